@@ -1,0 +1,41 @@
+#pragma once
+
+#include "objectrecord.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The comms server's settings, decoded from the 19-element settings record.
+// Element 0 is the protocol id (the only element the program reads); the rest is
+// the server's own:
+//   [1] baud rate            [2] parity 0 none, 1 odd, 2 even   [3] stop bits
+//   [4] TCP port              [5] response timeout, ms           [6] flags (bit 0: 32-bit access)
+//   [7] register offset: register = menu * 100 + parameter + offset (default -1)
+//   [8] reserved              [9..18] serial device path, UTF-8, NUL padded (40 bytes)
+// A named set is stored in the profile file named by the settings name, section
+// "port": key "Protocol" (the program writes it too) and "Device", "Baud", "Parity",
+// "StopBits", "TcpPort", "TimeoutMs", "Access32", "RegisterOffset".
+struct CommsSettings
+{
+    std::int32_t protocol = 8; // Protocol::Simulated
+    std::int32_t baud = 19200;
+    std::int32_t parity = 0;
+    std::int32_t stopBits = 1;
+    std::int32_t tcpPort = 502;
+    std::int32_t timeoutMs = 200;
+    bool access32 = false;
+    std::int32_t registerOffset = -1;
+    QString device; // at most 39 bytes of UTF-8
+
+    static CommsSettings fromRecord(const CommsSettingsRecord& record);
+    CommsSettingsRecord toRecord() const;
+
+    // Reads section "port" of the profile file; keys that are missing keep their defaults.
+    // False when the file does not exist.
+    static bool load(const QString& profilePath, CommsSettings& out);
+    // Writes every key of section "port"; false when the file cannot be written.
+    bool save(const QString& profilePath) const;
+
+    bool operator==(const CommsSettings&) const = default;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "commssettings.h"
+#include "objectrecord.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+class Clock;
+
+// Result codes the transports give for an object.
+namespace CommsCodes {
+inline constexpr std::int32_t Ok = 0;
+inline constexpr std::int32_t QueueEmpty = -101;
+inline constexpr std::int32_t ParameterDoesNotExist = -151;
+inline constexpr std::int32_t ParameterDoesNotExistAlt = -156;
+inline constexpr std::int32_t CommsFailure = -172;
+inline constexpr std::int32_t BadNodeAddress = -173;
+inline constexpr std::int32_t ProtocolNotAvailable = -16;
+} // namespace CommsCodes
+
+// One way to reach drives. A transport is created, used and destroyed on the comms
+// server's I/O thread only; its calls block that thread (a transport built on
+// asynchronous Qt clients runs a local event loop until the answer or its timeout).
+class Transport
+{
+public:
+    virtual ~Transport() = default;
+
+    // Reads every record of one node, in as few requests as the node allows. For each
+    // record it fills the value (object types 1 and 3: rawValue and decimals; others:
+    // floatValue) and sets status[i] to 0 or an error code. Time stamps are the caller's.
+    virtual void read(const QString& nodeAddress, std::span<ObjectRecord> records,
+                      std::span<std::int32_t> status) = 0;
+    // Writes one object (value as in read); 0 or an error code.
+    virtual std::int32_t write(const QString& nodeAddress, const ObjectRecord& record) = 0;
+};
+
+// The transport for a protocol id, or nullptr when the protocol is not spoken here.
+std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const Clock& clock);
