@@ -1,0 +1,119 @@
+#include "qtuserprompt.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon toQt(UserPrompt::Icon icon)
+{
+    switch (icon) {
+    case UserPrompt::Icon::Information:
+        return QMessageBox::Information;
+    case UserPrompt::Icon::Warning:
+        return QMessageBox::Warning;
+    case UserPrompt::Icon::Error:
+    case UserPrompt::Icon::Stop:
+        return QMessageBox::Critical;
+    case UserPrompt::Icon::Question:
+        return QMessageBox::Question;
+    case UserPrompt::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int ask(QWidget* parent, const QString& text, UserPrompt::Icon icon, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(toQt(icon), QApplication::applicationDisplayName(), text, buttons, parent);
+    return box.exec();
+}
+
+// Splits "folder/pattern" starting points ("…/presets/*.sco") into folder and name.
+QString startFolder(const UserPrompt::FileRequest& request)
+{
+    QString folder = request.folder;
+    if (folder.contains(QLatin1Char('*')))
+        folder = QFileInfo(folder).path();
+    if (!request.fileName.isEmpty())
+        return folder.isEmpty() ? request.fileName : folder + QLatin1Char('/') + QFileInfo(request.fileName).fileName();
+    return folder;
+}
+
+UserPrompt::FileAnswer runFileDialog(QWidget* parent, const UserPrompt::FileRequest& request, bool save)
+{
+    QFileDialog dialog(parent, request.title, startFolder(request));
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // the check box needs Qt's own dialog
+    dialog.setNameFilters(UserPrompt::filterToNameFilters(request.filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile
+                            : (request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    QCheckBox* box = nullptr;
+    if (!request.checkBoxText.isEmpty()) {
+        box = new QCheckBox(request.checkBoxText, &dialog);
+        box->setChecked(request.checkBoxChecked);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(box, grid->rowCount(), 0, 1, -1);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().constFirst(), box ? box->isChecked() : request.checkBoxChecked};
+}
+
+} // namespace
+
+void QtUserPrompt::message(const QString& text, Icon icon)
+{
+    ask(m_parent, text, icon, QMessageBox::Ok);
+}
+
+bool QtUserPrompt::question(const QString& text, Icon icon)
+{
+    return ask(m_parent, text, icon, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtUserPrompt::okCancel(const QString& text, Icon icon)
+{
+    return ask(m_parent, text, icon, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+UserPrompt::FileAnswer QtUserPrompt::openFile(const FileRequest& request)
+{
+    return runFileDialog(m_parent, request, false);
+}
+
+UserPrompt::FileAnswer QtUserPrompt::saveFile(const FileRequest& request)
+{
+    return runFileDialog(m_parent, request, true);
+}
+
+std::optional<std::uint32_t> QtUserPrompt::chooseColour(std::uint32_t initial)
+{
+    // 0x00BBGGRR on the program's side, QColor on Qt's.
+    const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(start, m_parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
+           (static_cast<std::uint32_t>(chosen.blue()) << 16);
+}
+
+std::optional<UserPrompt::FontChoice> QtUserPrompt::chooseFont(const FontChoice& initial)
+{
+    QFont start(initial.name, initial.pointSize);
+    start.setWeight(initial.weight >= 700 ? QFont::Bold : QFont::Normal);
+    start.setItalic(initial.italic);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, start, m_parent);
+    if (!ok)
+        return std::nullopt;
+    return FontChoice{chosen.family(), chosen.pointSize(), chosen.bold() ? 700 : 400, chosen.italic()};
+}

@@ -1,0 +1,172 @@
+#include "userprompt.h"
+
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+HeadlessUserPrompt& headless()
+{
+    static HeadlessUserPrompt prompt;
+    return prompt;
+}
+
+UserPrompt* installed = nullptr;
+
+void printLine(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+UserPrompt& UserPrompt::current()
+{
+    return installed ? *installed : headless();
+}
+
+UserPrompt* UserPrompt::install(UserPrompt* prompt)
+{
+    UserPrompt* previous = installed;
+    installed = prompt;
+    return previous;
+}
+
+QStringList UserPrompt::filterToNameFilters(const QString& filter)
+{
+    // "Name (*.a) | *.a;*.b||": name and pattern pairs separated by "|", ended by "||".
+    QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString name = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed();
+        if (name.isEmpty() || patterns.isEmpty())
+            break;
+        QString shown = name;
+        shown.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)\\s*$")));
+        out << QStringLiteral("%1 (%2)").arg(shown, QString(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    }
+    return out;
+}
+
+void HeadlessUserPrompt::message(const QString& text, Icon)
+{
+    printLine(text);
+}
+
+bool HeadlessUserPrompt::question(const QString& text, Icon)
+{
+    printLine(text + QStringLiteral(" [answered No]"));
+    return false;
+}
+
+bool HeadlessUserPrompt::okCancel(const QString& text, Icon)
+{
+    printLine(text + QStringLiteral(" [answered Cancel]"));
+    return false;
+}
+
+UserPrompt::FileAnswer HeadlessUserPrompt::openFile(const FileRequest&)
+{
+    return {};
+}
+
+UserPrompt::FileAnswer HeadlessUserPrompt::saveFile(const FileRequest&)
+{
+    return {};
+}
+
+std::optional<std::uint32_t> HeadlessUserPrompt::chooseColour(std::uint32_t)
+{
+    return std::nullopt;
+}
+
+std::optional<UserPrompt::FontChoice> HeadlessUserPrompt::chooseFont(const FontChoice&)
+{
+    return std::nullopt;
+}
+
+ScriptedUserPrompt::ScriptedUserPrompt() : m_previous(UserPrompt::install(this)) {}
+
+ScriptedUserPrompt::~ScriptedUserPrompt()
+{
+    UserPrompt::install(m_previous);
+}
+
+QStringList ScriptedUserPrompt::texts() const
+{
+    QStringList out;
+    for (const Shown& s : shown)
+        if (s.kind == Shown::Kind::Message || s.kind == Shown::Kind::Question || s.kind == Shown::Kind::OkCancel)
+            out << s.text;
+    return out;
+}
+
+void ScriptedUserPrompt::message(const QString& text, Icon icon)
+{
+    shown.push_back({Shown::Kind::Message, text, icon});
+}
+
+bool ScriptedUserPrompt::question(const QString& text, Icon icon)
+{
+    shown.push_back({Shown::Kind::Question, text, icon});
+    if (answers.empty())
+        return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool ScriptedUserPrompt::okCancel(const QString& text, Icon icon)
+{
+    shown.push_back({Shown::Kind::OkCancel, text, icon});
+    if (answers.empty())
+        return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+UserPrompt::FileAnswer ScriptedUserPrompt::openFile(const FileRequest& request)
+{
+    shown.push_back({Shown::Kind::OpenFile, request.title, Icon::None});
+    fileRequests.push_back(request);
+    if (files.empty())
+        return {};
+    FileAnswer answer = files.front();
+    files.pop_front();
+    return answer;
+}
+
+UserPrompt::FileAnswer ScriptedUserPrompt::saveFile(const FileRequest& request)
+{
+    shown.push_back({Shown::Kind::SaveFile, request.title, Icon::None});
+    fileRequests.push_back(request);
+    if (files.empty())
+        return {};
+    FileAnswer answer = files.front();
+    files.pop_front();
+    return answer;
+}
+
+std::optional<std::uint32_t> ScriptedUserPrompt::chooseColour(std::uint32_t)
+{
+    shown.push_back({Shown::Kind::Colour, QString(), Icon::None});
+    if (colours.empty())
+        return std::nullopt;
+    auto answer = colours.front();
+    colours.pop_front();
+    return answer;
+}
+
+std::optional<UserPrompt::FontChoice> ScriptedUserPrompt::chooseFont(const FontChoice&)
+{
+    shown.push_back({Shown::Kind::Font, QString(), Icon::None});
+    if (fonts.empty())
+        return std::nullopt;
+    auto answer = fonts.front();
+    fonts.pop_front();
+    return answer;
+}
