@@ -1,0 +1,302 @@
+#include "channel.h"
+
+#include "platform/initext.h"
+#include "platform/userprompt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kPalette[8] = {0x00FFFF, 0x0000FF, 0x00FF00, 0xFFFFFF,
+                                       0xFFFF00, 0xFF0000, 0xFF00FF, 0x008080};
+
+// The rounded multiply-divide of the classic integer helper (halves away from zero).
+std::int64_t mulDivRounded(std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    const std::int64_t product = a * b;
+    const std::int64_t half = (c < 0 ? -c : c) / 2;
+    const bool negative = (product < 0) != (c < 0);
+    const std::int64_t magnitude = ((product < 0 ? -product : product) + half) / (c < 0 ? -c : c);
+    return negative ? -magnitude : magnitude;
+}
+
+QString sectionName(int index, bool digital)
+{
+    return digital ? QStringLiteral("DigiChannel %1 Settings").arg(index + 1)
+                   : QStringLiteral("Channel %1 Settings").arg(index + 1);
+}
+
+} // namespace
+
+CChannel::CChannel() = default;
+CChannel::~CChannel() = default;
+
+const Sample& CChannel::heldSample(std::uint32_t i) const
+{
+    // Before the ring has wrapped the oldest sample is in slot 0, afterwards at writeIndex.
+    const std::uint32_t start = m_totalCount > m_capacity ? static_cast<std::uint32_t>(m_writeIndex) : 0;
+    std::uint32_t slot = start + i;
+    if (slot >= m_capacity)
+        slot -= m_capacity;
+    return m_samples[slot];
+}
+
+const Sample& CChannel::lastSample() const
+{
+    const std::int32_t slot = m_writeIndex > 0 ? m_writeIndex - 1 : static_cast<std::int32_t>(m_capacity) - 1;
+    return m_samples[slot];
+}
+
+void CChannel::Configure(std::uint32_t size, std::uint32_t maxSize, std::int32_t grow)
+{
+    m_maxCapacity = maxSize;
+    m_growStep = grow;
+    Resize(size);
+}
+
+bool CChannel::allocate(std::uint32_t size)
+{
+    m_samples.reset();
+    m_capacity = 0;
+    if (size == 0)
+        return true;
+    Sample* store = new (std::nothrow) Sample[size];
+    if (!store)
+        return false;
+    m_samples.reset(store);
+    m_capacity = size;
+    return true;
+}
+
+bool CChannel::Resize(std::uint32_t size)
+{
+    if (size != m_capacity)
+        allocate(size);
+    Reset();
+    return m_capacity == size;
+}
+
+void CChannel::Reset()
+{
+    m_writeIndex = 0;
+    m_readIndex = -1;
+    m_totalCount = 0;
+}
+
+bool CChannel::Grow()
+{
+    if (m_growStep <= 0 || m_capacity >= m_maxCapacity)
+        return false;
+    const std::uint64_t wanted = std::min<std::uint64_t>(std::uint64_t(m_capacity) + std::uint64_t(m_growStep),
+                                                         m_maxCapacity);
+    const auto size = static_cast<std::uint32_t>(wanted);
+    Sample* store = new (std::nothrow) Sample[size]; // value-initialised: new slots are zero
+    if (!store)
+        return false;
+    std::copy(m_samples.get(), m_samples.get() + m_capacity, store);
+    m_samples.reset(store);
+    m_capacity = size;
+    return true;
+}
+
+void CChannel::HoldTo(std::int32_t time)
+{
+    if (m_totalCount > 0 && m_capacity > 0) {
+        const Sample last = lastSample();
+        if (last.time < time)
+            Push(time, last.value);
+    } else {
+        Push(time, offset);
+    }
+}
+
+double CChannel::Transform(double value) const
+{
+    const long double v = static_cast<long double>(value) * (static_cast<long double>(scaling) / 1000.0L) + offset;
+    return static_cast<double>(v);
+}
+
+TraceBlock CChannel::TakeNew(std::int32_t time, bool scaled, bool storeHold)
+{
+    if (storeHold)
+        HoldTo(time);
+    std::int32_t newCount = m_writeIndex - m_readIndex - 1;
+    if (newCount < 0)
+        newCount += static_cast<std::int32_t>(m_capacity);
+    const std::size_t n = static_cast<std::size_t>(newCount) + (storeHold ? 0 : 1);
+
+    TraceBlock block;
+    block.count = n;
+    block.data.resize(2 * n);
+    double* times = block.data.data();
+    double* values = times + n;
+    std::int32_t slot = m_readIndex;
+    for (std::int32_t i = 0; i < newCount; ++i) {
+        if (++slot == static_cast<std::int32_t>(m_capacity))
+            slot = 0;
+        times[i] = m_samples[slot].time;
+        values[i] = scaled ? Transform(m_samples[slot].value) : m_samples[slot].value;
+    }
+    if (!storeHold) {
+        double v;
+        if (newCount > 0)
+            v = values[newCount - 1];
+        else if (m_totalCount > 0 && m_capacity > 0)
+            v = scaled ? Transform(lastSample().value) : lastSample().value;
+        else
+            v = offset;
+        times[newCount] = time;
+        values[newCount] = v;
+    }
+    if (m_capacity > 0)
+        m_readIndex = static_cast<std::int32_t>((static_cast<std::int64_t>(m_readIndex) + newCount) % m_capacity);
+    return block;
+}
+
+TraceBlock CChannel::TakeAll(bool scaled) const
+{
+    TraceBlock block;
+    const std::uint32_t n = heldCount();
+    if (n == 0)
+        return block;
+    try {
+        block.data.resize(2 * std::size_t(n));
+    } catch (const std::bad_alloc&) {
+        UserPrompt::current().message(QStringLiteral("Insufficient memory available for temp.buffer."),
+                                      UserPrompt::Icon::Warning);
+        return TraceBlock{};
+    }
+    block.count = n;
+    double* times = block.data.data();
+    double* values = times + n;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Sample& s = heldSample(i);
+        times[i] = s.time;
+        values[i] = scaled ? Transform(s.value) : s.value;
+    }
+    return block;
+}
+
+std::vector<double> CChannel::Resample(std::int32_t span, std::int32_t step) const
+{
+    if (step <= 0 || span < 0)
+        return {};
+    const std::size_t count = static_cast<std::size_t>(span / step) + 1;
+    std::vector<double> out(count, 0.0);
+    const std::uint32_t n = heldCount();
+    if (n == 0)
+        return out;
+    std::uint32_t i = 0; // heldSample(i) is the last sample at or before the target time
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int64_t t = static_cast<std::int64_t>(k) * step;
+        while (i + 1 < n && heldSample(i + 1).time <= t)
+            ++i;
+        const Sample& a = heldSample(i);
+        if (i + 1 >= n || t <= a.time) {
+            out[k] = a.value; // past the last sample, exactly on a sample, or before the first
+            continue;
+        }
+        const Sample& b = heldSample(i + 1);
+        const std::int64_t span01 = std::int64_t(b.time) - a.time;
+        const auto diff = static_cast<std::int64_t>(b.value - a.value); // truncated towards zero
+        out[k] = a.value + static_cast<double>(mulDivRounded(diff, t - a.time, span01));
+    }
+    return out;
+}
+
+void CChannel::CopyFrom(const CChannel& other)
+{
+    Resize(other.m_capacity);
+    menu = other.menu;
+    parameter = other.parameter;
+    bitNumber = other.bitNumber;
+    alphaMenu = other.alphaMenu;
+    paramDesc = other.paramDesc;
+    paramUnits = other.paramUnits;
+    nodeAddr = other.nodeAddr;
+    offset = other.offset;
+    scaling = other.scaling;
+    enabled = other.enabled;
+}
+
+bool CChannel::Matches(const QString& node, std::int32_t m, std::int32_t p, std::int32_t a, std::int32_t b) const
+{
+    return menu == m && parameter == p && arrayIndex == a && bitNumber == b && (node.isEmpty() || node == nodeAddr);
+}
+
+QString CChannel::ParameterLabel() const
+{
+    if (parameter == 0 && (menu < 70 || menu > 79))
+        return {};
+    if (bitNumber > 0)
+        return QString::asprintf("#%02d.%03d.%02d", menu, parameter, bitNumber);
+    return QString::asprintf("#%02d.%03d", menu, parameter);
+}
+
+std::uint32_t CChannel::DefaultColour(int paletteIndex)
+{
+    return paletteIndex >= 0 && paletteIndex < 8 ? kPalette[paletteIndex] : kPalette[0];
+}
+
+void CChannel::SetDefaultColour(int paletteIndex)
+{
+    if (paletteIndex >= 0 && paletteIndex < 8)
+        colour = kPalette[paletteIndex];
+}
+
+void CChannel::ForceDigitalDisplay(int idx)
+{
+    offset = 2 * idx;
+    scaling = 1000;
+}
+
+bool CChannel::SaveSettings(int idx, IniText& file, bool digital) const
+{
+    const QString s = sectionName(idx, digital);
+    file.writeInt(s, QStringLiteral("Colour"), colour);
+    file.writeInt(s, QStringLiteral("Enabled"), enabled ? 1 : 0);
+    file.writeInt(s, QStringLiteral("Menu"), menu);
+    file.writeInt(s, QStringLiteral("Parameter"), parameter);
+    file.writeString(s, QStringLiteral("NodeAddr"), nodeAddr);
+    file.writeString(s, QStringLiteral("ParamDesc"), paramDesc);
+    file.writeString(s, QStringLiteral("ParamUnits"), paramUnits);
+    file.writeInt(s, QStringLiteral("AlphaMenu"), alphaMenu ? 1 : 0);
+    file.writeInt(s, QStringLiteral("Offset"), offset);
+    file.writeInt(s, QStringLiteral("Scaling"), scaling);
+    file.writeInt(s, QStringLiteral("ObjectType"), objectType);
+    file.writeInt(s, QStringLiteral("ArrayIndex"), arrayIndex);
+    file.writeInt(s, QStringLiteral("BitNumber"), bitNumber);
+    file.writeString(s, QStringLiteral("ApplicationName"), applicationName);
+    file.writeString(s, QStringLiteral("ProjectName"), projectName);
+    file.writeString(s, QStringLiteral("DriveName"), driveName);
+    return true;
+}
+
+bool CChannel::LoadSettings(int idx, const IniText& file, bool digital)
+{
+    if (!file.sections().contains(QStringLiteral("Channel 1 Settings"), Qt::CaseInsensitive))
+        return false;
+    const QString s = sectionName(idx, digital);
+    auto text = [&](const char* key) { return file.readString(s, QLatin1String(key)).left(kStringLimit); };
+    colour = static_cast<std::uint32_t>(file.readInt(s, QStringLiteral("Colour"), static_cast<int>(colour)));
+    enabled = file.readInt(s, QStringLiteral("Enabled"), 0) != 0;
+    menu = file.readInt(s, QStringLiteral("Menu"), 0);
+    parameter = file.readInt(s, QStringLiteral("Parameter"), 0);
+    nodeAddr = text("NodeAddr");
+    paramDesc = text("ParamDesc");
+    paramUnits = text("ParamUnits");
+    alphaMenu = file.readInt(s, QStringLiteral("AlphaMenu"), 0) != 0;
+    offset = file.readInt(s, QStringLiteral("Offset"), 0);
+    scaling = file.readInt(s, QStringLiteral("Scaling"), 1000);
+    objectType = file.readInt(s, QStringLiteral("ObjectType"), 1);
+    arrayIndex = file.readInt(s, QStringLiteral("ArrayIndex"), 0);
+    bitNumber = file.readInt(s, QStringLiteral("BitNumber"), 0);
+    applicationName = text("ApplicationName");
+    projectName = text("ProjectName");
+    driveName = text("DriveName");
+    if (digital)
+        ForceDigitalDisplay(idx);
+    return true;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class IniText;
+
+// One buffer slot: time in ms since time 0 of the recording, raw value as received.
+struct Sample
+{
+    std::int32_t time = 0;
+    double value = 0.0;
+};
+
+// A block of trace points handed to a plot or to export: n times, then n values.
+struct TraceBlock
+{
+    std::vector<double> data; // 2 x count: times first, then values
+    std::size_t count = 0;
+
+    const double* times() const { return data.data(); }
+    const double* values() const { return data.data() + count; }
+};
+
+// One capture channel: binds a drive object to a trace and keeps that trace's
+// samples in a growable ring buffer, with the display transform and the
+// bookkeeping that ties it to the comms loop while recording.
+class CChannel
+{
+public:
+    static constexpr int kStringLimit = 254; // texts read back from a settings file are cut here
+
+    CChannel();
+    virtual ~CChannel();
+    CChannel(const CChannel&) = delete;
+    CChannel& operator=(const CChannel&) = delete;
+
+    // Bound object and display settings (saved in the channel's settings section).
+    std::int32_t objectType = 1; // 1 drive parameter; 2 double, 3 integer, 4 single variable
+    std::int32_t driveModelRow = 0;
+    std::int32_t slot = 0;
+    std::int32_t menu = 0;
+    std::int32_t parameter = 0;
+    std::int32_t arrayIndex = 0;
+    std::int32_t bitNumber = 0;
+    QString paramDesc;
+    QString paramUnits;
+    bool alphaMenu = false;
+    QString nodeAddr = QStringLiteral("1");
+    std::int32_t offset = 0;
+    std::int32_t scaling = 1000; // thousandths
+    bool enabled = false;
+    std::uint32_t colour = 0x00FFFF; // 0x00BBGGRR
+    QString applicationName;
+    QString projectName;
+    QString driveName;
+
+    // Comms loop bookkeeping of the recording view.
+    std::int32_t index = 0; // within its set
+    std::int32_t loopMenu = 0;
+    std::int32_t loopParameter = 0;
+    QString loopNodeAddr;
+    std::int32_t commsError = 0;
+    bool onLoop = false;
+    bool loopUsed = false;
+
+    // Buffer state.
+    std::uint32_t capacity() const { return m_capacity; }
+    std::uint32_t maxCapacity() const { return m_maxCapacity; }
+    std::int32_t growStep() const { return m_growStep; }
+    std::int32_t writeIndex() const { return m_writeIndex; }
+    std::int32_t readIndex() const { return m_readIndex; }
+    std::uint32_t totalCount() const { return m_totalCount; }
+    // Samples held: min(totalCount, capacity).
+    std::uint32_t heldCount() const { return m_totalCount < m_capacity ? m_totalCount : m_capacity; }
+    // The i-th held sample, oldest first (i < heldCount()).
+    const Sample& heldSample(std::uint32_t i) const;
+    // The most recent sample; only when heldCount() > 0.
+    const Sample& lastSample() const;
+
+    void Configure(std::uint32_t size, std::uint32_t maxSize, std::int32_t grow);
+    bool Resize(std::uint32_t size);
+    void Reset();
+    void Push(std::int32_t time, double value)
+    {
+        if (time == 0)
+            Reset(); // a sample at time 0 always starts a new trace
+        if (m_capacity == 0 && !Grow())
+            return; // no store at all: nothing can be kept
+        m_samples[m_writeIndex] = Sample{time, value};
+        if (static_cast<std::uint32_t>(++m_writeIndex) == m_capacity && !Grow())
+            m_writeIndex = 0;
+        ++m_totalCount;
+    }
+    bool Grow();
+    void HoldTo(std::int32_t time);
+    TraceBlock TakeNew(std::int32_t time, bool scaled, bool storeHold);
+    TraceBlock TakeAll(bool scaled) const;
+    std::vector<double> Resample(std::int32_t span, std::int32_t step) const;
+    void CopyFrom(const CChannel& other);
+
+    // displayed value = value x Scaling / 1000 + Offset, in extended precision.
+    double Transform(double value) const;
+    bool Matches(const QString& node, std::int32_t menu, std::int32_t parameter, std::int32_t arrayIndex,
+                 std::int32_t bitNumber) const;
+    QString ParameterLabel() const;
+    void SetDefaultColour(int paletteIndex);
+    static std::uint32_t DefaultColour(int paletteIndex);
+
+    // Section "Channel %d Settings" or "DigiChannel %d Settings" with %d = index + 1.
+    bool SaveSettings(int index, IniText& file, bool digital) const;
+    bool LoadSettings(int index, const IniText& file, bool digital);
+    // Digital channels always draw in their own band of the 0..7 axis.
+    void ForceDigitalDisplay(int index);
+
+private:
+    bool allocate(std::uint32_t size);
+
+    std::unique_ptr<Sample[]> m_samples;
+    std::uint32_t m_capacity = 0;
+    std::uint32_t m_maxCapacity = 0;
+    std::int32_t m_growStep = 0;
+    std::int32_t m_writeIndex = 0;
+    std::int32_t m_readIndex = -1;
+    std::uint32_t m_totalCount = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <cstdint>
+#include <optional>
+
+class IniText;
+
+// How a recording starts and ends by itself: section "RunModes Data".
+struct RunModes
+{
+    enum RunMode : std::int32_t { Continuous = 0, StartOnTrigger = 1, StartAtTime = 2 };
+    enum StopMode : std::int32_t { DontStop = 0, StopOnTrigger = 1, StopAfterDuration = 2 };
+    enum TriggerMode : std::int32_t { SingleShot = 0, AutoReset = 1 };
+
+    std::int32_t runMode = Continuous;
+    std::int32_t startEdgeType = 0; // 0 rising, other falling
+    QString startTime = QStringLiteral("00:00:00");
+    std::int32_t startTrigChannel = 0; // analog channel 1..8; 0 none
+    double startValue = 0.0;
+    std::int32_t stopMode = DontStop;
+    std::int32_t stopEdgeType = 0;
+    std::uint32_t stopAfterTime = 0; // seconds
+    std::int32_t stopTrigChannel = 0;
+    double stopValue = 0.0;
+    std::int32_t triggerMode = SingleShot;
+
+    // True when switching from `other` to this must re-arm an armed recording.
+    bool startConditionsDiffer(const RunModes& other) const;
+
+    void Save(IniText& file) const;
+    bool operator==(const RunModes&) const = default;
+};
+
+enum class RunState : std::int32_t { Stopped = 0, Armed = 1, Running = 2, Paused = 3 };
+
+// "HH:MM:SS" with hours <= 23, minutes and seconds <= 59, both separators present
+// and at least one character before the first.
+std::optional<QTime> ParseTimeOfDay(const QString& text);
+// Seconds as "%02d:%02d:%02d", and back as h x 3600 + m x 60 + s.
+QString FormatDuration(std::uint32_t seconds);
+std::optional<std::uint32_t> ParseDuration(const QString& text);
+
+// The instant a start-at-time recording waits for: today at `startTime`, or tomorrow
+// when that is already past; `now` itself when the text is not a valid time of day.
+QDateTime StartTarget(const QString& startTime, const QDateTime& now);
+
+// Edge test of a trigger: rising (edgeType 0) when previous < level <= value,
+// falling when previous > level >= value. Comparisons with NaN never trigger.
+bool EdgeTriggers(std::int32_t edgeType, double previous, double level, double value);
+
+// The status text of a state: "{Stopped}", "{Armed to start at 10:00:00}", ...
+// `target` is the start-at-time target, `remainingSeconds` the stop-after-duration
+// time left (ignored unless running in stop mode 2).
+QString StatusText(RunState state, const RunModes& modes, const QTime& target, qint64 remainingSeconds);
+
+// Replaces the status part of a window title: cut before the first "{" at a position
+// above 0 (dropping the blank before it), then append " " and the status.
+QString TitleWithStatus(const QString& title, const QString& status);

@@ -1,0 +1,269 @@
+#include "capture/channel.h"
+#include "platform/initext.h"
+#include "platform/userprompt.h"
+
+#include "qtprinters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+std::vector<Sample> held(const CChannel& c)
+{
+    std::vector<Sample> out;
+    const TraceBlock all = c.TakeAll(false);
+    for (std::size_t i = 0; i < all.count; ++i)
+        out.push_back({static_cast<std::int32_t>(all.times()[i]), all.values()[i]});
+    return out;
+}
+
+} // namespace
+
+TEST(ChannelBuffer, RingWithoutGrowthOverwritesTheOldest)
+{
+    CChannel c;
+    c.Configure(4, 4, 0);
+    for (int i = 1; i <= 5; ++i)
+        c.Push(i * 10, i);
+    EXPECT_EQ(c.capacity(), 4u);
+    EXPECT_EQ(c.totalCount(), 5u);
+    EXPECT_EQ(c.writeIndex(), 1); // slot 0 was overwritten
+    const auto s = held(c);
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s.front().time, 20); // starts with the second sample pushed
+    EXPECT_EQ(s.back().time, 50);
+    EXPECT_EQ(c.lastSample().value, 5);
+}
+
+TEST(ChannelBuffer, GrowsInStepsToTheMaximumThenWraps)
+{
+    CChannel c;
+    c.Configure(3, 8, 3);
+    std::vector<std::uint32_t> capacities;
+    for (int i = 1; i <= 10; ++i) {
+        c.Push(i, i);
+        if (capacities.empty() || capacities.back() != c.capacity())
+            capacities.push_back(c.capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<std::uint32_t>{3, 6, 8}));
+    const auto s = held(c);
+    ASSERT_EQ(s.size(), 8u);
+    EXPECT_EQ(s.front().time, 3);
+    EXPECT_EQ(s.back().time, 10);
+    for (std::size_t i = 1; i < s.size(); ++i)
+        EXPECT_EQ(s[i].time, s[i - 1].time + 1);
+}
+
+TEST(ChannelBuffer, PushAtTimeZeroStartsANewTrace)
+{
+    CChannel c;
+    c.Configure(10, 10, 0);
+    c.Push(5, 1);
+    c.Push(6, 2);
+    c.Push(0, 3);
+    const auto s = held(c);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].value, 3);
+}
+
+TEST(ChannelBuffer, PushWithoutAnyStoreKeepsNothingAndDoesNotCrash)
+{
+    CChannel c;
+    c.Push(1, 1);
+    EXPECT_EQ(c.heldCount(), 0u);
+    EXPECT_EQ(c.TakeAll(false).count, 0u);
+}
+
+TEST(ChannelBuffer, HoldToExtendsOnlyToLaterTimes)
+{
+    CChannel c;
+    c.Configure(10, 10, 0);
+    c.offset = 4;
+    c.HoldTo(7); // empty channel: holds the offset as a raw value
+    EXPECT_EQ(held(c).back().value, 4);
+    c.Push(10, 2.5);
+    c.HoldTo(10); // same time: nothing added
+    EXPECT_EQ(c.totalCount(), 2u);
+    c.HoldTo(25);
+    EXPECT_EQ(c.totalCount(), 3u);
+    EXPECT_EQ(held(c).back().time, 25);
+    EXPECT_EQ(held(c).back().value, 2.5);
+}
+
+TEST(ChannelBuffer, TakeNewHandsOutEachSampleOnceWithAHoldPoint)
+{
+    CChannel c;
+    c.Configure(10, 10, 0);
+    c.offset = 3;
+    c.scaling = 2000;
+
+    // Empty channel, hold point not stored: one point (time, Offset) untransformed.
+    TraceBlock b = c.TakeNew(50, true, false);
+    ASSERT_EQ(b.count, 1u);
+    EXPECT_EQ(b.times()[0], 50);
+    EXPECT_EQ(b.values()[0], 3);
+
+    c.Push(1, 1);
+    c.Push(2, 2);
+    b = c.TakeNew(60, true, false);
+    ASSERT_EQ(b.count, 3u);
+    EXPECT_EQ(std::vector<double>(b.data.begin(), b.data.end()), (std::vector<double>{1, 2, 60, 5, 7, 7}));
+    EXPECT_EQ(c.totalCount(), 2u); // the hold point is not stored
+
+    b = c.TakeNew(70, false, false); // nothing new: last stored value, unscaled
+    ASSERT_EQ(b.count, 1u);
+    EXPECT_EQ(b.values()[0], 2);
+
+    b = c.TakeNew(80, false, true); // stored hold point is the only new sample
+    ASSERT_EQ(b.count, 1u);
+    EXPECT_EQ(b.times()[0], 80);
+    EXPECT_EQ(c.totalCount(), 3u);
+    EXPECT_EQ(c.TakeNew(80, false, true).count, 0u);
+}
+
+TEST(ChannelBuffer, TakeNewFollowsTheRingAcrossTheWrap)
+{
+    CChannel c;
+    c.Configure(4, 4, 0);
+    c.Push(1, 1);
+    c.Push(2, 2);
+    c.Push(3, 3);
+    c.TakeNew(3, false, true);
+    c.Push(4, 4);
+    c.Push(5, 5); // wraps into slot 0
+    const TraceBlock b = c.TakeNew(5, false, true);
+    ASSERT_EQ(b.count, 2u);
+    EXPECT_EQ(b.times()[0], 4);
+    EXPECT_EQ(b.times()[1], 5);
+}
+
+TEST(ChannelBuffer, ResampleInterpolatesWithIntegerSteps)
+{
+    CChannel c;
+    EXPECT_EQ(c.Resample(10, 5), (std::vector<double>{0, 0, 0})); // no samples: zeros
+    c.Configure(10, 10, 0);
+    c.Push(0, 0.5);
+    c.Push(10, 10.5);
+    c.Push(20, 7.0);
+    // Difference truncated to an integer and scaled by a rounded multiply-divide.
+    // t=3: 0.5 + round(10*3/10) = 3.5; t=15: 10.5 + round(-3*5/10) = 10.5 - 2 = 8.5 (halves away from zero)
+    const auto v = c.Resample(25, 3);
+    ASSERT_EQ(v.size(), 9u);
+    EXPECT_EQ(v[0], 0.5);
+    EXPECT_EQ(v[1], 3.5);
+    EXPECT_EQ(v[5], 10.5 - 2); // t=15
+    EXPECT_EQ(v[8], 7.0);      // t=24, past the last sample
+    EXPECT_TRUE(c.Resample(10, 0).empty());
+}
+
+TEST(Channel, ParameterLabelsAndMatching)
+{
+    const struct
+    {
+        int menu, parameter, bit;
+        const char* label;
+    } cases[] = {{5, 3, 0, "#05.003"}, {5, 3, 7, "#05.003.07"}, {72, 0, 0, "#72.000"}, {5, 0, 0, ""},
+                 {79, 0, 2, "#79.000.02"}, {80, 0, 0, ""}};
+    for (const auto& t : cases) {
+        CChannel c;
+        c.menu = t.menu;
+        c.parameter = t.parameter;
+        c.bitNumber = t.bit;
+        EXPECT_EQ(c.ParameterLabel(), t.label) << t.menu << "." << t.parameter;
+    }
+
+    CChannel c;
+    c.menu = 5;
+    c.parameter = 3;
+    c.nodeAddr = "2";
+    EXPECT_TRUE(c.Matches("2", 5, 3, 0, 0));
+    EXPECT_TRUE(c.Matches("", 5, 3, 0, 0)); // an empty node ignores NodeAddr
+    EXPECT_FALSE(c.Matches("02", 5, 3, 0, 0));
+    EXPECT_FALSE(c.Matches("2", 5, 3, 0, 1));
+    EXPECT_FALSE(c.Matches("2", 5, 3, 1, 0));
+}
+
+TEST(Channel, TransformUsesThousandthsAndOffset)
+{
+    CChannel c;
+    c.scaling = 2000;
+    c.offset = 5;
+    EXPECT_EQ(c.Transform(3), 11);
+    c.scaling = 1;
+    EXPECT_DOUBLE_EQ(c.Transform(1000), 6);
+}
+
+TEST(ChannelSettings, SaveWritesEveryKeyInOrderAndLoadReadsItBack)
+{
+    CChannel c;
+    c.colour = 0x0000FF;
+    c.enabled = true;
+    c.menu = 5;
+    c.parameter = 3;
+    c.nodeAddr = "(127.0.0.2)";
+    c.paramDesc = "Output power";
+    c.paramUnits = "kW";
+    c.offset = -10;
+    c.scaling = 1500;
+    IniText file;
+    c.SaveSettings(0, file, false);
+    EXPECT_EQ(file.text(), QByteArray("[Channel 1 Settings]\r\nColour=255\r\nEnabled=1\r\nMenu=5\r\nParameter=3\r\n"
+                                      "NodeAddr=(127.0.0.2)\r\nParamDesc=Output power\r\nParamUnits=kW\r\n"
+                                      "AlphaMenu=0\r\nOffset=-10\r\nScaling=1500\r\nObjectType=1\r\n"
+                                      "ArrayIndex=0\r\nBitNumber=0\r\nApplicationName=\r\nProjectName=\r\n"
+                                      "DriveName=\r\n"));
+    CChannel back;
+    ASSERT_TRUE(back.LoadSettings(0, file, false));
+    EXPECT_EQ(back.colour, 0x0000FFu);
+    EXPECT_TRUE(back.enabled);
+    EXPECT_EQ(back.nodeAddr, "(127.0.0.2)");
+    EXPECT_EQ(back.paramDesc, "Output power");
+    EXPECT_EQ(back.offset, -10);
+    EXPECT_EQ(back.scaling, 1500);
+}
+
+TEST(ChannelSettings, DigitalChannelsAreForcedIntoTheirBandAndFilesWithoutChannelOneAreRefused)
+{
+    IniText file = IniText::fromText("[Channel 1 Settings]\r\nEnabled=1\r\n"
+                                     "[DigiChannel 3 Settings]\r\nOffset=100\r\nScaling=500\r\nEnabled=7\r\n"
+                                     "ParamDesc=" + QByteArray(300, 'x') + "\r\n");
+    CChannel d;
+    d.colour = 0x123456;
+    ASSERT_TRUE(d.LoadSettings(2, file, true));
+    EXPECT_EQ(d.offset, 4);
+    EXPECT_EQ(d.scaling, 1000);
+    EXPECT_TRUE(d.enabled); // any non-zero
+    EXPECT_EQ(d.colour, 0x123456u); // missing key keeps the current colour
+    EXPECT_EQ(d.paramDesc.size(), CChannel::kStringLimit);
+
+    CChannel e;
+    e.menu = 9;
+    EXPECT_FALSE(e.LoadSettings(0, IniText::fromText("[DigiChannel 1 Settings]\r\nMenu=3\r\n"), true));
+    EXPECT_EQ(e.menu, 9);
+}
+
+TEST(Channel, PaletteAndCopy)
+{
+    CChannel c;
+    EXPECT_EQ(c.colour, 0x00FFFFu);
+    c.SetDefaultColour(7);
+    EXPECT_EQ(c.colour, 0x008080u);
+    c.SetDefaultColour(8); // unchanged
+    EXPECT_EQ(c.colour, 0x008080u);
+
+    CChannel src;
+    src.Configure(50, 50, 0);
+    src.Push(1, 1);
+    src.menu = 4;
+    src.enabled = true;
+    src.colour = 1;
+    CChannel dst;
+    dst.CopyFrom(src);
+    EXPECT_EQ(dst.capacity(), 50u);
+    EXPECT_EQ(dst.menu, 4);
+    EXPECT_TRUE(dst.enabled);
+    EXPECT_EQ(dst.heldCount(), 0u); // samples are not copied
+    EXPECT_NE(dst.colour, 1u);      // nor is the colour
+}
