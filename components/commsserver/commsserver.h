@@ -65,8 +65,10 @@ public:
     virtual std::int32_t SetSettings(const CommsSettingsRecord& in) = 0;
     virtual std::int32_t GetSettings(CommsSettingsRecord& out) = 0;
     // 0 = queued; the outcome is awaited with PollReply.
-    virtual std::int32_t QueueRead(std::int32_t user, const QString& nodeAddress, const ObjectRecord& record) = 0;
-    virtual std::int32_t QueueWrite(std::int32_t user, const QString& nodeAddress, const ObjectRecord& record) = 0;
+    virtual std::int32_t QueueRead(std::int32_t user, const QString& nodeAddress,
+                                   const ObjectRecord& record) = 0;
+    virtual std::int32_t QueueWrite(std::int32_t user, const QString& nodeAddress,
+                                    const ObjectRecord& record) = 0;
     // As RegisterUser; loop data are announced to `window` by posting a CommsDataEvent
     // of type `message` with wParam 60.
     virtual std::int32_t RegisterNotifyUser(std::int32_t kind, QObject* window, std::int32_t message,
@@ -105,7 +107,8 @@ public:
     virtual ~ICommsSettingsDialog() = default;
     // flags 0x4000 while a recording runs (the protocol cannot change then). Returns 1
     // when the settings were changed and must be applied.
-    virtual std::int32_t ShowCommsSettings(QWidget* owner, const QString& settingsName, std::int32_t flags) = 0;
+    virtual std::int32_t ShowCommsSettings(QWidget* owner, const QString& settingsName,
+                                           std::int32_t flags) = 0;
 };
 
 // What the comms server plugin's root object offers.

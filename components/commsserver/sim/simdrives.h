@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <span>
+#include <tuple>
 
 class Clock;
 
@@ -25,18 +28,65 @@ public:
         std::int32_t decimals = 0; // real value = raw / 10^decimals
     };
 
+    // How a simulated parameter's value moves with time.
+    enum class Shape
+    {
+        Constant,  // amplitude + offset
+        Sine,      // offset + amplitude * sin(2 pi t / period + node phase)
+        SineNoise, // as Sine, plus deterministic noise of +-noise
+        AbsSine,   // offset + amplitude * |sin(...)|
+        Triangle,  // offset + amplitude * triangle in -1..1
+        Ramp,      // offset + amplitude * sawtooth 0..1
+        StatusWord // bit k toggles every (k + 1) * period / 2
+    };
+
+    // One row of the parameter table. Values are in real units; raw = value * 10^decimals.
+    struct Parameter
+    {
+        int menu = 0;
+        int parameter = 0;
+        int decimals = 0;
+        Shape shape = Shape::Constant;
+        double amplitude = 0.0;
+        double offset = 0.0;
+        double periodMs = 1000.0;
+        double noise = 0.0;
+    };
+
+    // The table every node answers, in menu.parameter order. Data only, so that a drive
+    // model's parameter database can later stand in for it.
+    static std::span<const Parameter> parameterTable();
+    static const Parameter* findParameter(int menu, int parameter);
+
+    // The unwritten value of a parameter at a time: a pure function of its arguments,
+    // nothing when the table has no such parameter.
+    static std::optional<Value> valueAt(int node, int menu, int parameter, double timeMs);
+    // The value of an application-program variable (object types 2, 3, 4) at a time;
+    // type 3 is an integer variable, 2 and 4 are real ones.
+    static double variableAt(int node, int objectType, int arrayIndex, double timeMs);
+
     // 0 and the value, or -151 (no such parameter) or -172 (node absent).
     std::int32_t read(int node, int menu, int parameter, Value& out) const;
     // 0, or -151 / -172 as for read. A written value holds until the next write.
     std::int32_t write(int node, int menu, int parameter, std::int32_t raw);
     bool exists(int menu, int parameter) const;
 
+    // Application-program variables: 0 and the value, -151 for an unknown type, -172 for an
+    // absent node. A written value holds until the next write.
+    std::int32_t readVariable(int node, int objectType, int arrayIndex, double& out) const;
+    std::int32_t writeVariable(int node, int objectType, int arrayIndex, double value);
+
     void setNodeAbsent(int node, bool absent);
     bool isNodeAbsent(int node) const;
+
+    // Node numbers the simulated drives answer to.
+    static constexpr int kFirstNode = 1;
+    static constexpr int kLastNode = 247;
 
 private:
     const Clock& m_clock;
     mutable std::mutex m_mutex;
     std::set<int> m_absent;
-    std::map<std::tuple<int, int, int>, std::int32_t> m_written; // node, menu, parameter
+    std::map<std::tuple<int, int, int>, std::int32_t> m_written;    // node, menu, parameter
+    std::map<std::tuple<int, int, int>, double> m_writtenVariables; // node, type, index
 };

@@ -1,0 +1,543 @@
+#include "localcommsserver.h"
+
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+const QEvent::Type kRelayEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Lives on the registered window's thread. The I/O thread posts to the relay (which
+// the server owns and deletes only after taking it out of reach), and the relay checks
+// the window there: a window destroyed on its own thread is never posted to.
+class NotifyRelay final : public QObject
+{
+public:
+    NotifyRelay(QObject* window, int message) : m_window(window), m_message(message) {}
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != kRelayEvent)
+            return QObject::event(e);
+        if (m_window)
+            QCoreApplication::postEvent(m_window, new CommsDataEvent(m_message, kCommsDataWParam));
+        return true;
+    }
+
+private:
+    QPointer<QObject> m_window;
+    int m_message;
+};
+
+void releaseRelay(std::unique_ptr<QObject> relay)
+{
+    if (!relay)
+        return;
+    if (relay->thread() == QThread::currentThread() || !relay->thread()->isRunning())
+        relay.reset();
+    else
+        relay.release()->deleteLater();
+}
+
+bool sameObject(const ObjectRecord& a, const ObjectRecord& b)
+{
+    return a.objectType == b.objectType && a.menu == b.menu && a.parameter == b.parameter &&
+           a.arrayIndex == b.arrayIndex && a.bitNumber == b.bitNumber;
+}
+
+ObjectRecord identityOf(const ObjectRecord& record)
+{
+    ObjectRecord r;
+    r.objectType = record.objectType;
+    r.menu = record.menu;
+    r.parameter = record.parameter;
+    r.arrayIndex = record.arrayIndex;
+    r.bitNumber = record.bitNumber;
+    return r;
+}
+
+constexpr double kIdleWaitMs = 50.0;
+
+} // namespace
+
+LocalCommsServer::LocalCommsServer(const Clock& clock, TransportFactory factory)
+    : m_clock(clock), m_factory(std::move(factory))
+{
+    m_thread.reset(QThread::create([this] { run(); }));
+    m_thread->setObjectName(QStringLiteral("CommsServerIo"));
+    m_thread->start(QThread::TimeCriticalPriority);
+}
+
+LocalCommsServer::~LocalCommsServer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread->wait();
+    for (auto& [id, user] : m_users)
+        releaseRelay(std::move(user.relay));
+}
+
+void LocalCommsServer::applyBit(ObjectRecord& record)
+{
+    const int n = record.bitNumber;
+    if (n < 1 || n > 32)
+        return;
+    if (ObjectRecord::isIntegerType(record.objectType)) {
+        record.rawValue =
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(record.rawValue) >> (n - 1)) & 1u);
+        record.decimals = 0;
+    } else {
+        const auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(record.floatValue));
+        record.floatValue = static_cast<double>((whole >> (n - 1)) & 1u);
+    }
+}
+
+void LocalCommsServer::stamp(ObjectRecord& record, double timeMs)
+{
+    if (ObjectRecord::isIntegerType(record.objectType))
+        record.floatValue = timeMs;
+    else // the record has only 32 bits for it here: the time wraps modulo 2^32 ms
+        record.rawValue = static_cast<std::int32_t>(static_cast<std::int64_t>(std::floor(timeMs)));
+}
+
+// ---- users ----
+
+std::int32_t LocalCommsServer::registerUser(QObject* window, std::int32_t message)
+{
+    std::unique_lock lock(m_mutex);
+    // A protocol is spoken when the I/O thread could make its transport.
+    m_applied.wait(lock, [this] { return m_stop || m_appliedGeneration == m_settingsGeneration; });
+    if (!m_transportAvailable)
+        return CommsCodes::ProtocolNotAvailable;
+    const std::int32_t id = m_nextUser++;
+    User& user = m_users[id];
+    if (window) {
+        auto relay = std::make_unique<NotifyRelay>(window, message);
+        if (window->thread() != relay->thread())
+            relay->moveToThread(window->thread());
+        user.relay = std::move(relay);
+    }
+    return id;
+}
+
+std::int32_t LocalCommsServer::RegisterUser(std::int32_t, std::int32_t, std::int32_t, const QString&)
+{
+    return registerUser(nullptr, 0);
+}
+
+std::int32_t LocalCommsServer::RegisterNotifyUser(std::int32_t, QObject* window, std::int32_t message,
+                                                  const QString&)
+{
+    return registerUser(window, message);
+}
+
+std::int32_t LocalCommsServer::DeleteUser(std::int32_t user)
+{
+    std::unique_ptr<QObject> relay;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_users.find(user);
+        if (it == m_users.end())
+            return ServerCodes::UnknownUser;
+        relay = std::move(it->second.relay);
+        m_users.erase(it);
+        std::erase_if(m_loop, [user](const auto& item) { return item.second.user == user; });
+        std::erase_if(m_requests, [user](const Request& r) { return r.user == user; });
+    }
+    releaseRelay(std::move(relay));
+    return 0;
+}
+
+std::int32_t LocalCommsServer::GetServerVersion()
+{
+    return kVersion;
+}
+
+// ---- settings ----
+
+std::int32_t LocalCommsServer::GetNamedSettings(const QString& name, CommsSettingsRecord& out)
+{
+    CommsSettings settings;
+    if (!CommsSettings::load(name, settings))
+        return ServerCodes::SettingsNotFound;
+    out = settings.toRecord();
+    return 0;
+}
+
+std::int32_t LocalCommsServer::SetNamedSettings(const QString& name, const CommsSettingsRecord& in)
+{
+    return CommsSettings::fromRecord(in).save(name) ? 0 : ServerCodes::SettingsNotWritten;
+}
+
+std::int32_t LocalCommsServer::SetSettings(const CommsSettingsRecord& in)
+{
+    const CommsSettings settings = CommsSettings::fromRecord(in);
+    {
+        std::lock_guard lock(m_mutex);
+        if (settings == m_settings)
+            return 0;
+        m_settings = settings;
+        ++m_settingsGeneration;
+    }
+    m_wake.notify_all();
+    return 0;
+}
+
+std::int32_t LocalCommsServer::GetSettings(CommsSettingsRecord& out)
+{
+    std::lock_guard lock(m_mutex);
+    out = m_settings.toRecord();
+    return 0;
+}
+
+CommsSettings LocalCommsServer::currentSettings() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settings;
+}
+
+// ---- one-off requests ----
+
+std::int32_t LocalCommsServer::queueRequest(std::int32_t user, const QString& nodeAddress,
+                                            const ObjectRecord& record, bool write)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_users.find(user);
+        if (it == m_users.end())
+            return ServerCodes::UnknownUser;
+        if (it->second.reply == User::Reply::Pending)
+            return ServerCodes::Busy;
+        it->second.reply = User::Reply::Pending;
+        m_requests.push_back(Request{user, write, nodeAddress, record});
+    }
+    m_wake.notify_all();
+    return 0;
+}
+
+std::int32_t LocalCommsServer::QueueRead(std::int32_t user, const QString& nodeAddress,
+                                         const ObjectRecord& record)
+{
+    return queueRequest(user, nodeAddress, record, false);
+}
+
+std::int32_t LocalCommsServer::QueueWrite(std::int32_t user, const QString& nodeAddress,
+                                          const ObjectRecord& record)
+{
+    return queueRequest(user, nodeAddress, record, true);
+}
+
+bool LocalCommsServer::PollReply(std::int32_t user, std::int32_t& replyKind, std::int32_t& status)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_users.find(user);
+        // Nothing to wait for must not keep a busy-polling caller spinning for ever.
+        if (it == m_users.end()) {
+            replyKind = 0;
+            status = ServerCodes::UnknownUser;
+            return true;
+        }
+        const User& u = it->second;
+        if (u.reply != User::Reply::Pending) {
+            replyKind = u.reply == User::Reply::Done ? u.replyKind : 0;
+            status = u.reply == User::Reply::Done ? u.replyStatus : 0;
+            return true;
+        }
+    }
+    // The caller polls without sleeping: give the I/O thread the processor.
+    std::this_thread::yield();
+    return false;
+}
+
+void LocalCommsServer::GetReplyRecord(std::int32_t user, ObjectRecord& out)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_users.find(user);
+    if (it != m_users.end() && it->second.reply == User::Reply::Done)
+        out = it->second.replyRecord;
+}
+
+// ---- loop ----
+
+std::map<std::uint64_t, LocalCommsServer::LoopObject>::iterator
+LocalCommsServer::findLoopObject(std::int32_t user, const QString& nodeAddress, const ObjectRecord& record)
+{
+    return std::find_if(m_loop.begin(), m_loop.end(), [&](const auto& item) {
+        const LoopObject& o = item.second;
+        return o.user == user && o.nodeAddress == nodeAddress && sameObject(o.record, record);
+    });
+}
+
+std::int32_t LocalCommsServer::AddToLoop(std::int32_t user, std::int32_t, const QString& nodeAddress,
+                                         const ObjectRecord& record, std::int32_t periodMs)
+{
+    const double now = m_clock.nowMs();
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_users.count(user))
+            return ServerCodes::UnknownUser;
+        const double period = std::max(1, periodMs);
+        // Two channels on one object share one loop entry, so that taking one channel off
+        // the loop leaves the other's samples flowing.
+        const auto it = findLoopObject(user, nodeAddress, record);
+        if (it != m_loop.end()) {
+            ++it->second.references;
+            it->second.periodMs = period;
+            return 0;
+        }
+        LoopObject object;
+        object.user = user;
+        object.nodeAddress = nodeAddress;
+        object.record = identityOf(record);
+        object.periodMs = period;
+        object.nextDueMs = now;
+        m_loop.emplace(m_nextLoopId++, std::move(object));
+    }
+    m_wake.notify_all();
+    return 0;
+}
+
+std::int32_t LocalCommsServer::RemoveFromLoop(std::int32_t user, std::int32_t, const QString& nodeAddress,
+                                              const ObjectRecord& record)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_users.count(user))
+        return ServerCodes::UnknownUser;
+    const auto it = findLoopObject(user, nodeAddress, record);
+    if (it == m_loop.end())
+        return ServerCodes::NotOnLoop;
+    if (--it->second.references == 0)
+        m_loop.erase(it);
+    return 0;
+}
+
+std::int32_t LocalCommsServer::GetLoopSample(std::int32_t user, std::int32_t& ignored, QString& nodeAddress,
+                                             ObjectRecord& record)
+{
+    ignored = 0;
+    std::lock_guard lock(m_mutex);
+    const auto it = m_users.find(user);
+    // An unknown user has nothing queued: any other code would be taken for an object's
+    // error and keep the caller's drain loop going.
+    if (it == m_users.end())
+        return CommsCodes::QueueEmpty;
+    User& u = it->second;
+    if (u.queue.empty()) {
+        u.eventPending = false; // drained: the next entry announces itself again
+        return CommsCodes::QueueEmpty;
+    }
+    Entry& e = u.queue.front();
+    nodeAddress = std::move(e.nodeAddress);
+    record = e.record;
+    const std::int32_t code = e.code;
+    u.queue.pop_front();
+    return code;
+}
+
+std::size_t LocalCommsServer::queueLimit() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queueLimit;
+}
+
+void LocalCommsServer::setQueueLimit(std::size_t entries)
+{
+    std::lock_guard lock(m_mutex);
+    m_queueLimit = std::max<std::size_t>(1, entries);
+}
+
+std::size_t LocalCommsServer::loopObjectCount(std::int32_t user) const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<std::size_t>(std::count_if(
+        m_loop.begin(), m_loop.end(), [user](const auto& item) { return item.second.user == user; }));
+}
+
+std::size_t LocalCommsServer::queuedEntries(std::int32_t user) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_users.find(user);
+    return it == m_users.end() ? 0 : it->second.queue.size();
+}
+
+LocalCommsServer::Statistics LocalCommsServer::statistics() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_statistics;
+}
+
+void LocalCommsServer::push(User& user, Entry entry)
+{
+    if (user.queue.size() >= m_queueLimit) {
+        user.queue.pop_front();
+        ++m_statistics.entriesDropped;
+    }
+    user.queue.push_back(std::move(entry));
+    if (!user.eventPending && user.relay) {
+        user.eventPending = true;
+        QCoreApplication::postEvent(user.relay.get(), new QEvent(kRelayEvent));
+    }
+}
+
+// ---- the I/O thread ----
+
+void LocalCommsServer::run()
+{
+    std::unique_ptr<Transport> transport;
+    std::uint64_t applied = 0;
+    std::vector<Due> due;
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        if (applied != m_settingsGeneration) {
+            const CommsSettings settings = m_settings;
+            const std::uint64_t generation = m_settingsGeneration;
+            lock.unlock();
+            transport.reset();
+            std::unique_ptr<Transport> made = m_factory(settings, m_clock);
+            lock.lock();
+            transport = std::move(made);
+            applied = generation;
+            m_appliedGeneration = generation;
+            m_transportAvailable = transport != nullptr;
+            m_applied.notify_all();
+            continue;
+        }
+        if (!m_requests.empty()) {
+            runRequest(transport.get(), lock);
+            continue;
+        }
+
+        // Collect every object that is due, advancing its next due time past now.
+        const double now = m_clock.nowMs();
+        double nextDue = now + kIdleWaitMs;
+        due.clear();
+        for (auto& [id, object] : m_loop) {
+            if (object.nextDueMs > now) {
+                nextDue = std::min(nextDue, object.nextDueMs);
+                continue;
+            }
+            const double lag = now - object.nextDueMs;
+            if (lag > kMaxCatchUpMs) {
+                const auto skipped =
+                    static_cast<std::int64_t>(std::floor((lag - kMaxCatchUpMs) / object.periodMs)) + 1;
+                object.nextDueMs += skipped * object.periodMs;
+                m_statistics.periodsSkipped += static_cast<std::uint64_t>(skipped);
+            }
+            const auto count =
+                static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs)) + 1;
+            due.push_back(
+                Due{id, object.nodeAddress, object.record, object.nextDueMs, object.periodMs, count, 0});
+            object.nextDueMs += count * object.periodMs;
+            nextDue = std::min(nextDue, object.nextDueMs);
+        }
+        if (!due.empty()) {
+            runLoop(transport.get(), due, lock);
+            continue;
+        }
+
+        // Idle: let the transports' Qt objects handle their events, then sleep until
+        // the next object is due or new work arrives.
+        lock.unlock();
+        QCoreApplication::processEvents();
+        lock.lock();
+        if (m_stop || !m_requests.empty() || applied != m_settingsGeneration)
+            continue;
+        const double waitMs = std::clamp(nextDue - m_clock.nowMs(), 0.0, kIdleWaitMs);
+        if (waitMs > 0.0)
+            m_wake.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs));
+    }
+    lock.unlock();
+    transport.reset();
+}
+
+void LocalCommsServer::runRequest(Transport* transport, std::unique_lock<std::mutex>& lock)
+{
+    Request request = std::move(m_requests.front());
+    m_requests.pop_front();
+    lock.unlock();
+
+    ObjectRecord record = request.record;
+    std::int32_t status = CommsCodes::ProtocolNotAvailable;
+    if (transport && request.write) {
+        status = transport->write(request.nodeAddress, record);
+    } else if (transport) {
+        transport->read(request.nodeAddress, std::span(&record, 1), std::span(&status, 1));
+        if (status == CommsCodes::Ok) {
+            applyBit(record);
+            stamp(record, m_clock.nowMs());
+        }
+    }
+
+    lock.lock();
+    const auto it = m_users.find(request.user);
+    if (it == m_users.end())
+        return; // the user went away meanwhile
+    User& u = it->second;
+    u.reply = User::Reply::Done;
+    u.replyKind = request.write ? ServerCodes::WriteDone : ServerCodes::ReadDone;
+    u.replyStatus = status == CommsCodes::Ok ? 1 : status;
+    if (!request.write)
+        u.replyRecord = record;
+}
+
+void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
+                               std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    // One read per node, so a transport can fetch neighbouring registers in one request.
+    std::map<QString, std::vector<std::size_t>> byNode;
+    for (std::size_t i = 0; i < due.size(); ++i)
+        byNode[due[i].nodeAddress].push_back(i);
+    std::vector<ObjectRecord> records;
+    std::vector<std::int32_t> status;
+    for (const auto& [node, indexes] : byNode) {
+        records.clear();
+        for (std::size_t i : indexes)
+            records.push_back(due[i].record);
+        status.assign(records.size(), CommsCodes::ProtocolNotAvailable);
+        if (transport)
+            transport->read(node, records, status);
+        for (std::size_t k = 0; k < indexes.size(); ++k) {
+            Due& d = due[indexes[k]];
+            d.record = records[k];
+            d.status = status[k];
+            if (d.status == CommsCodes::Ok)
+                applyBit(d.record);
+        }
+    }
+
+    lock.lock();
+    for (Due& d : due) {
+        const auto object = m_loop.find(d.id);
+        if (object == m_loop.end())
+            continue; // taken off the loop while it was being read
+        const auto user = m_users.find(object->second.user);
+        if (user == m_users.end())
+            continue;
+        if (d.status != CommsCodes::Ok) {
+            if (object->second.lastCode != d.status)
+                push(user->second, Entry{d.nodeAddress, object->second.record, d.status});
+            object->second.lastCode = d.status;
+            continue;
+        }
+        object->second.lastCode = CommsCodes::Ok;
+        for (std::int64_t n = 0; n < d.count; ++n) {
+            Entry entry{d.nodeAddress, d.record, CommsCodes::Ok};
+            stamp(entry.record, d.firstDueMs + n * d.periodMs);
+            push(user->second, std::move(entry));
+        }
+        m_statistics.samplesQueued += static_cast<std::uint64_t>(d.count);
+    }
+}

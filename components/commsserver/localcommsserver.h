@@ -1,0 +1,182 @@
+#pragma once
+
+#include "commsserver.h"
+#include "commssettings.h"
+#include "transport.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class Clock;
+class QObject;
+class QThread;
+
+// Result codes the server gives itself; the transports' codes are in transport.h.
+namespace ServerCodes {
+inline constexpr std::int32_t SettingsNotFound = -1;
+inline constexpr std::int32_t SettingsNotWritten = -2;
+inline constexpr std::int32_t UnknownUser = -11;
+inline constexpr std::int32_t Busy = -13;
+inline constexpr std::int32_t NotOnLoop = -104;
+// Reply kinds of PollReply.
+inline constexpr std::int32_t ReadDone = 17;
+inline constexpr std::int32_t WriteDone = 18;
+} // namespace ServerCodes
+
+// The drive comms server: users, current and named settings, one-off reads and writes,
+// and the comms loop. One I/O thread owns the transport and does all drive traffic;
+// callers on other threads meet it through queues under one mutex.
+//
+// Loop timing: each loop object has its own period and next due time on the clock. A
+// sample is stamped with its due time, so a late thread still yields one sample per
+// period (each carrying the value of the late read); a backlog older than
+// kMaxCatchUpMs is skipped and counted rather than made up. Errors are queued when an
+// object's result changes (first failure, another code), not every period: the scope
+// keeps an error until a good sample arrives.
+//
+// Queues: each user's queue holds at most queueLimit() entries; when full the oldest
+// entry is dropped (and counted), since a live display wants the newest values.
+class LocalCommsServer final : public ICommsServer
+{
+public:
+    using TransportFactory = std::function<std::unique_ptr<Transport>(const CommsSettings&, const Clock&)>;
+
+    static constexpr std::int32_t kVersion = 0x010300; // 1.3.0
+    static constexpr std::size_t kDefaultQueueLimit = 1'000'000;
+    static constexpr double kMaxCatchUpMs = 1000.0;
+
+    explicit LocalCommsServer(const Clock& clock, TransportFactory factory = CreateTransport);
+    ~LocalCommsServer() override;
+    LocalCommsServer(const LocalCommsServer&) = delete;
+    LocalCommsServer& operator=(const LocalCommsServer&) = delete;
+
+    std::int32_t RegisterUser(std::int32_t kind, std::int32_t reserved1, std::int32_t reserved2,
+                              const QString& clientName) override;
+    std::int32_t DeleteUser(std::int32_t user) override;
+    std::int32_t GetServerVersion() override;
+    std::int32_t GetNamedSettings(const QString& name, CommsSettingsRecord& out) override;
+    std::int32_t SetSettings(const CommsSettingsRecord& in) override;
+    std::int32_t GetSettings(CommsSettingsRecord& out) override;
+    std::int32_t QueueRead(std::int32_t user, const QString& nodeAddress,
+                           const ObjectRecord& record) override;
+    std::int32_t QueueWrite(std::int32_t user, const QString& nodeAddress,
+                            const ObjectRecord& record) override;
+    std::int32_t RegisterNotifyUser(std::int32_t kind, QObject* window, std::int32_t message,
+                                    const QString& clientName) override;
+    std::int32_t AddToLoop(std::int32_t user, std::int32_t reserved, const QString& nodeAddress,
+                           const ObjectRecord& record, std::int32_t periodMs) override;
+    std::int32_t RemoveFromLoop(std::int32_t user, std::int32_t reserved, const QString& nodeAddress,
+                                const ObjectRecord& record) override;
+    std::int32_t GetLoopSample(std::int32_t user, std::int32_t& ignored, QString& nodeAddress,
+                               ObjectRecord& record) override;
+    bool PollReply(std::int32_t user, std::int32_t& replyKind, std::int32_t& status) override;
+    std::int32_t SetNamedSettings(const QString& name, const CommsSettingsRecord& in) override;
+    void GetReplyRecord(std::int32_t user, ObjectRecord& out) override;
+
+    CommsSettings currentSettings() const;
+    std::size_t queueLimit() const;
+    void setQueueLimit(std::size_t entries);
+    // Loop objects of a user (an object added twice counts once).
+    std::size_t loopObjectCount(std::int32_t user) const;
+    std::size_t queuedEntries(std::int32_t user) const;
+
+    struct Statistics
+    {
+        std::uint64_t samplesQueued = 0;
+        std::uint64_t entriesDropped = 0; // a full queue lost its oldest entry
+        std::uint64_t periodsSkipped = 0; // backlog beyond kMaxCatchUpMs
+    };
+    Statistics statistics() const;
+
+    // Puts a transport value into a loop or reply record: the bit the record asks for
+    // (bitNumber 1..32 gives bit n-1 of the raw value, decimals 0) and the time stamp in
+    // the field its object type keeps it in.
+    static void applyBit(ObjectRecord& record);
+    static void stamp(ObjectRecord& record, double timeMs);
+
+private:
+    struct Entry
+    {
+        QString nodeAddress;
+        ObjectRecord record;
+        std::int32_t code = 0;
+    };
+    struct User
+    {
+        std::unique_ptr<QObject> relay; // posts the data message on the window's thread
+        std::deque<Entry> queue;
+        bool eventPending = false;
+        enum class Reply
+        {
+            None,
+            Pending,
+            Done
+        } reply = Reply::None;
+        std::int32_t replyKind = 0;
+        std::int32_t replyStatus = 0;
+        ObjectRecord replyRecord;
+    };
+    struct LoopObject
+    {
+        std::int32_t user = 0;
+        QString nodeAddress;
+        ObjectRecord record; // identity fields only
+        double periodMs = 1.0;
+        double nextDueMs = 0.0;
+        int references = 1;
+        std::int32_t lastCode = 0;
+    };
+    struct Request
+    {
+        std::int32_t user = 0;
+        bool write = false;
+        QString nodeAddress;
+        ObjectRecord record;
+    };
+    struct Due
+    {
+        std::uint64_t id = 0;
+        QString nodeAddress;
+        ObjectRecord record;
+        double firstDueMs = 0.0;
+        double periodMs = 1.0;
+        std::int64_t count = 0;
+        std::int32_t status = 0;
+    };
+
+    std::int32_t registerUser(QObject* window, std::int32_t message);
+    std::int32_t queueRequest(std::int32_t user, const QString& nodeAddress, const ObjectRecord& record,
+                              bool write);
+    std::map<std::uint64_t, LoopObject>::iterator
+    findLoopObject(std::int32_t user, const QString& nodeAddress, const ObjectRecord& record);
+    void run();
+    void runRequest(Transport* transport, std::unique_lock<std::mutex>& lock);
+    void runLoop(Transport* transport, std::vector<Due>& due, std::unique_lock<std::mutex>& lock);
+    void push(User& user, Entry entry);
+
+    const Clock& m_clock;
+    TransportFactory m_factory;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;    // the I/O thread has work
+    std::condition_variable m_applied; // the I/O thread applied the settings
+    bool m_stop = false;
+    CommsSettings m_settings;
+    std::uint64_t m_settingsGeneration = 1;
+    std::uint64_t m_appliedGeneration = 0;
+    bool m_transportAvailable = false;
+    std::int32_t m_nextUser = 1;
+    std::map<std::int32_t, User> m_users;
+    std::map<std::uint64_t, LoopObject> m_loop;
+    std::uint64_t m_nextLoopId = 1;
+    std::deque<Request> m_requests;
+    std::size_t m_queueLimit = kDefaultQueueLimit;
+    Statistics m_statistics;
+
+    std::unique_ptr<QThread> m_thread;
+};

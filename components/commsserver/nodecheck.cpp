@@ -1,0 +1,53 @@
+#include "nodecheck.h"
+
+#include "transport.h"
+
+NodeCheck::NodeCheck(ICommsServer& server) : m_server(server) {}
+
+NodeCheck::~NodeCheck()
+{
+    if (m_user > 0)
+        m_server.DeleteUser(m_user);
+}
+
+void NodeCheck::finish(std::int32_t result)
+{
+    if (m_user > 0)
+        m_server.DeleteUser(m_user);
+    m_user = 0;
+    m_result = result;
+    m_done = true;
+}
+
+void NodeCheck::StartCheck(const QString& nodeAddress)
+{
+    finish(0);
+    m_done = false;
+    m_user = m_server.RegisterUser(1, 0, 0, QStringLiteral("NodeCheck"));
+    if (m_user <= 0) {
+        m_user = 0;
+        finish(0);
+        return;
+    }
+    ObjectRecord record;
+    record.objectType = 1;
+    record.menu = kMenu;
+    record.parameter = kParameter;
+    if (m_server.QueueRead(m_user, nodeAddress, record) != 0)
+        finish(0);
+}
+
+void NodeCheck::PollCheck(std::int32_t& result, bool& done)
+{
+    if (!m_done) {
+        std::int32_t kind = 0;
+        std::int32_t status = 0;
+        if (m_server.PollReply(m_user, kind, status)) {
+            const bool answered = status == 1 || status == CommsCodes::ParameterDoesNotExist ||
+                                  status == CommsCodes::ParameterDoesNotExistAlt;
+            finish(kind == 17 && answered ? 1 : 0);
+        }
+    }
+    result = m_done ? m_result : 0;
+    done = m_done;
+}

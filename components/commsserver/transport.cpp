@@ -1,0 +1,42 @@
+#include "transport.h"
+
+#include "commsserver.h"
+#include "modbus/modbustransports.h"
+#include "sim/simtransport.h"
+
+#include <QStringList>
+
+namespace {
+
+// Nodes listed in VARNESK_SIM_ABSENT_NODES ("3,7") start absent, so that a demo or an
+// end-to-end test can show the communications-failure path without special code.
+void markAbsentNodes(SimDrives& drives)
+{
+    const QStringList nodes =
+        qEnvironmentVariable("VARNESK_SIM_ABSENT_NODES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& text : nodes) {
+        bool ok = false;
+        const int node = text.trimmed().toInt(&ok);
+        if (ok)
+            drives.setNodeAbsent(node, true);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const Clock& clock)
+{
+    switch (settings.protocol) {
+    case Protocol::Simulated: {
+        auto drives = std::make_shared<SimDrives>(clock);
+        markAbsentNodes(*drives);
+        return std::make_unique<SimTransport>(std::move(drives));
+    }
+    case Protocol::TcpIp:
+        return CreateModbusTcpTransport(settings);
+    case Protocol::QrRtu:
+        return CreateModbusRtuTransport(settings);
+    default:
+        return nullptr;
+    }
+}
