@@ -1,12 +1,458 @@
 #include "modbustransports.h"
 
-// Placeholder until the Modbus transports land: no Modbus protocol is spoken yet.
-std::unique_ptr<Transport> CreateModbusTcpTransport(const CommsSettings&)
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QModbusDataUnit>
+#include <QModbusReply>
+#include <QModbusRtuSerialClient>
+#include <QModbusTcpClient>
+#include <QSerialPort>
+#include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+namespace {
+
+constexpr int kParameterObject = 1;
+
+bool loopbackOnly()
 {
-    return nullptr;
+    return !qEnvironmentVariableIsEmpty("VARNESK_LOOPBACK_ONLY");
 }
 
-std::unique_ptr<Transport> CreateModbusRtuTransport(const CommsSettings&)
+// Runs the calling thread's events until `done` holds or `ms` have passed.
+template <typename Signal, typename Sender, typename Done>
+void waitFor(Sender* sender, Signal signal, int ms, Done done)
 {
-    return nullptr;
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(sender, signal, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    timer.start(ms);
+    if (!done())
+        loop.exec();
+}
+
+} // namespace
+
+int ModbusRegisterRule::registerOf(int menu, int parameter) const
+{
+    const std::int64_t reg = std::int64_t(menu) * 100 + parameter + registerOffset;
+    const std::int64_t last = 0xFFFF - (width() - 1);
+    if (menu < 0 || parameter < 0 || reg < 0 || reg > last)
+        return -1;
+    return int(reg);
+}
+
+std::int32_t ModbusRegisterRule::decode(std::span<const quint16> words) const
+{
+    if (access32)
+        return std::int32_t((std::uint32_t(words[0]) << 16) | words[1]);
+    return std::int16_t(words[0]);
+}
+
+std::vector<ModbusReadBatch> PlanModbusReads(std::span<const int> registers, int width,
+                                             const std::set<int>& readAlone)
+{
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+        if (registers[i] >= 0)
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return registers[a] < registers[b]; });
+
+    const int maxCount = std::max(1, kMaxRegistersPerRequest / width);
+    std::vector<ModbusReadBatch> batches;
+    for (std::size_t i : order) {
+        const int reg = registers[i];
+        const bool alone = readAlone.count(reg) != 0;
+        if (!batches.empty()) {
+            ModbusReadBatch& last = batches.back();
+            const int lastReg = last.start + last.count - 1;
+            const bool lastAlone = readAlone.count(last.start) != 0;
+            if (reg == lastReg) {
+                last.items.push_back(i);
+                continue;
+            }
+            if (!alone && !lastAlone && reg == lastReg + 1 && last.count < maxCount) {
+                ++last.count;
+                last.items.push_back(i);
+                continue;
+            }
+        }
+        batches.push_back({reg, 1, {i}});
+    }
+    return batches;
+}
+
+std::optional<QHostAddress> ParseModbusTcpNode(const QString& nodeAddress)
+{
+    if (nodeAddress.size() < 9 || !nodeAddress.startsWith(u'(') || !nodeAddress.endsWith(u')'))
+        return std::nullopt;
+    const QString inner = nodeAddress.mid(1, nodeAddress.size() - 2);
+    // QHostAddress also takes short forms such as "127.1"; a node address is a full dotted quad.
+    const QStringList parts = inner.split(u'.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (!ok || part.isEmpty() || part.size() > 3 || n < 0 || n > 255 || !part.front().isDigit())
+            return std::nullopt;
+    }
+    QHostAddress address;
+    if (!address.setAddress(inner) || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return std::nullopt;
+    return address;
+}
+
+int ParseModbusRtuNode(const QString& nodeAddress)
+{
+    if (nodeAddress.isEmpty() || nodeAddress.size() > 3)
+        return 0;
+    for (QChar c : nodeAddress) {
+        if (!c.isDigit())
+            return 0;
+    }
+    const int n = nodeAddress.toInt();
+    return n >= 1 && n <= 247 ? n : 0;
+}
+
+struct ModbusTransport::Impl
+{
+    Kind kind;
+    CommsSettings settings;
+    ModbusRegisterRule rule;
+    QElapsedTimer clock;
+    int attempts = 0;
+    int requests = 0;
+
+    // TCP: one client per destination; RTU: one client on the key "" for the serial device.
+    std::map<QString, std::unique_ptr<QModbusClient>> clients;
+    // When a client may next try to connect (ms on `clock`).
+    std::map<QString, qint64> connectNotBefore;
+    // RTU nodes that stopped answering, and when they may be asked again.
+    std::map<int, qint64> nodeQuietUntil;
+    // Registers a node answered "illegal data address" for, by node address.
+    std::map<QString, std::set<int>> missing;
+
+    Impl(Kind k, const CommsSettings& s) : kind(k), settings(s), rule{s.registerOffset, s.access32}
+    {
+        clock.start();
+    }
+
+    int timeoutMs() const { return std::max(10, settings.timeoutMs); }
+
+    struct Target
+    {
+        QModbusClient* client = nullptr;
+        QString key;
+        int unit = 0;
+        std::int32_t code = CommsCodes::Ok;
+    };
+
+    // Resolves the node address to a connected client and unit id, or to the code every
+    // object of the node gets instead.
+    Target target(const QString& nodeAddress)
+    {
+        Target t;
+        if (kind == Kind::Tcp) {
+            const auto address = ParseModbusTcpNode(nodeAddress);
+            if (!address) {
+                t.code = CommsCodes::BadNodeAddress;
+                return t;
+            }
+            // Refused before any socket exists, so a test can never reach a real network.
+            if (loopbackOnly() && !address->isLoopback()) {
+                t.code = CommsCodes::CommsFailure;
+                return t;
+            }
+            if (settings.tcpPort < 1 || settings.tcpPort > 65535) {
+                t.code = CommsCodes::CommsFailure;
+                return t;
+            }
+            t.key = address->toString();
+            t.unit = kTcpUnitId;
+        } else {
+            t.unit = ParseModbusRtuNode(nodeAddress);
+            if (t.unit == 0) {
+                t.code = CommsCodes::BadNodeAddress;
+                return t;
+            }
+            const auto quiet = nodeQuietUntil.find(t.unit);
+            if (quiet != nodeQuietUntil.end()) {
+                if (clock.elapsed() < quiet->second) {
+                    t.code = CommsCodes::CommsFailure;
+                    return t;
+                }
+                nodeQuietUntil.erase(quiet);
+            }
+        }
+        t.client = connectedClient(t.key);
+        if (!t.client)
+            t.code = CommsCodes::CommsFailure;
+        return t;
+    }
+
+    std::unique_ptr<QModbusClient> makeClient(const QString& key)
+    {
+        std::unique_ptr<QModbusClient> client;
+        if (kind == Kind::Tcp) {
+            client = std::make_unique<QModbusTcpClient>();
+            client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, key);
+            client->setConnectionParameter(QModbusDevice::NetworkPortParameter, settings.tcpPort);
+        } else {
+            client = std::make_unique<QModbusRtuSerialClient>();
+            client->setConnectionParameter(QModbusDevice::SerialPortNameParameter, settings.device);
+            client->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, settings.baud);
+            client->setConnectionParameter(QModbusDevice::SerialDataBitsParameter, QSerialPort::Data8);
+            const QSerialPort::Parity parity = settings.parity == 1   ? QSerialPort::OddParity
+                                               : settings.parity == 2 ? QSerialPort::EvenParity
+                                                                      : QSerialPort::NoParity;
+            client->setConnectionParameter(QModbusDevice::SerialParityParameter, parity);
+            client->setConnectionParameter(QModbusDevice::SerialStopBitsParameter,
+                                           settings.stopBits == 2 ? QSerialPort::TwoStop
+                                                                  : QSerialPort::OneStop);
+        }
+        // Our own back-off replaces the client's retries: a retry would hold the loop for
+        // several timeouts on a dead link.
+        client->setTimeout(timeoutMs());
+        client->setNumberOfRetries(0);
+        return client;
+    }
+
+    QModbusClient* connectedClient(const QString& key)
+    {
+        auto& slot = clients[key];
+        if (!slot)
+            slot = makeClient(key);
+        QModbusClient* client = slot.get();
+        if (client->state() == QModbusDevice::ConnectedState)
+            return client;
+        if (client->state() != QModbusDevice::UnconnectedState)
+            client->disconnectDevice();
+        const auto notBefore = connectNotBefore.find(key);
+        if (notBefore != connectNotBefore.end() && clock.elapsed() < notBefore->second)
+            return nullptr;
+        connectNotBefore[key] = clock.elapsed() + kRetryIntervalMs;
+        ++attempts;
+        if (!client->connectDevice())
+            return nullptr;
+        waitFor(client, &QModbusDevice::stateChanged, timeoutMs(),
+                [client] { return client->state() != QModbusDevice::ConnectingState; });
+        if (client->state() != QModbusDevice::ConnectedState) {
+            client->disconnectDevice();
+            return nullptr;
+        }
+        return client;
+    }
+
+    // The link failed under this request: leave it alone for a while.
+    void linkFailed(const Target& t, QModbusDevice::Error error)
+    {
+        if (kind == Kind::Rtu && error == QModbusDevice::TimeoutError) {
+            // A silent node says nothing about the other nodes on the same line.
+            nodeQuietUntil[t.unit] = clock.elapsed() + kRetryIntervalMs;
+            return;
+        }
+        connectNotBefore[t.key] = clock.elapsed() + kRetryIntervalMs;
+        t.client->disconnectDevice();
+    }
+
+    // Sends the request and waits for its answer; the reply is finished or null on return.
+    std::unique_ptr<QModbusReply, void (*)(QModbusReply*)> transact(const Target& t, bool isWrite,
+                                                                    const QModbusDataUnit& unit)
+    {
+        ++requests;
+        QModbusReply* raw =
+            isWrite ? t.client->sendWriteRequest(unit, t.unit) : t.client->sendReadRequest(unit, t.unit);
+        std::unique_ptr<QModbusReply, void (*)(QModbusReply*)> reply(
+            raw, [](QModbusReply* r) { r->deleteLater(); });
+        if (reply) {
+            QModbusReply* r = reply.get();
+            // The client times out by itself; the margin only guards against a lost signal.
+            waitFor(r, &QModbusReply::finished, timeoutMs() + 100, [r] { return r->isFinished(); });
+        }
+        return reply;
+    }
+
+    // Maps a finished reply to a code; a comms failure also marks the link.
+    std::int32_t outcome(const Target& t, QModbusReply* reply)
+    {
+        if (!reply || !reply->isFinished()) {
+            linkFailed(t, QModbusDevice::TimeoutError);
+            return CommsCodes::CommsFailure;
+        }
+        switch (reply->error()) {
+        case QModbusDevice::NoError:
+            return CommsCodes::Ok;
+        case QModbusDevice::ProtocolError: {
+            // An exception answer carries just its code. Qt's own accessors for it load an
+            // out-of-range function code enum, so the byte is read from the data instead.
+            const QByteArray data = reply->rawResult().data();
+            switch (data.size() == 1 ? quint8(data[0]) : 0) {
+            case QModbusPdu::IllegalDataAddress:
+            case QModbusPdu::IllegalFunction:
+                return CommsCodes::ParameterDoesNotExist;
+            case QModbusPdu::IllegalDataValue:
+                return ModbusCodes::ValueRejected;
+            default:
+                return CommsCodes::CommsFailure;
+            }
+        }
+        default:
+            linkFailed(t, reply->error());
+            return CommsCodes::CommsFailure;
+        }
+    }
+
+    void read(const QString& nodeAddress, std::span<ObjectRecord> records, std::span<std::int32_t> status)
+    {
+        std::vector<int> registers(records.size(), -1);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            records[i].decimals = 0;
+            if (records[i].objectType == kParameterObject)
+                registers[i] = rule.registerOf(records[i].menu, records[i].parameter);
+            status[i] = CommsCodes::ParameterDoesNotExist;
+        }
+        if (std::none_of(registers.begin(), registers.end(), [](int r) { return r >= 0; }))
+            return;
+
+        Target t = target(nodeAddress);
+        if (t.code != CommsCodes::Ok) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (registers[i] >= 0)
+                    status[i] = t.code;
+            }
+            return;
+        }
+
+        std::set<int>& missingHere = missing[nodeAddress];
+        std::vector<ModbusReadBatch> batches = PlanModbusReads(registers, rule.width(), missingHere);
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            std::int32_t code = readBatch(t, batches[b], registers, records, status);
+            if (code == CommsCodes::ParameterDoesNotExist && batches[b].count > 1) {
+                // Some register of the run does not exist: find out which by reading each
+                // alone, and read those alone from now on.
+                for (int n = 0; n < batches[b].count && code != CommsCodes::CommsFailure; ++n) {
+                    ModbusReadBatch single{batches[b].start + n, 1, {}};
+                    for (std::size_t i : batches[b].items) {
+                        if (registers[i] == single.start)
+                            single.items.push_back(i);
+                    }
+                    code = readBatch(t, single, registers, records, status);
+                    if (code == CommsCodes::ParameterDoesNotExist)
+                        missingHere.insert(single.start);
+                }
+            } else if (code == CommsCodes::ParameterDoesNotExist) {
+                missingHere.insert(batches[b].start);
+            } else if (code == CommsCodes::Ok) {
+                missingHere.erase(batches[b].start);
+            }
+            if (code == CommsCodes::CommsFailure) {
+                // The link is down: the remaining objects fail too, without more waiting.
+                for (std::size_t rest = b; rest < batches.size(); ++rest) {
+                    for (std::size_t i : batches[rest].items) {
+                        if (status[i] != CommsCodes::Ok)
+                            status[i] = CommsCodes::CommsFailure;
+                    }
+                }
+                return;
+            }
+        }
+    }
+
+    std::int32_t readBatch(const Target& t, const ModbusReadBatch& batch, const std::vector<int>& registers,
+                           std::span<ObjectRecord> records, std::span<std::int32_t> status)
+    {
+        const int width = rule.width();
+        const QModbusDataUnit request(QModbusDataUnit::HoldingRegisters, batch.start,
+                                      quint16(batch.count * width));
+        auto reply = transact(t, false, request);
+        std::int32_t code = outcome(t, reply.get());
+        if (code == CommsCodes::Ok && reply->result().valueCount() != qsizetype(batch.count * width))
+            code = CommsCodes::CommsFailure;
+        for (std::size_t i : batch.items) {
+            status[i] = code;
+            if (code != CommsCodes::Ok)
+                continue;
+            const QList<quint16> words = reply->result().values();
+            const int at = (registers[i] - batch.start) * width;
+            records[i].rawValue =
+                rule.decode(std::span<const quint16>(words.data() + at, std::size_t(width)));
+        }
+        return code;
+    }
+
+    std::int32_t write(const QString& nodeAddress, const ObjectRecord& record)
+    {
+        if (record.objectType != kParameterObject)
+            return CommsCodes::ParameterDoesNotExist;
+        const int reg = rule.registerOf(record.menu, record.parameter);
+        if (reg < 0)
+            return CommsCodes::ParameterDoesNotExist;
+        QList<quint16> words;
+        if (rule.access32) {
+            const auto value = std::uint32_t(record.rawValue);
+            words = {quint16(value >> 16), quint16(value & 0xFFFF)};
+        } else {
+            if (record.rawValue < -32768 || record.rawValue > 32767)
+                return ModbusCodes::ValueRejected;
+            words = {quint16(std::int16_t(record.rawValue))};
+        }
+        Target t = target(nodeAddress);
+        if (t.code != CommsCodes::Ok)
+            return t.code;
+        auto reply = transact(t, true, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, reg, words));
+        return outcome(t, reply.get());
+    }
+};
+
+ModbusTransport::ModbusTransport(Kind kind, const CommsSettings& settings)
+    : d(std::make_unique<Impl>(kind, settings))
+{
+}
+
+ModbusTransport::~ModbusTransport() = default;
+
+void ModbusTransport::read(const QString& nodeAddress, std::span<ObjectRecord> records,
+                           std::span<std::int32_t> status)
+{
+    d->read(nodeAddress, records, status);
+}
+
+std::int32_t ModbusTransport::write(const QString& nodeAddress, const ObjectRecord& record)
+{
+    return d->write(nodeAddress, record);
+}
+
+int ModbusTransport::connectionAttempts() const
+{
+    return d->attempts;
+}
+
+int ModbusTransport::requestsSent() const
+{
+    return d->requests;
+}
+
+std::unique_ptr<Transport> CreateModbusTcpTransport(const CommsSettings& settings)
+{
+    return std::make_unique<ModbusTransport>(ModbusTransport::Kind::Tcp, settings);
+}
+
+std::unique_ptr<Transport> CreateModbusRtuTransport(const CommsSettings& settings)
+{
+    return std::make_unique<ModbusTransport>(ModbusTransport::Kind::Rtu, settings);
 }

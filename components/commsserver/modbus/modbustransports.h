@@ -2,10 +2,113 @@
 
 #include "../transport.h"
 
-#include <memory>
+#include <QString>
 
-// Real drives over Modbus: a parameter menu.parameter is the holding register
-// menu * 100 + parameter + registerOffset (default -1), 16-bit signed; with 32-bit
-// access the value spans that register and the next (high word first).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+class QHostAddress;
+
+// Real drives over Modbus.
+//
+// Register rule: parameter menu.parameter is the holding register
+//   menu * 100 + parameter + registerOffset        (registerOffset defaults to -1)
+// With 16-bit access a parameter is one register holding a signed 16-bit value. With
+// 32-bit access the register number stays the same but each parameter answers with two
+// words, high word first, as one signed 32-bit value; a request of 2N words starting at a
+// parameter's register returns N consecutive parameters. Modbus carries raw integers only,
+// so every value arrives with 0 decimal places. Only drive parameters (object type 1) are
+// reachable; other object types, and parameters whose register falls outside 0..65535,
+// answer "does not exist" (-151).
+//
+// Node addresses: Modbus TCP takes "(a.b.c.d)" and the port of the settings, unit id
+// kTcpUnitId; Modbus RTU takes the node number "1".."247" as the unit id on the serial
+// device of the settings. Anything else gives CommsCodes::BadNodeAddress.
+//
+// Failures: a Modbus "illegal data address" answer gives -151 for that object; no answer,
+// a broken connection or an unopenable device gives -172. After such a failure the node
+// (RTU) or the connection (TCP) is left alone for kRetryIntervalMs and reports -172 at
+// once meanwhile, so that a dead link never stalls the comms loop; the next call after
+// that tries again, so the link recovers by itself. With VARNESK_LOOPBACK_ONLY set, a TCP
+// destination outside 127.0.0.0/8 gives -172 without any connection attempt.
+
+namespace ModbusCodes {
+// A written value the drive or the register width cannot take (out of the 16-bit range,
+// or a Modbus "illegal data value" answer).
+inline constexpr std::int32_t ValueRejected = -174;
+} // namespace ModbusCodes
+
+inline constexpr int kTcpUnitId = 1;
+inline constexpr int kRetryIntervalMs = 500;
+inline constexpr int kMaxRegistersPerRequest = 125;
+
+// The documented parameter-to-register rule.
+struct ModbusRegisterRule
+{
+    std::int32_t registerOffset = -1;
+    bool access32 = false;
+
+    // The register of menu.parameter, or -1 when it falls outside the register space.
+    int registerOf(int menu, int parameter) const;
+    // Words per parameter in an answer.
+    int width() const { return access32 ? 2 : 1; }
+    // The value of one parameter from its words (one or two, high word first).
+    std::int32_t decode(std::span<const quint16> words) const;
+};
+
+// One read request: `count` parameters from register `start`, and for each entry of
+// `registers` given to PlanModbusReads that falls inside it, its index.
+struct ModbusReadBatch
+{
+    int start = 0;
+    int count = 0;
+    std::vector<std::size_t> items;
+};
+
+// Groups registers into as few requests as the layout allows: runs of contiguous
+// registers, at most kMaxRegistersPerRequest words each. Repeated registers share one
+// read. Negative registers are left out; registers in `readAlone` get a request of their
+// own (a node that answered "illegal data address" for them must not spoil their
+// neighbours' reads).
+std::vector<ModbusReadBatch> PlanModbusReads(std::span<const int> registers, int width,
+                                             const std::set<int>& readAlone = {});
+
+// "(a.b.c.d)" to its IPv4 address; nullopt for anything else.
+std::optional<QHostAddress> ParseModbusTcpNode(const QString& nodeAddress);
+// "1".."247" to the unit id; 0 for anything else.
+int ParseModbusRtuNode(const QString& nodeAddress);
+
+// The Modbus transport; one per protocol, living on the comms server's I/O thread.
+class ModbusTransport : public Transport
+{
+public:
+    enum class Kind
+    {
+        Tcp,
+        Rtu
+    };
+
+    ModbusTransport(Kind kind, const CommsSettings& settings);
+    ~ModbusTransport() override;
+
+    void read(const QString& nodeAddress, std::span<ObjectRecord> records,
+              std::span<std::int32_t> status) override;
+    std::int32_t write(const QString& nodeAddress, const ObjectRecord& record) override;
+
+    // How many times a TCP connection or the serial device was tried; lets a caller see
+    // that a refused destination was never contacted.
+    int connectionAttempts() const;
+    // Modbus requests sent so far.
+    int requestsSent() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 std::unique_ptr<Transport> CreateModbusTcpTransport(const CommsSettings& settings);
 std::unique_ptr<Transport> CreateModbusRtuTransport(const CommsSettings& settings);

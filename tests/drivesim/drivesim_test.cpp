@@ -1,0 +1,222 @@
+#include "drivesimfixture.h"
+
+#include "components/commsserver/modbus/modbustransports.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<ObjectRecord> parameters(std::initializer_list<std::pair<int, int>> list)
+{
+    std::vector<ObjectRecord> records;
+    for (auto [menu, parameter] : list) {
+        ObjectRecord r;
+        r.objectType = 1;
+        r.menu = menu;
+        r.parameter = parameter;
+        r.decimals = 9; // must come back 0: Modbus carries raw integers
+        records.push_back(r);
+    }
+    return records;
+}
+
+// Menu 1's preset references hold value * 10 until written; menu 20 holds 0.
+std::vector<ObjectRecord> presetsAndFreeParameters()
+{
+    return parameters({{1, 21},
+                       {1, 22},
+                       {1, 23},
+                       {1, 24},
+                       {1, 25},
+                       {1, 26},
+                       {1, 27},
+                       {1, 28},
+                       {20, 1},
+                       {20, 2},
+                       {20, 3},
+                       {20, 4}});
+}
+
+struct ReadResult
+{
+    std::vector<ObjectRecord> records;
+    std::vector<std::int32_t> status;
+
+    bool allOk() const
+    {
+        return std::all_of(status.begin(), status.end(), [](std::int32_t s) { return s == CommsCodes::Ok; });
+    }
+    bool all(std::int32_t code) const
+    {
+        return std::all_of(status.begin(), status.end(), [&](std::int32_t s) { return s == code; });
+    }
+};
+
+ReadResult readAll(Transport& transport, const QString& node, std::vector<ObjectRecord> records)
+{
+    ReadResult result{std::move(records), {}};
+    result.status.assign(result.records.size(), 12345);
+    transport.read(node, result.records, result.status);
+    return result;
+}
+
+class DriveSimTcp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("VARNESK_LOOPBACK_ONLY", "1");
+        // Not 127.0.0.1: the program replaces that node address by its default one.
+        port = FreeTcpPort(QHostAddress("127.0.0.2"));
+        ASSERT_NE(port, 0);
+        settings.protocol = 4;
+        settings.tcpPort = port;
+        settings.timeoutMs = 300;
+    }
+
+    bool startSim(QStringList extra = {})
+    {
+        return sim.start(QStringList{"--tcp", QStringLiteral("127.0.0.2:%1").arg(port), "--verbose"} + extra);
+    }
+
+    const QString node = "(127.0.0.2)";
+    int port = 0;
+    CommsSettings settings;
+    DriveSimProcess sim;
+};
+
+} // namespace
+
+TEST_F(DriveSimTcp, ReadsEachContiguousRunInOneRequest)
+{
+    ASSERT_TRUE(startSim());
+    ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
+
+    const ReadResult r = readAll(transport, node, presetsAndFreeParameters());
+    ASSERT_TRUE(r.allOk());
+    const std::int32_t expected[] = {50, 100, 150, 200, 250, 300, 350, 400, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < r.records.size(); ++i) {
+        EXPECT_EQ(r.records[i].rawValue, expected[i]) << i;
+        EXPECT_EQ(r.records[i].decimals, 0) << i;
+    }
+    EXPECT_EQ(transport.requestsSent(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.countLines("read") >= 2; }, 5000));
+    EXPECT_EQ(sim.lines().filter("read"),
+              (QStringList{"read node 1 register 120 words 8", "read node 1 register 2000 words 4"}));
+    EXPECT_EQ(transport.connectionAttempts(), 1);
+}
+
+TEST_F(DriveSimTcp, AMissingParameterFailsAloneAndIsThenReadApart)
+{
+    ASSERT_TRUE(startSim());
+    ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
+    const auto records = parameters({{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}});
+    const std::vector<std::int32_t> expected{0, 0, 0, CommsCodes::ParameterDoesNotExist, 0};
+
+    EXPECT_EQ(readAll(transport, node, records).status, expected);
+    const int afterFirst = transport.requestsSent();
+    EXPECT_EQ(readAll(transport, node, records).status, expected);
+    // 5.1-5.3 together, 5.4 alone, 5.5 alone: the run no longer fails as a whole.
+    EXPECT_EQ(transport.requestsSent() - afterFirst, 3);
+}
+
+TEST_F(DriveSimTcp, WrittenValuesReadBack)
+{
+    ASSERT_TRUE(startSim());
+    ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
+    ObjectRecord record = parameters({{1, 21}})[0];
+    record.rawValue = -1234;
+    EXPECT_EQ(transport.write(node, record), CommsCodes::Ok);
+    const ReadResult r = readAll(transport, node, parameters({{1, 21}}));
+    ASSERT_TRUE(r.allOk());
+    EXPECT_EQ(r.records[0].rawValue, -1234);
+
+    ObjectRecord missing = parameters({{5, 4}})[0];
+    EXPECT_EQ(transport.write(node, missing), CommsCodes::ParameterDoesNotExist);
+}
+
+TEST_F(DriveSimTcp, ThirtyTwoBitAccessCarriesWideValues)
+{
+    ASSERT_TRUE(startSim({"--access32"}));
+    settings.access32 = true;
+    ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
+    ObjectRecord record = parameters({{1, 21}})[0];
+    for (std::int32_t value : {100000, -100000}) {
+        record.rawValue = value;
+        EXPECT_EQ(transport.write(node, record), CommsCodes::Ok);
+        const ReadResult r = readAll(transport, node, presetsAndFreeParameters());
+        ASSERT_TRUE(r.allOk());
+        EXPECT_EQ(r.records[0].rawValue, value);
+        EXPECT_EQ(r.records[7].rawValue, 400);
+    }
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sim.countLines("read node 1 register 120 words 16") >= 2; }, 5000));
+}
+
+TEST_F(DriveSimTcp, ALostDriveFailsQuicklyAndRecoversWhenItReturns)
+{
+    ASSERT_TRUE(startSim());
+    ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
+    ASSERT_TRUE(readAll(transport, node, presetsAndFreeParameters()).allOk());
+
+    sim.kill();
+    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(CommsCodes::CommsFailure));
+    // Meanwhile the dead link is left alone rather than retried on every poll.
+    const int attempts = transport.connectionAttempts();
+    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(CommsCodes::CommsFailure));
+    ObjectRecord record = parameters({{1, 21}})[0];
+    EXPECT_EQ(transport.write(node, record), CommsCodes::CommsFailure);
+    EXPECT_EQ(transport.connectionAttempts(), attempts);
+
+    ASSERT_TRUE(startSim());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return readAll(transport, node, presetsAndFreeParameters()).allOk(); }, 5000));
+}
+
+TEST_F(DriveSimTcp, InterruptEndsTheSimulatorCleanly)
+{
+    ASSERT_TRUE(startSim());
+    EXPECT_EQ(sim.lines().value(0), QStringLiteral("listening on tcp 127.0.0.2:%1 node 1").arg(port));
+    EXPECT_EQ(sim.interrupt(), 0);
+}
+
+TEST(DriveSimRtu, ServesItsNodeThroughAPseudoTerminalAndRecovers)
+{
+    PtyCable cable;
+    ASSERT_TRUE(cable.ok());
+    DriveSimProcess sim;
+    const QStringList args{"--rtu", cable.endB(), "--baud", "115200", "--node", "3"};
+    ASSERT_TRUE(sim.start(args));
+
+    CommsSettings settings;
+    settings.protocol = 3;
+    settings.device = cable.endA();
+    settings.baud = 115200;
+    settings.timeoutMs = 300;
+    ModbusTransport transport(ModbusTransport::Kind::Rtu, settings);
+
+    const ReadResult r = readAll(transport, "3", presetsAndFreeParameters());
+    ASSERT_TRUE(r.allOk());
+    EXPECT_EQ(r.records[1].rawValue, 100);
+    ObjectRecord record = parameters({{20, 2}})[0];
+    record.rawValue = 777;
+    EXPECT_EQ(transport.write("3", record), CommsCodes::Ok);
+    EXPECT_EQ(readAll(transport, "3", parameters({{20, 2}})).records[0].rawValue, 777);
+    EXPECT_EQ(readAll(transport, "3", parameters({{5, 4}})).status[0], CommsCodes::ParameterDoesNotExist);
+
+    // No drive answers node 4 on this line; node 3 goes on answering regardless.
+    EXPECT_TRUE(readAll(transport, "4", presetsAndFreeParameters()).all(CommsCodes::CommsFailure));
+    EXPECT_TRUE(readAll(transport, "3", presetsAndFreeParameters()).allOk());
+
+    sim.kill();
+    EXPECT_TRUE(readAll(transport, "3", presetsAndFreeParameters()).all(CommsCodes::CommsFailure));
+    cable.resetEndB();
+    ASSERT_TRUE(sim.start(args));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return readAll(transport, "3", presetsAndFreeParameters()).allOk(); }, 5000));
+    EXPECT_EQ(transport.connectionAttempts(), 1);
+}

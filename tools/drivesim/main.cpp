@@ -1,0 +1,106 @@
+// varnesk-drivesim: serves the simulated drives over Modbus TCP and Modbus RTU, so that
+// the real protocol path can be exercised without a drive.
+
+#include "drivesimoptions.h"
+#include "simmodbusserver.h"
+
+#include "components/commsserver/sim/simdrives.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QSerialPort>
+#include <QSocketNotifier>
+#include <QVariant>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] auto n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// Quits the event loop on SIGINT or SIGTERM; the handler only writes to a socket, the
+// quitting happens on the main thread.
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("varnesk-drivesim");
+
+    const DriveSimOptions options = ParseDriveSimOptions(app.arguments());
+    if (options.help) {
+        std::fputs(qPrintable(DriveSimUsage()), stdout);
+        return 0;
+    }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "varnesk-drivesim: %s\n%s", qPrintable(options.error),
+                     qPrintable(DriveSimUsage()));
+        return 2;
+    }
+
+    SimDrives drives(Clock::system());
+    SimRegisterMap map(drives, options.node, options.rule, options.verbose);
+
+    std::unique_ptr<SimModbusTcpServer> tcp;
+    if (options.tcp) {
+        tcp = std::make_unique<SimModbusTcpServer>(map);
+        tcp->setConnectionParameter(QModbusDevice::NetworkAddressParameter, options.host.toString());
+        tcp->setConnectionParameter(QModbusDevice::NetworkPortParameter, options.port);
+        if (!tcp->connectDevice()) {
+            std::fprintf(stderr, "varnesk-drivesim: cannot listen on %s:%d: %s\n",
+                         qPrintable(options.host.toString()), options.port, qPrintable(tcp->errorString()));
+            return 1;
+        }
+        std::printf("listening on tcp %s:%d node %d\n", qPrintable(options.host.toString()), options.port,
+                    options.node);
+    }
+
+    std::unique_ptr<SimModbusRtuServer> rtu;
+    if (!options.device.isEmpty()) {
+        rtu = std::make_unique<SimModbusRtuServer>(map);
+        rtu->setConnectionParameter(QModbusDevice::SerialPortNameParameter, options.device);
+        rtu->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, options.baud);
+        rtu->setConnectionParameter(QModbusDevice::SerialDataBitsParameter, QSerialPort::Data8);
+        rtu->setConnectionParameter(QModbusDevice::SerialParityParameter, options.parity);
+        rtu->setConnectionParameter(QModbusDevice::SerialStopBitsParameter, QSerialPort::OneStop);
+        if (!rtu->connectDevice()) {
+            std::fprintf(stderr, "varnesk-drivesim: cannot open %s: %s\n", qPrintable(options.device),
+                         qPrintable(rtu->errorString()));
+            return 1;
+        }
+        std::printf("listening on rtu %s baud %d node %d\n", qPrintable(options.device), options.baud,
+                    options.node);
+    }
+    std::fflush(stdout);
+
+    quitOnSignals(app);
+    app.exec();
+    if (tcp)
+        tcp->disconnectDevice();
+    if (rtu)
+        rtu->disconnectDevice();
+    return 0;
+}

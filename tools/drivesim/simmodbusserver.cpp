@@ -1,0 +1,79 @@
+#include "simmodbusserver.h"
+
+#include "components/commsserver/sim/simdrives.h"
+
+#include <algorithm>
+#include <limits>
+
+SimRegisterMap::SimRegisterMap(SimDrives& drives, int node, const ModbusRegisterRule& rule, bool verbose)
+    : m_drives(drives), m_node(node), m_rule(rule), m_verbose(verbose)
+{
+}
+
+bool SimRegisterMap::parameterOf(int reg, int& menu, int& parameter) const
+{
+    const int number = reg - m_rule.registerOffset;
+    if (number < 0)
+        return false;
+    menu = number / 100;
+    parameter = number % 100;
+    return true;
+}
+
+bool SimRegisterMap::read(QModbusDataUnit* unit) const
+{
+    ++m_reads;
+    const int width = m_rule.width();
+    const int words = int(unit->valueCount());
+    if (m_verbose) {
+        std::printf("read node %d register %d words %d\n", m_node, unit->startAddress(), words);
+        std::fflush(stdout);
+    }
+    if (words % width != 0)
+        return false;
+    QList<quint16> values;
+    values.reserve(words);
+    for (int i = 0; i < words / width; ++i) {
+        int menu = 0;
+        int parameter = 0;
+        SimDrives::Value value;
+        if (!parameterOf(unit->startAddress() + i, menu, parameter) ||
+            m_drives.read(m_node, menu, parameter, value) != 0)
+            return false;
+        if (m_rule.access32) {
+            const auto raw = std::uint32_t(value.raw);
+            values << quint16(raw >> 16) << quint16(raw & 0xFFFF);
+        } else {
+            // A 16-bit register saturates rather than wrapping round to a wrong sign.
+            const std::int32_t raw =
+                std::clamp<std::int32_t>(value.raw, std::numeric_limits<std::int16_t>::min(),
+                                         std::numeric_limits<std::int16_t>::max());
+            values << quint16(std::int16_t(raw));
+        }
+    }
+    unit->setValues(values);
+    return true;
+}
+
+bool SimRegisterMap::write(const QModbusDataUnit& unit)
+{
+    const int width = m_rule.width();
+    const int words = int(unit.valueCount());
+    if (m_verbose) {
+        std::printf("write node %d register %d words %d\n", m_node, unit.startAddress(), words);
+        std::fflush(stdout);
+    }
+    if (words % width != 0)
+        return false;
+    for (int i = 0; i < words / width; ++i) {
+        int menu = 0;
+        int parameter = 0;
+        const QList<quint16> values = unit.values();
+        const std::int32_t raw =
+            m_rule.decode(std::span<const quint16>(values.data() + i * width, std::size_t(width)));
+        if (!parameterOf(unit.startAddress() + i, menu, parameter) ||
+            m_drives.write(m_node, menu, parameter, raw) != 0)
+            return false;
+    }
+    return true;
+}
