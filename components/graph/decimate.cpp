@@ -1,0 +1,143 @@
+#include "decimate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Feeds points of one line and keeps only what lies inside the box, cutting segments at
+// its edges; painters misbehave on coordinates far outside their device.
+class ClippedLine
+{
+public:
+    ClippedLine(const QRectF& box, PlotPolylines& out) : m_box(box), m_out(out) {}
+
+    void add(double x, double y)
+    {
+        if (!std::isfinite(y))
+            return;
+        const QPointF p(x, y);
+        if (!m_hasPrev) {
+            m_hasPrev = true;
+            m_prev = p;
+            m_open = false;
+            if (m_box.contains(p))
+                start(p);
+            return;
+        }
+        if (m_open && m_box.contains(p)) {
+            // The common case: both ends inside.
+            m_out.points.push_back(p);
+            m_prev = p;
+            return;
+        }
+        double t0 = 0.0, t1 = 1.0;
+        if (clip(m_prev, p, t0, t1)) {
+            const QPointF a = m_prev + (p - m_prev) * t0;
+            const QPointF b = m_prev + (p - m_prev) * t1;
+            if (!m_open || t0 > 0.0)
+                start(a);
+            m_out.points.push_back(b);
+            m_open = t1 >= 1.0;
+        } else {
+            m_open = false;
+        }
+        m_prev = p;
+    }
+
+private:
+    void start(const QPointF& p)
+    {
+        m_out.starts.push_back(qsizetype(m_out.points.size()));
+        m_out.points.push_back(p);
+        m_open = true;
+    }
+
+    // Liang-Barsky: the part t0..t1 of the segment a->b inside the box.
+    bool clip(const QPointF& a, const QPointF& b, double& t0, double& t1) const
+    {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {a.x() - m_box.left(), m_box.right() - a.x(), a.y() - m_box.top(),
+                             m_box.bottom() - a.y()};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0.0) {
+                if (q[i] < 0.0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0.0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            if (t0 > t1)
+                return false;
+        }
+        return true;
+    }
+
+    QRectF m_box;
+    PlotPolylines& m_out;
+    QPointF m_prev;
+    bool m_hasPrev = false;
+    bool m_open = false;
+};
+
+void addRaw(const PlotData& data, qsizetype begin, qsizetype end, const AxisMap& xMap, const AxisMap& yMap,
+            ClippedLine& line)
+{
+    for (qsizetype i = begin; i < end; ++i)
+        line.add(xMap.toPixel(data.x(i)), yMap.toPixel(data.y(i)));
+}
+
+} // namespace
+
+void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
+                        Decimation mode, PlotPolylines& out)
+{
+    out.clear();
+    if (data.isEmpty() || clip.isEmpty())
+        return;
+    ClippedLine line(clip, out);
+    if (!data.isMonotonic()) {
+        // Without ordered X there is no column to search; draw the points in their order.
+        addRaw(data, 0, data.size(), xMap, yMap, line);
+        return;
+    }
+
+    const double left = std::floor(clip.left());
+    const int columns = int(std::ceil(clip.right()) - left);
+    const double xLo = std::min(xMap.toValue(left), xMap.toValue(left + columns));
+    const double xHi = std::max(xMap.toValue(left), xMap.toValue(left + columns));
+    const qsizetype i0 = data.lowerBound(xLo);
+    const qsizetype i1 = data.upperBound(xHi);
+    // One neighbour on each side so the line runs on to the edges of the view.
+    const qsizetype first = std::max<qsizetype>(i0 - 1, 0);
+    const qsizetype last = std::min(i1 + 1, data.size());
+
+    if (mode == Decimation::EveryPoint || i1 - i0 <= 4 * qsizetype(columns) || xMap.p1 < xMap.p0) {
+        addRaw(data, first, last, xMap, yMap, line);
+        return;
+    }
+
+    if (first < i0)
+        line.add(xMap.toPixel(data.x(first)), yMap.toPixel(data.y(first)));
+    qsizetype a = i0;
+    for (int c = 0; c < columns && a < i1; ++c) {
+        const qsizetype b = c + 1 == columns ? i1 : std::min(i1, data.lowerBound(xMap.toValue(left + c + 1)));
+        if (b <= a)
+            continue;
+        const double px = left + c + 0.5;
+        const MinMax mm = data.yRange(a, b);
+        if (!mm.isEmpty()) {
+            line.add(px, yMap.toPixel(data.y(a)));
+            line.add(px, yMap.toPixel(mm.min));
+            line.add(px, yMap.toPixel(mm.max));
+            line.add(px, yMap.toPixel(data.y(b - 1)));
+        }
+        a = b;
+    }
+    if (last > i1)
+        line.add(xMap.toPixel(data.x(i1)), yMap.toPixel(data.y(i1)));
+}

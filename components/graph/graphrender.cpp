@@ -1,0 +1,190 @@
+#include "graph.h"
+
+#include "axisscale.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double tickLength = 4.0;
+
+QColor inverted(const QColor& c)
+{
+    return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue(), c.alpha());
+}
+
+} // namespace
+
+struct CGraph::Layout
+{
+    QRectF plotArea;
+    std::vector<double> xTicks;
+    std::vector<double> yTicks;
+    double lineHeight = 0.0;
+};
+
+CGraph::Layout CGraph::layout(const QRectF& target, const QPaintDevice* device) const
+{
+    ensureAutoscaled();
+    Layout l;
+    const QFontMetricsF fm(m_labelFont, const_cast<QPaintDevice*>(device));
+    l.lineHeight = fm.height();
+    const double gap = l.lineHeight * 0.25;
+
+    const double bottom =
+        tickLength + gap + l.lineHeight + (m_xAxis->m_caption.isEmpty() ? 0.0 : l.lineHeight) + gap;
+    const double top = l.lineHeight * 0.5 + gap;
+    const double plotHeight = std::max(target.height() - top - bottom, 1.0);
+    l.yTicks = AxisTicks(m_yAxis->m_min, m_yAxis->m_max, m_yAxis->m_tickSpacing,
+                         std::max(2, int(plotHeight / (l.lineHeight * 1.5))));
+    // A floor on the label width keeps two graphs' plot areas aligned in the usual cases.
+    double labelWidth = fm.horizontalAdvance(QStringLiteral("-00000.0"));
+    for (const double t : l.yTicks)
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(m_yAxis->labelText(t)));
+    const double left =
+        gap + (m_yAxis->m_caption.isEmpty() ? 0.0 : l.lineHeight + gap) + labelWidth + gap + tickLength;
+
+    // X labels are spaced by their own width, so the ticks follow the font and the width.
+    double right = fm.horizontalAdvance(QStringLiteral("00.0")) * 0.5 + gap;
+    double plotWidth = std::max(target.width() - left - right, 1.0);
+    l.xTicks =
+        AxisTicks(m_xAxis->m_min, m_xAxis->m_max, m_xAxis->m_tickSpacing, std::max(2, int(plotWidth / 50.0)));
+    double widest = 0.0;
+    for (const double t : l.xTicks)
+        widest = std::max(widest, fm.horizontalAdvance(m_xAxis->labelText(t)));
+    const int maxXTicks = std::max(2, int(plotWidth / (widest + l.lineHeight)));
+    if (int(l.xTicks.size()) > maxXTicks)
+        l.xTicks = AxisTicks(m_xAxis->m_min, m_xAxis->m_max, m_xAxis->m_tickSpacing, maxXTicks);
+    right = std::max(right, widest * 0.5 + gap);
+    plotWidth = std::max(target.width() - left - right, 1.0);
+
+    l.plotArea = QRectF(target.left() + left, target.top() + top, plotWidth, plotHeight);
+    return l;
+}
+
+QRectF CGraph::plotArea() const
+{
+    return layout(QRectF(rect()), this).plotArea;
+}
+
+void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOptions& options) const
+{
+    const Layout l = layout(target, painter.device());
+    const QRectF area = l.plotArea;
+    const AxisMap xm = xMap(area), ym = yMap(area);
+    const bool inv = options.invertColours;
+    auto colour = [inv](const QColor& c) { return inv ? inverted(c) : c; };
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setFont(m_labelFont);
+    if (options.fillBackground)
+        painter.fillRect(target, inv ? QColor(Qt::white) : palette().color(QPalette::Window));
+    painter.fillRect(area, inv ? QColor(Qt::white) : m_plotAreaColor);
+
+    // Grid, traces and cursors stay inside the plot area.
+    painter.save();
+    painter.setClipRect(area);
+    auto cosmetic = [](const QColor& c) {
+        QPen pen(c, 0);
+        pen.setCosmetic(true);
+        return pen;
+    };
+    if (m_xAxis->m_gridVisible) {
+        painter.setPen(cosmetic(colour(m_xAxis->m_gridColor)));
+        for (const double t : l.xTicks) {
+            const double x = xm.toPixel(t);
+            painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        }
+    }
+    if (m_yAxis->m_gridVisible) {
+        painter.setPen(cosmetic(colour(m_yAxis->m_gridColor)));
+        for (const double t : l.yTicks) {
+            const double y = ym.toPixel(t);
+            painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+        }
+    }
+
+    // The line is clipped to the plot area grown a little, so the pen's ends are never cut.
+    const QRectF lineBox = area.adjusted(-2, -2, 2, 2);
+    for (const auto& p : m_plots) {
+        if (!p->m_visible || p->m_data.isEmpty())
+            continue;
+        QPen pen(colour(p->m_color), options.traceWidth);
+        pen.setCosmetic(options.traceWidth <= 0.0);
+        pen.setStyle(options.lineStyles ? p->m_lineStyle : Qt::SolidLine);
+        painter.setPen(pen);
+        BuildPlotPolylines(p->m_data, xm, ym, lineBox, options.decimation, m_lines);
+        for (size_t k = 0; k < m_lines.starts.size(); ++k) {
+            const qsizetype n = m_lines.lineLength(k);
+            const QPointF* first = m_lines.points.data() + m_lines.starts[k];
+            if (n == 1)
+                painter.drawPoint(*first);
+            else
+                painter.drawPolyline(first, int(n));
+        }
+    }
+
+    for (const auto& c : m_cursors) {
+        if (!c->m_visible)
+            continue;
+        painter.setPen(cosmetic(colour(c->m_color)));
+        const double x = xm.toPixel(c->m_x), y = ym.toPixel(c->m_y);
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    }
+
+    double captionY = area.top() + l.lineHeight * 0.25;
+    for (const auto& c : m_captions) {
+        if (!c->m_visible || c->m_text.isEmpty())
+            continue;
+        painter.setPen(colour(c->m_color));
+        painter.drawText(
+            QRectF(area.left() + l.lineHeight * 0.5, captionY, area.width() - l.lineHeight, l.lineHeight),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, c->m_text);
+        captionY += l.lineHeight;
+    }
+    painter.restore();
+
+    // Axes: frame, ticks, labels and captions.
+    const QColor xColour = inv ? QColor(Qt::black) : m_xAxis->m_color;
+    const QColor yColour = inv ? QColor(Qt::black) : m_yAxis->m_color;
+    const double gap = l.lineHeight * 0.25;
+    painter.setPen(cosmetic(xColour));
+    painter.drawLine(area.bottomLeft(), area.bottomRight());
+    painter.drawLine(area.topLeft(), area.topRight());
+    for (const double t : l.xTicks) {
+        const double x = xm.toPixel(t);
+        painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + tickLength));
+        const QRectF box(x - area.width(), area.bottom() + tickLength + gap, 2 * area.width(), l.lineHeight);
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_xAxis->labelText(t));
+    }
+    if (!m_xAxis->m_caption.isEmpty()) {
+        const QRectF box(area.left(), area.bottom() + tickLength + gap + l.lineHeight, area.width(),
+                         l.lineHeight);
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_xAxis->m_caption);
+    }
+    painter.setPen(cosmetic(yColour));
+    painter.drawLine(area.topLeft(), area.bottomLeft());
+    painter.drawLine(area.topRight(), area.bottomRight());
+    for (const double t : l.yTicks) {
+        const double y = ym.toPixel(t);
+        painter.drawLine(QPointF(area.left() - tickLength, y), QPointF(area.left(), y));
+        const QRectF box(target.left(), y - l.lineHeight * 0.5,
+                         area.left() - tickLength - gap - target.left(), l.lineHeight);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_yAxis->labelText(t));
+    }
+    if (!m_yAxis->m_caption.isEmpty()) {
+        painter.save();
+        painter.translate(target.left() + gap, area.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRectF(-area.height() / 2, 0, area.height(), l.lineHeight),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_yAxis->m_caption);
+        painter.restore();
+    }
+    painter.restore();
+}

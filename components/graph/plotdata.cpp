@@ -1,0 +1,223 @@
+#include "plotdata.h"
+
+#include <algorithm>
+#include <cmath>
+
+// X is kept as a float offset from the block's first X: recording times are integer
+// milliseconds, exact in a float far beyond one block's span, and it saves 4 bytes a point.
+struct PlotData::Block
+{
+    double baseX = 0.0;
+    float dx[BlockSize];
+    double y[BlockSize];
+    MinMax groups[BlockSize / GroupSize];
+    MinMax superGroups[BlockSize / SuperGroupSize];
+    MinMax all;
+};
+
+PlotData::PlotData(qsizetype capacity) : m_capacity(std::max<qsizetype>(capacity, 0)) {}
+PlotData::~PlotData() = default;
+PlotData::PlotData(PlotData&&) noexcept = default;
+PlotData& PlotData::operator=(PlotData&&) noexcept = default;
+
+void PlotData::setCapacity(qsizetype capacity)
+{
+    m_capacity = std::max<qsizetype>(capacity, 0);
+    if (m_size > m_capacity)
+        dropFront(m_size - m_capacity);
+}
+
+bool PlotData::append(std::span<const double> x, std::span<const double> y)
+{
+    if (x.size() != y.size())
+        return false;
+    // Of a block larger than the capacity only the newest points could stay: skip the rest.
+    size_t start = x.size();
+    qsizetype kept = 0;
+    while (start > 0 && kept < m_capacity) {
+        --start;
+        if (std::isfinite(x[start]))
+            ++kept;
+    }
+    for (size_t i = start; i < x.size(); ++i) {
+        if (std::isfinite(x[i]))
+            push(x[i], y[i]);
+    }
+    return true;
+}
+
+void PlotData::clear()
+{
+    if (!m_blocks.empty() && !m_spare)
+        m_spare = std::move(m_blocks.front());
+    m_blocks.clear();
+    m_head = 0;
+    m_size = 0;
+    m_monotonic = true;
+}
+
+std::unique_ptr<PlotData::Block> PlotData::takeBlock()
+{
+    if (m_spare)
+        return std::move(m_spare);
+    return std::make_unique_for_overwrite<Block>();
+}
+
+void PlotData::push(double x, double y)
+{
+    if (m_capacity == 0)
+        return;
+    if (m_size == m_capacity)
+        dropFront(1);
+    if (m_size > 0 && x < m_lastX)
+        m_monotonic = false;
+    m_lastX = x;
+
+    const qsizetype p = m_head + m_size;
+    const qsizetype bi = p / BlockSize;
+    const int off = int(p % BlockSize);
+    if (bi == qsizetype(m_blocks.size())) {
+        m_blocks.push_back(takeBlock());
+        m_blocks.back()->baseX = x;
+    }
+    Block& b = *m_blocks[bi];
+    b.dx[off] = float(x - b.baseX);
+    b.y[off] = y;
+    if (off % GroupSize == 0)
+        b.groups[off / GroupSize] = MinMax{};
+    if (off % SuperGroupSize == 0)
+        b.superGroups[off / SuperGroupSize] = MinMax{};
+    if (off == 0)
+        b.all = MinMax{};
+    b.groups[off / GroupSize].add(y);
+    b.superGroups[off / SuperGroupSize].add(y);
+    b.all.add(y);
+    ++m_size;
+}
+
+void PlotData::dropFront(qsizetype count)
+{
+    count = std::min(count, m_size);
+    m_head += count;
+    m_size -= count;
+    while (m_head >= BlockSize) {
+        m_spare = std::move(m_blocks.front());
+        m_blocks.pop_front();
+        m_head -= BlockSize;
+    }
+    if (m_size == 0)
+        clear();
+}
+
+double PlotData::x(qsizetype i) const
+{
+    const qsizetype p = m_head + i;
+    const Block& b = *m_blocks[p / BlockSize];
+    return b.baseX + double(b.dx[p % BlockSize]);
+}
+
+double PlotData::y(qsizetype i) const
+{
+    const qsizetype p = m_head + i;
+    return m_blocks[p / BlockSize]->y[p % BlockSize];
+}
+
+template <typename Pred> qsizetype PlotData::partitionPoint(Pred pred) const
+{
+    if (m_size == 0)
+        return 0;
+    // Find the block by its first X, then search inside it.
+    const qsizetype blocks = qsizetype(m_blocks.size());
+    qsizetype lo = 0, hi = blocks; // first block whose first held X fails pred
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi) / 2;
+        const qsizetype firstIndex = mid == 0 ? 0 : mid * BlockSize - m_head;
+        if (pred(x(firstIndex)))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0)
+        return 0;
+    const qsizetype block = lo - 1;
+    qsizetype first = block == 0 ? 0 : block * BlockSize - m_head;
+    qsizetype last = std::min(m_size, (block + 1) * BlockSize - m_head);
+    while (first < last) {
+        const qsizetype mid = (first + last) / 2;
+        if (pred(x(mid)))
+            first = mid + 1;
+        else
+            last = mid;
+    }
+    return first;
+}
+
+qsizetype PlotData::lowerBound(double value) const
+{
+    return partitionPoint([value](double v) { return v < value; });
+}
+
+qsizetype PlotData::upperBound(double value) const
+{
+    return partitionPoint([value](double v) { return v <= value; });
+}
+
+MinMax PlotData::yRange(qsizetype begin, qsizetype end) const
+{
+    MinMax mm;
+    begin = std::max<qsizetype>(begin, 0);
+    end = std::min(end, m_size);
+    qsizetype p = m_head + begin;
+    const qsizetype pEnd = m_head + end;
+    while (p < pEnd) {
+        const qsizetype bi = p / BlockSize;
+        const Block& b = *m_blocks[bi];
+        int o = int(p - bi * BlockSize);
+        const int o1 = int(std::min<qsizetype>(pEnd - bi * BlockSize, BlockSize));
+        p = bi * BlockSize + o1;
+        // A group is used only when the range covers it whole, so groups that still hold
+        // scrolled-out points (before m_head) or are half filled are never misread.
+        if (o == 0 && o1 == BlockSize) {
+            mm.add(b.all);
+            continue;
+        }
+        while (o < o1 && o % GroupSize)
+            mm.add(b.y[o++]);
+        while (o + GroupSize <= o1 && o % SuperGroupSize) {
+            mm.add(b.groups[o / GroupSize]);
+            o += GroupSize;
+        }
+        while (o + SuperGroupSize <= o1) {
+            mm.add(b.superGroups[o / SuperGroupSize]);
+            o += SuperGroupSize;
+        }
+        while (o + GroupSize <= o1) {
+            mm.add(b.groups[o / GroupSize]);
+            o += GroupSize;
+        }
+        while (o < o1)
+            mm.add(b.y[o++]);
+    }
+    return mm;
+}
+
+MinMax PlotData::xRange() const
+{
+    MinMax mm;
+    if (m_size == 0)
+        return mm;
+    if (m_monotonic) {
+        mm.add(x(0));
+        mm.add(x(m_size - 1));
+        return mm;
+    }
+    for (qsizetype i = 0; i < m_size; ++i)
+        mm.add(x(i));
+    return mm;
+}
+
+qsizetype PlotData::memoryBytes() const
+{
+    const qsizetype blocks = qsizetype(m_blocks.size()) + (m_spare ? 1 : 0);
+    return blocks * qsizetype(sizeof(Block)) + qsizetype(sizeof(*this));
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <deque>
+#include <limits>
+#include <memory>
+#include <span>
+
+// The smallest and largest of a set of values; empty while min > max. NaN is never taken in.
+struct MinMax
+{
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+
+    bool isEmpty() const { return !(min <= max); }
+    void add(double v)
+    {
+        if (v < min)
+            min = v;
+        if (v > max)
+            max = v;
+    }
+    void add(const MinMax& other)
+    {
+        if (other.min < min)
+            min = other.min;
+        if (other.max > max)
+            max = other.max;
+    }
+};
+
+// The points one plot holds: a ring of fixed-size blocks that keeps the newest `capacity()`
+// points (the chart length), with a min/max pyramid per block so that the Y range of any
+// index range costs a few dozen steps however many points it spans.
+class PlotData
+{
+public:
+    static constexpr int BlockSize = 4096;
+    static constexpr int GroupSize = 16;
+    static constexpr int SuperGroupSize = 256;
+
+    explicit PlotData(qsizetype capacity = 10000);
+    ~PlotData();
+    PlotData(PlotData&&) noexcept;
+    PlotData& operator=(PlotData&&) noexcept;
+
+    qsizetype capacity() const { return m_capacity; }
+    // Lowering it scrolls out the oldest points at once; raising it keeps what is held.
+    void setCapacity(qsizetype capacity);
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+
+    // Appends the points after those held, dropping the oldest beyond the capacity.
+    // Points whose X is not finite are skipped: they have no place on a time axis.
+    // Returns false, appending nothing, when the spans differ in length.
+    bool append(std::span<const double> x, std::span<const double> y);
+    void clear();
+
+    // Index 0 is the oldest point held.
+    double x(qsizetype i) const;
+    double y(qsizetype i) const;
+
+    // True while every X appended since the last clear is at least the one before it;
+    // the searches below need it.
+    bool isMonotonic() const { return m_monotonic; }
+    qsizetype lowerBound(double x) const; // first index with X >= x
+    qsizetype upperBound(double x) const; // first index with X > x
+
+    // Y range of the points [begin, end); NaN values are left out.
+    MinMax yRange(qsizetype begin, qsizetype end) const;
+    MinMax xRange() const;
+
+    // Heap bytes held for the points and their pyramid, for the memory budget.
+    qsizetype memoryBytes() const;
+
+private:
+    struct Block;
+    template <typename Pred> qsizetype partitionPoint(Pred pred) const;
+    void push(double x, double y);
+    void dropFront(qsizetype count);
+    std::unique_ptr<Block> takeBlock();
+
+    std::deque<std::unique_ptr<Block>> m_blocks;
+    std::unique_ptr<Block> m_spare; // keeps a steady scroll-out free of allocation
+    qsizetype m_capacity = 0;
+    qsizetype m_head = 0; // offset of the oldest point in the first block
+    qsizetype m_size = 0;
+    double m_lastX = 0.0;
+    bool m_monotonic = true;
+};
