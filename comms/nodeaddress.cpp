@@ -1,0 +1,18 @@
+#include "nodeaddress.h"
+
+#include "components/commsserver/commsserver.h"
+
+QString DefaultNodeAddress(std::int32_t protocol)
+{
+    return protocol == Protocol::TcpIp ? QString::fromLatin1(kDefaultIpNodeAddress) : QStringLiteral("1");
+}
+
+QString ApplyNodeAddressDefaults(const QString& address, std::int32_t protocol)
+{
+    if (address.isEmpty() || address == QLatin1String("(127.0.0.1)"))
+        return DefaultNodeAddress(protocol);
+    // Serial node numbers have at most three digits; anything longer came from another protocol.
+    if (protocol == Protocol::QrRtu && address.size() > 3)
+        return QStringLiteral("1");
+    return address;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Node address rules shared by everyone who takes an address over from the address
+// control or a file.
+
+// The node address used under TCP/IP when none is set: a private-range address that
+// no test ever contacts.
+inline constexpr const char* kDefaultIpNodeAddress = "(192.168.100.10)";
+
+// The address with the defaults applied: an empty address or the loopback address in
+// parentheses becomes the default IP node address under protocol 4 and "1" under any
+// other protocol; under protocol 3 an address longer than three characters becomes "1".
+QString ApplyNodeAddressDefaults(const QString& address, std::int32_t protocol);
+
+// The address a channel takes under `protocol` when none is stored.
+QString DefaultNodeAddress(std::int32_t protocol);

@@ -1,0 +1,160 @@
+#include "addressbook.h"
+
+#include "platform/initext.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::int32_t kTcpIp = 4;
+
+struct HistoryName
+{
+    std::int32_t protocol;
+    const char* key;
+};
+
+// In the order the address control writes them.
+constexpr std::array<HistoryName, 5> kHistory{{
+    {4, "LastTCP"},
+    {3, "LastQRRTU"},
+    {1, "LastANSI"},
+    {5, "LastPX41Mon"},
+    {2, "LastQRNet"},
+}};
+
+QString CommsSection(const QString& key)
+{
+    return key + QStringLiteral("Comms");
+}
+
+QString HistorySection(const QString& key)
+{
+    return key + QStringLiteral("ProtocolHistory");
+}
+
+bool IsDigits(QStringView text)
+{
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+namespace AddressBook {
+
+QString HistoryKey(std::int32_t protocol)
+{
+    for (const HistoryName& h : kHistory)
+        if (h.protocol == protocol)
+            return QString::fromLatin1(h.key);
+    return {};
+}
+
+bool LoadAddress(const QString& file, const QString& key, AddressEntry& entry)
+{
+    const IniText ini = IniText::fromFile(file);
+    const QString comms = CommsSection(key);
+    if (!ini.contains(comms, QStringLiteral("Address")))
+        return false;
+    AddressEntry loaded;
+    loaded.address = ini.readString(comms, QStringLiteral("Address"));
+    loaded.protocol = ini.readInt(comms, QStringLiteral("Protocol"), entry.protocol);
+    const QString history = HistorySection(key);
+    for (const HistoryName& h : kHistory) {
+        const QString value = ini.readString(history, QString::fromLatin1(h.key));
+        if (!value.isEmpty())
+            loaded.history[h.protocol] = value;
+    }
+    entry = loaded;
+    return true;
+}
+
+bool SaveAddress(const QString& file, const QString& key, const AddressEntry& entry, bool keepHistory)
+{
+    IniFile ini(file);
+    const QString comms = CommsSection(key);
+    bool ok = ini.writeString(comms, QStringLiteral("Address"), entry.address);
+    ok = ini.writeInt(comms, QStringLiteral("Protocol"), entry.protocol) && ok;
+
+    const QString section = HistorySection(key);
+    for (const HistoryName& h : kHistory) {
+        const QString name = QString::fromLatin1(h.key);
+        QString value = ini.readString(section, name);
+        if (const auto it = entry.history.find(h.protocol); it != entry.history.end())
+            value = it->second;
+        if (keepHistory && h.protocol == entry.protocol)
+            value = entry.address;
+        ok = ini.writeString(section, name, value) && ok;
+    }
+    return ok;
+}
+
+} // namespace AddressBook
+
+namespace NodeAddressRules {
+
+namespace {
+
+Validity CheckIp(const QString& text)
+{
+    // "(a.b.c.d)". While typing, any prefix of that form is on its way, and so is the bare
+    // dotted form, which Fixup puts in parentheses.
+    QStringView body(text);
+    const bool opened = body.startsWith(QLatin1Char('('));
+    if (opened)
+        body = body.mid(1);
+    const bool closed = body.endsWith(QLatin1Char(')'));
+    if (closed)
+        body.chop(1);
+    if ((closed && !opened) || body.contains(QLatin1Char(')')) || body.contains(QLatin1Char('(')))
+        return Validity::Invalid;
+    const auto parts = body.split(QLatin1Char('.'));
+    if (parts.size() > 4)
+        return Validity::Invalid;
+    bool complete = parts.size() == 4;
+    for (QStringView part : parts) {
+        if (part.size() > 3 || !IsDigits(part))
+            return Validity::Invalid;
+        if (part.isEmpty()) {
+            complete = false;
+            continue;
+        }
+        if (part.toInt() > 255)
+            return Validity::Invalid;
+    }
+    return complete && opened && closed ? Validity::Acceptable : Validity::Intermediate;
+}
+
+Validity CheckNodeNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return Validity::Intermediate;
+    if (text.size() > 3 || !IsDigits(text))
+        return Validity::Invalid;
+    const int node = text.toInt();
+    if (node > 247)
+        return Validity::Invalid;
+    return node >= 1 ? Validity::Acceptable : Validity::Intermediate;
+}
+
+} // namespace
+
+Validity Check(const QString& text, std::int32_t protocol)
+{
+    return protocol == kTcpIp ? CheckIp(text) : CheckNodeNumber(text);
+}
+
+QString Fixup(const QString& text, std::int32_t protocol)
+{
+    QString out = text;
+    out.remove(QLatin1Char(' '));
+    if (protocol == kTcpIp && !out.isEmpty() && !out.startsWith(QLatin1Char('(')) &&
+        !out.endsWith(QLatin1Char(')')))
+        out = QLatin1Char('(') + out + QLatin1Char(')');
+    return out;
+}
+
+} // namespace NodeAddressRules
