@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
+#include <QVariant>
 
 #include <benchmark/benchmark.h>
 
