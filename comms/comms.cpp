@@ -40,6 +40,8 @@ private:
     CComms& m_comms;
 };
 
+CComms::CComms() : CComms(CommsComponents::createServer()) {}
+
 CComms::CComms(ICommsServer* server) : m_server(server) {}
 
 CComms::~CComms()

@@ -16,3 +16,12 @@ inline constexpr const char* kUserNotRegistered = "Error: User not registered an
 inline constexpr const char* kApplySettingsFailed = "Unable to apply communication settings. There may be "
                                                     "another application online with different settings.";
 } // namespace CommsTexts
+
+#include <QString>
+
+#include <cstdint>
+
+// What went wrong with one drive object, as the scope shows it beside a channel:
+// -172 a communications failure, -151 and -156 a parameter that does not exist
+// (named "#%02d.%02d"), any other code by its number.
+QString ObjectErrorText(std::int32_t code, std::int32_t menu, std::int32_t parameter);
