@@ -1,0 +1,503 @@
+#include "recordingengine.h"
+
+#include "comms/comms.h"
+#include "components/commsserver/commsserver.h"
+#include "platform/clock.h"
+#include "platform/settingsstore.h"
+#include "platform/userprompt.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+const QString kNodeCheckFailed = QStringLiteral(
+    "Communication cannot be established with node possibly because KM-Ethernet module parameter x.37 is "
+    "incorrectly set for the  chosen comms protocol.\n\nIf communicating on QR-RTU, set the parameter to OFF.\n"
+    "If communicating on QR-TCP/IP (Ethernet), set the parameter to ON.");
+
+QString loopFailureText(int channelNumber, std::int32_t code)
+{
+    return QStringLiteral("Channel %1: Failed to put parameter on to comms loop. Error=%2").arg(channelNumber).arg(code);
+}
+
+} // namespace
+
+RecordingEngine::RecordingEngine(std::unique_ptr<CComms> comms, const Clock& clock, QObject* parent)
+    : QObject(parent), m_comms(std::move(comms)), m_clock(clock), m_plotTimer(new QTimer(this)),
+      m_housekeepingTimer(new QTimer(this)), m_startTimeTimer(new QTimer(this))
+{
+    for (int i = 0; i < kChannelCount; ++i) {
+        m_channels[i] = std::make_unique<CChannel>();
+        m_channels[i]->index = i < kAnalogCount ? i : i - kAnalogCount;
+    }
+    m_triggerWallTime = wallNow();
+    m_plotTimer->setTimerType(Qt::PreciseTimer);
+    m_startTimeTimer->setTimerType(Qt::PreciseTimer);
+    m_startTimeTimer->setInterval(1);
+    m_housekeepingTimer->setInterval(1000);
+    connect(m_plotTimer, &QTimer::timeout, this, &RecordingEngine::OnPlotTick);
+    connect(m_housekeepingTimer, &QTimer::timeout, this, &RecordingEngine::OnHousekeepingTick);
+    connect(m_startTimeTimer, &QTimer::timeout, this, &RecordingEngine::OnStartTimeTick);
+}
+
+RecordingEngine::~RecordingEngine()
+{
+    // Closing the scope while recording stops first, so the server drops our loop objects.
+    if (m_runState != RunState::Stopped) {
+        QSignalBlocker block(this);
+        Stop(false);
+    }
+}
+
+CChannel& RecordingEngine::channel(int index12)
+{
+    return *m_channels.at(static_cast<std::size_t>(index12));
+}
+
+const CChannel& RecordingEngine::channel(int index12) const
+{
+    return *m_channels.at(static_cast<std::size_t>(index12));
+}
+
+QDateTime RecordingEngine::wallNow() const
+{
+    return m_wallNow ? m_wallNow() : QDateTime::currentDateTime();
+}
+
+QString RecordingEngine::statusText() const
+{
+    const QDateTime now = wallNow();
+    const QTime target = StartTarget(m_runModes.startTime, now).time();
+    const qint64 remaining = now.secsTo(m_triggerWallTime) + qint64(m_runModes.stopAfterTime);
+    return StatusText(m_runState, m_runModes, target, remaining);
+}
+
+void RecordingEngine::RefreshStatus()
+{
+    emit statusTextChanged(statusText());
+}
+
+void RecordingEngine::SetRunState(RunState state)
+{
+    m_runState = state;
+    emit runStateChanged(state);
+    RefreshStatus();
+}
+
+int RecordingEngine::plotPeriodMs() const
+{
+    int period = SettingsStore::instance().readInt(kSettings, QStringLiteral("GraphPlotRate"), 50);
+    if (period == 0)
+        period = m_timebasePanel ? m_chart.sampleRate : 100;
+    return std::max(period, kMinPlotPeriodMs);
+}
+
+bool RecordingEngine::isTimerActive(int id) const
+{
+    switch (id) {
+    case 1:
+        return m_plotTimer->isActive();
+    case 2:
+        return m_housekeepingTimer->isActive();
+    case 3:
+        return m_startTimeTimer->isActive();
+    default:
+        return false;
+    }
+}
+
+void RecordingEngine::StartCommand()
+{
+    if (m_runState != RunState::Stopped)
+        return;
+    bool anyEnabled = false;
+    for (const auto& c : m_channels)
+        anyEnabled = anyEnabled || c->enabled;
+    if (!anyEnabled) {
+        UserPrompt::current().message(QStringLiteral("Unable to start recording as there are no channels enabled."),
+                                      UserPrompt::Icon::Warning);
+        return;
+    }
+    m_timeBaseSet = false;
+    if (m_runModes.runMode == RunModes::StartAtTime) {
+        PrepareRecording();
+        m_startTimeTimer->start();
+        SetRunState(RunState::Armed);
+        return;
+    }
+    if (m_runModes.runMode == RunModes::StartOnTrigger && m_runModes.startTrigChannel == 0) {
+        UserPrompt::current().message(
+            QStringLiteral("Please select a channel to use as the source for the start trigger."),
+            UserPrompt::Icon::Information);
+        return;
+    }
+    Start();
+}
+
+void RecordingEngine::PrepareRecording()
+{
+    SetRunState(RunState::Stopped);
+    SettingsStore& settings = SettingsStore::instance();
+    const int size = settings.readInt(kSettings, QStringLiteral("ChannelBufferSize"), 10000);
+    const int maxSize = settings.readInt(kSettings, QStringLiteral("ChannelBufferMaxSize"), 2000000);
+    const int grow = settings.readInt(kSettings, QStringLiteral("ChannelBufferGrow"), 10000);
+    const int chartLength = settings.readInt(kSettings, QStringLiteral("ChartLength"), 10000);
+    settings.writeInt(kSettings, QStringLiteral("ChannelBufferMaxSize"), maxSize);
+    settings.writeInt(kSettings, QStringLiteral("ChartLength"), chartLength);
+
+    emit displayReset(chartLength);
+    emit captionsChanged(false, {}, 0);
+    emit captionsChanged(true, {}, 0);
+    emit recordingControlsEnabled(false);
+
+    for (auto& c : m_channels) {
+        c->Configure(static_cast<std::uint32_t>(std::max(size, 0)), static_cast<std::uint32_t>(std::max(maxSize, 0)),
+                     grow);
+        c->Reset();
+        c->onLoop = false;
+    }
+    m_storeHoldPoints = settings.readInt(kSettings, QStringLiteral("DontBufferPlotValues"), 0) == 0;
+    m_elapsedMs = m_triggerElapsedMs = m_sinceTriggerMs = 0;
+    m_deferredData = m_plotSuspended = false;
+}
+
+ObjectRecord RecordingEngine::LoopRecord(const CChannel& c, std::int32_t menu, std::int32_t parameter)
+{
+    ObjectRecord r;
+    r.objectType = c.objectType;
+    r.menu = menu;
+    r.parameter = parameter;
+    r.arrayIndex = c.arrayIndex;
+    r.bitNumber = c.bitNumber;
+    return r;
+}
+
+bool RecordingEngine::PutOnLoop(CChannel& c, int channelNumber)
+{
+    const std::int32_t code = m_comms->AddToLoop(c.nodeAddr, LoopRecord(c, c.menu, c.parameter), m_chart.sampleRate);
+    if (code != 0) {
+        UserPrompt::current().message(loopFailureText(channelNumber, code), UserPrompt::Icon::Warning);
+        return false;
+    }
+    c.onLoop = true;
+    c.loopMenu = c.menu;
+    c.loopParameter = c.parameter;
+    c.loopNodeAddr = c.nodeAddr;
+    return true;
+}
+
+void RecordingEngine::Start()
+{
+    m_comms->setSettingsName(m_settingsName);
+    if (!m_comms->ApplyNamedSettings()) {
+        UserPrompt::current().message(QStringLiteral("Unable to apply communication settings. There may be another "
+                                                     "application online with different settings."),
+                                      UserPrompt::Icon::Warning);
+        Stop(false);
+        return;
+    }
+    if (!m_comms->OpenForLoop(this)) {
+        Stop(false);
+        return;
+    }
+    m_commsOnline = true;
+    PrepareRecording();
+    SetRunState(m_runModes.runMode == RunModes::StartOnTrigger ? RunState::Armed : RunState::Running);
+
+    for (int i = 0; i < kChannelCount; ++i) {
+        CChannel& c = *m_channels[i];
+        if (!c.enabled)
+            continue;
+        if (m_nodeCheck && !m_nodeCheck(c.nodeAddr)) {
+            c.loopUsed = false;
+            UserPrompt::current().message(kNodeCheckFailed, UserPrompt::Icon::Warning);
+            Stop(false);
+            return;
+        }
+        c.loopUsed = true;
+        PutOnLoop(c, c.index + 1);
+    }
+    m_plotTimer->start(plotPeriodMs());
+    m_housekeepingTimer->start();
+}
+
+RecordingEngine::SampleValue RecordingEngine::DecodeSample(const ObjectRecord& record, double nowMs)
+{
+    SampleValue s;
+    if (ObjectRecord::isIntegerType(record.objectType)) {
+        double v = record.rawValue;
+        for (int i = 0; i < record.decimals; ++i)
+            v /= 10.0;
+        s.value = v;
+        s.timeStamp = record.floatValue;
+    } else {
+        s.value = record.floatValue;
+        const auto nowInt = static_cast<std::int64_t>(std::floor(nowMs));
+        const auto ago = static_cast<std::int32_t>(static_cast<std::uint32_t>(nowInt) -
+                                                   static_cast<std::uint32_t>(record.rawValue));
+        s.timeStamp = static_cast<double>(nowInt - ago);
+    }
+    return s;
+}
+
+QString RecordingEngine::ChannelErrorText(int channelNumber, const CChannel& c)
+{
+    QString text = QStringLiteral("Channel %1, node %2: ").arg(channelNumber).arg(c.nodeAddr);
+    switch (c.commsError) {
+    case -172:
+        return text + QStringLiteral("Communications failure - check connections.");
+    case -156:
+    case -151:
+        return text + QStringLiteral("Parameter %1 does not exist.").arg(QString::asprintf("#%02d.%02d", c.menu, c.parameter));
+    default:
+        return text + QStringLiteral("Error %1").arg(c.commsError);
+    }
+}
+
+void RecordingEngine::ShowChannelErrors()
+{
+    const std::uint32_t colour = m_chart.backColour ^ 0xFFFFFFu;
+    QStringList analogTexts;
+    QStringList digitalTexts;
+    for (int i = 0; i < kChannelCount; ++i) {
+        const CChannel& c = *m_channels[i];
+        if (!c.enabled || c.commsError == 0)
+            continue;
+        (i < kAnalogCount ? analogTexts : digitalTexts) << ChannelErrorText(c.index + 1, c);
+    }
+    emit captionsChanged(false, analogTexts, colour);
+    emit captionsChanged(true, digitalTexts, colour);
+}
+
+void RecordingEngine::OnDataWaiting(int wParam)
+{
+    if (wParam != kCommsDataWParam || m_runState == RunState::Stopped)
+        return;
+    m_plotSuspended = false;
+    bool errorsChanged = false;
+    QString address;
+    ObjectRecord record;
+    while (m_runState != RunState::Stopped) {
+        const std::int32_t code = m_comms->NextLoopSample(address, record);
+        if (code == CComms::kNoSample)
+            break;
+        if (code != 0) {
+            for (auto& c : m_channels) {
+                if (c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber)) {
+                    c->commsError = code;
+                    errorsChanged = true;
+                }
+            }
+            // A failing server call names no object: draining again would spin on it.
+            if (code == CComms::kFailed)
+                break;
+            continue;
+        }
+        const SampleValue sample = DecodeSample(record, m_clock.nowMs());
+        int triggerChannel = -1;
+        for (int i = 0; i < kChannelCount; ++i) {
+            CChannel& c = *m_channels[i];
+            if (!c.Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
+                continue;
+            if (c.commsError != 0) {
+                c.commsError = 0;
+                errorsChanged = true;
+            }
+        }
+        {
+            const int c = m_runModes.startTrigChannel - 1;
+            if (c >= 0 && c < kAnalogCount &&
+                m_channels[c]->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
+                triggerChannel = c;
+        }
+        if (m_runState == RunState::Armed || m_runState == RunState::Paused)
+            StartTriggerTest(triggerChannel, sample.value, sample.timeStamp);
+
+        if (m_runState == RunState::Armed) {
+            for (auto& c : m_channels)
+                if (c->enabled && c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
+                    c->Push(0, sample.value);
+        } else if (m_runState == RunState::Running || m_runState == RunState::Paused) {
+            std::int32_t time;
+            if (!m_timeBaseSet) {
+                m_timeBase = sample.timeStamp;
+                m_timeBaseSet = true;
+                m_triggerWallTime = wallNow();
+                time = 0;
+            } else {
+                time = static_cast<std::int32_t>(std::trunc(sample.timeStamp - m_timeBase));
+            }
+            const double value = m_runState == RunState::Paused ? 0.0 : sample.value;
+            for (auto& c : m_channels)
+                if (c->enabled && c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
+                    c->Push(time, value);
+            if (m_runState == RunState::Running) {
+                const int stop = m_runModes.stopTrigChannel - 1;
+                if (m_runModes.stopMode == RunModes::StopOnTrigger && stop >= 0 && stop < kAnalogCount &&
+                    m_channels[stop]->Matches(address, record.menu, record.parameter, record.arrayIndex,
+                                              record.bitNumber))
+                    StopTriggerTest(sample.value);
+            }
+        }
+    }
+    if (errorsChanged)
+        ShowChannelErrors();
+}
+
+void RecordingEngine::StartTriggerTest(int analogMatch, double value, double timeStamp)
+{
+    if (m_runModes.runMode != RunModes::StartOnTrigger || analogMatch < 0)
+        return;
+    if (!m_startPrevValid) {
+        m_startPrevValid = true;
+        m_startPrevValue = value;
+        return;
+    }
+    if (EdgeTriggers(m_runModes.startEdgeType, m_startPrevValue, m_runModes.startValue, value)) {
+        if (m_runState == RunState::Armed) {
+            m_timeBase = timeStamp;
+            m_timeBaseSet = true;
+            m_triggerWallTime = wallNow();
+        }
+        m_triggerElapsedMs = m_elapsedMs;
+        m_sinceTriggerMs = 0;
+        SetRunState(RunState::Running);
+    }
+    m_startPrevValue = value;
+}
+
+void RecordingEngine::StopTriggerTest(double value)
+{
+    if (!m_stopPrevValid) {
+        m_stopPrevValid = true;
+        m_stopPrevValue = value;
+        return;
+    }
+    const bool stop = EdgeTriggers(m_runModes.stopEdgeType, m_stopPrevValue, m_runModes.stopValue, value);
+    m_stopPrevValue = value;
+    if (stop)
+        Stop(true);
+}
+
+void RecordingEngine::OnPlotTick()
+{
+    if ((m_runState != RunState::Running && m_runState != RunState::Paused) || !m_timeBaseSet || m_plotSuspended)
+        return;
+    const auto nowMs = static_cast<std::int64_t>(std::floor(m_clock.nowMs()));
+    const auto now = static_cast<std::int32_t>(std::trunc(static_cast<double>(nowMs) - m_timeBase));
+    m_elapsedMs = now;
+    m_sinceTriggerMs = now - m_triggerElapsedMs;
+    for (int i = 0; i < kChannelCount; ++i) {
+        CChannel& c = *m_channels[i];
+        if (!c.enabled)
+            continue;
+        const TraceBlock block = c.TakeNew(now, true, m_storeHoldPoints);
+        if (block.count > 0)
+            emit plotAppend(i, block);
+    }
+    const std::int32_t left = now - m_chart.xSpanMs();
+    if (left > 0)
+        emit xRangeChanged(left, now);
+    if (m_runModes.stopMode == RunModes::StopAfterDuration && m_runState != RunState::Paused &&
+        m_sinceTriggerMs / 1000 >= static_cast<std::int64_t>(m_runModes.stopAfterTime))
+        Stop(true);
+}
+
+void RecordingEngine::OnHousekeepingTick()
+{
+    if (m_deferredData) {
+        m_deferredData = false;
+        QCoreApplication::postEvent(this, new CommsDataEvent(kCommsDataMessage, kCommsDataWParam));
+    }
+    if (m_runState == RunState::Running && m_runModes.stopMode == RunModes::StopAfterDuration)
+        RefreshStatus();
+}
+
+void RecordingEngine::OnStartTimeTick()
+{
+    if (m_runState != RunState::Armed) {
+        m_startTimeTimer->stop();
+        return;
+    }
+    const QDateTime now = wallNow();
+    if (now >= StartTarget(m_runModes.startTime, now)) {
+        m_startTimeTimer->stop();
+        Start();
+    }
+}
+
+void RecordingEngine::Stop(bool byCondition)
+{
+    if (m_runState == RunState::Stopped)
+        return;
+    if (byCondition && m_runModes.runMode == RunModes::StartOnTrigger && m_runModes.triggerMode == RunModes::AutoReset) {
+        SetRunState(RunState::Paused);
+        return;
+    }
+    if (m_runState == RunState::Running)
+        for (auto& c : m_channels)
+            if (c->enabled)
+                c->HoldTo(m_elapsedMs);
+    m_plotTimer->stop();
+    m_housekeepingTimer->stop();
+    m_startTimeTimer->stop();
+    m_comms->Close();
+    m_commsOnline = false;
+    SetRunState(RunState::Stopped);
+    emit recordingStopped();
+    emit recordingControlsEnabled(true);
+}
+
+void RecordingEngine::ApplyRunModes(const RunModes& modes)
+{
+    if (m_runState == RunState::Armed && modes.startConditionsDiffer(m_runModes)) {
+        Stop(false);
+        m_runModes = modes;
+        StartCommand();
+        return;
+    }
+    m_runModes = modes;
+}
+
+void RecordingEngine::OnChannelChanged(int index12)
+{
+    CChannel& c = channel(index12);
+    if (m_commsOnline) {
+        if (c.onLoop && (c.menu != c.loopMenu || c.parameter != c.loopParameter || c.nodeAddr != c.loopNodeAddr ||
+                         !c.enabled)) {
+            m_comms->RemoveFromLoop(c.loopNodeAddr, LoopRecord(c, c.loopMenu, c.loopParameter));
+            c.onLoop = false;
+            if (c.commsError != 0) {
+                c.commsError = 0; // the error belonged to the object that has just left the loop
+                ShowChannelErrors();
+            }
+        }
+        if (c.loopUsed) {
+            if (!c.enabled) {
+                emit plotVisibilityChanged(index12, false, c.colour, false);
+                return;
+            }
+            if (!c.onLoop)
+                PutOnLoop(c, index12 + 1);
+        }
+    }
+    if (!c.enabled) {
+        emit plotVisibilityChanged(index12, false, c.colour, false);
+        return;
+    }
+    emit plotVisibilityChanged(index12, true, c.colour, c.heldCount() == 0);
+}
+
+bool RecordingEngine::event(QEvent* e)
+{
+    if (e->type() == static_cast<QEvent::Type>(kCommsDataMessage)) {
+        OnDataWaiting(static_cast<CommsDataEvent*>(e)->wParam());
+        return true;
+    }
+    return QObject::event(e);
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "channel.h"
+#include "chartdata.h"
+#include "runmodes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CComms;
+class Clock;
+class QTimer;
+struct ObjectRecord;
+
+// The recording machinery of a scope: its twelve channels, the comms loop of a
+// recording, the run state machine with its start and stop triggers, and the plot
+// feed. It draws nothing: the scope view shows what it announces through signals.
+class RecordingEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kAnalogCount = 8;
+    static constexpr int kDigitalCount = 4;
+    static constexpr int kChannelCount = kAnalogCount + kDigitalCount;
+    static constexpr int kMinPlotPeriodMs = 10;
+
+    // `comms` is the recording's own comms link; `clock` the shared recording clock.
+    explicit RecordingEngine(std::unique_ptr<CComms> comms, const Clock& clock, QObject* parent = nullptr);
+    ~RecordingEngine() override;
+
+    // 0..7 analog, 8..11 digital.
+    CChannel& channel(int index12);
+    const CChannel& channel(int index12) const;
+    CChannel& analog(int index) { return channel(index); }
+    CChannel& digital(int index) { return channel(kAnalogCount + index); }
+
+    ChartData& chartData() { return m_chart; }
+    const ChartData& chartData() const { return m_chart; }
+    const RunModes& runModes() const { return m_runModes; }
+    CComms& comms() { return *m_comms; }
+
+    RunState runState() const { return m_runState; }
+    // The status text of the current state ("{Running}", ...).
+    QString statusText() const;
+
+    // The comms settings profile every start applies (the application's settings name).
+    void setSettingsName(const QString& name) { m_settingsName = name; }
+    // Whether the timebase panel exists (it decides the plot period for "GraphPlotRate" 0).
+    void setTimebasePanelPresent(bool present) { m_timebasePanel = present; }
+    // Check each node's protocol before a start (the drive model needing it was chosen last).
+    // The checker returns false when the node cannot be reached.
+    void setNodeCheck(std::function<bool(const QString& node)> checker) { m_nodeCheck = std::move(checker); }
+    // The wall clock for time-of-day starts and countdowns (tests give a fixed one).
+    void setWallClock(std::function<QDateTime()> now) { m_wallNow = std::move(now); }
+
+    // Commands.
+    void StartCommand();
+    void Stop(bool byCondition);
+    void ApplyRunModes(const RunModes& modes);
+    void OnChannelChanged(int index12);
+
+    // The recording steps, called by the timers and the data message; public so the
+    // view and tests can pace them.
+    void PrepareRecording();
+    void Start();
+    void OnDataWaiting(int wParam);
+    void OnPlotTick();
+    void OnHousekeepingTick();
+    void OnStartTimeTick();
+    void ShowChannelErrors();
+
+    // The plot period in ms from "GraphPlotRate" (0: the sample rate, or 100 without a
+    // timebase panel), never below 10.
+    int plotPeriodMs() const;
+    bool isTimerActive(int id) const; // 1 plot, 2 housekeeping, 3 start time
+
+    std::int32_t elapsedMs() const { return m_elapsedMs; }
+    std::int32_t sinceTriggerMs() const { return m_sinceTriggerMs; }
+    bool timeBaseSet() const { return m_timeBaseSet; }
+    double timeBase() const { return m_timeBase; }
+    QDateTime triggerWallTime() const { return m_triggerWallTime; }
+    bool commsOnline() const { return m_commsOnline; }
+    bool storeHoldPoints() const { return m_storeHoldPoints; }
+
+    // Time stamp of a loop sample in ms on the recording clock, value as real number.
+    struct SampleValue
+    {
+        double timeStamp = 0.0;
+        double value = 0.0;
+    };
+    // Integer objects: raw / 10^decimals, stamp in the float field; real objects: the
+    // float field, stamp in the integer field (unwrapped against `nowMs`, since 32 bits
+    // of milliseconds wrap after 24 days).
+    static SampleValue DecodeSample(const ObjectRecord& record, double nowMs);
+    // The caption of a channel's comms error ("Channel 1, node 1: ...").
+    static QString ChannelErrorText(int channelNumber, const CChannel& channel);
+
+signals:
+    // A recording is being prepared: clear both graphs and their captions, X axes
+    // 0..xSpan, analog Y as the chart says, digital Y fixed 0..7, this chart length.
+    void displayReset(int chartLength);
+    // New points for a channel's plot (chart append).
+    void plotAppend(int index12, const TraceBlock& block);
+    // The X axes of both graphs now show min..max ms.
+    void xRangeChanged(double minMs, double maxMs);
+    // Error captions of a graph, in order; captions beyond the list are hidden.
+    void captionsChanged(bool digital, const QStringList& texts, std::uint32_t colour);
+    // A channel's plot is shown (with its colour) or hidden; `cleared` when its data went.
+    void plotVisibilityChanged(int index12, bool visible, std::uint32_t colour, bool cleared);
+    // Panel controls that must not change while recording.
+    void recordingControlsEnabled(bool enabled);
+    void runStateChanged(RunState state);
+    void statusTextChanged(const QString& text);
+    // A recording ended: replot everything, remember the zoom, store the settings.
+    void recordingStopped();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void SetRunState(RunState state);
+    bool PutOnLoop(CChannel& channel, int channelNumber);
+    void StartTriggerTest(int analogMatch, double value, double timeStamp);
+    void StopTriggerTest(double value);
+    void RefreshStatus();
+    QDateTime wallNow() const;
+    static ObjectRecord LoopRecord(const CChannel& channel, std::int32_t menu, std::int32_t parameter);
+
+    std::unique_ptr<CComms> m_comms;
+    const Clock& m_clock;
+    std::array<std::unique_ptr<CChannel>, kChannelCount> m_channels;
+    ChartData m_chart;
+    RunModes m_runModes;
+    RunState m_runState = RunState::Stopped;
+    QString m_settingsName;
+    bool m_timebasePanel = false;
+    std::function<bool(const QString&)> m_nodeCheck;
+    std::function<QDateTime()> m_wallNow;
+
+    double m_timeBase = 0.0;
+    bool m_timeBaseSet = false;
+    QDateTime m_triggerWallTime;
+    std::int32_t m_elapsedMs = 0;
+    std::int32_t m_triggerElapsedMs = 0;
+    std::int32_t m_sinceTriggerMs = 0;
+    bool m_commsOnline = false;
+    bool m_storeHoldPoints = true;
+    bool m_deferredData = false;
+    bool m_plotSuspended = false;
+
+    // Trigger memory: kept across recordings for the life of the scope.
+    double m_startPrevValue = 0.0;
+    bool m_startPrevValid = false;
+    double m_stopPrevValue = 0.0;
+    bool m_stopPrevValid = false;
+
+    QTimer* m_plotTimer;
+    QTimer* m_housekeepingTimer;
+    QTimer* m_startTimeTimer;
+};

@@ -1,0 +1,454 @@
+#include "capture/recordingengine.h"
+#include "comms/comms.h"
+#include "fakeloopserver.h"
+#include "platform/clock.h"
+#include "platform/settingsstore.h"
+#include "platform/userprompt.h"
+
+#include "qtprinters.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class Engine : public ::testing::Test
+{
+protected:
+    FakeLoopServer server;
+    ManualClock clock{100000.0};
+    ScriptedUserPrompt prompt;
+    QDateTime wall{QDate(2026, 3, 1), QTime(9, 0, 0)};
+    std::unique_ptr<RecordingEngine> engine;
+    std::vector<RunState> states;
+    QStringList statuses;
+    std::map<bool, QStringList> captions;
+    std::vector<std::pair<int, std::vector<double>>> appended;
+    int stops = 0;
+
+    void SetUp() override
+    {
+        engine = std::make_unique<RecordingEngine>(std::make_unique<CComms>(&server), clock);
+        engine->setWallClock([this] { return wall; });
+        engine->setSettingsName("profile");
+        QObject::connect(engine.get(), &RecordingEngine::runStateChanged, [this](RunState s) { states.push_back(s); });
+        QObject::connect(engine.get(), &RecordingEngine::statusTextChanged, [this](const QString& t) { statuses << t; });
+        QObject::connect(engine.get(), &RecordingEngine::captionsChanged,
+                         [this](bool digital, const QStringList& texts, std::uint32_t) { captions[digital] = texts; });
+        QObject::connect(engine.get(), &RecordingEngine::plotAppend, [this](int i, const TraceBlock& b) {
+            appended.emplace_back(i, std::vector<double>(b.data.begin(), b.data.end()));
+        });
+        QObject::connect(engine.get(), &RecordingEngine::recordingStopped, [this] { ++stops; });
+    }
+
+    CChannel& bind(int index12, int menu, int parameter, const QString& node = "1")
+    {
+        CChannel& c = engine->channel(index12);
+        c.menu = menu;
+        c.parameter = parameter;
+        c.nodeAddr = node;
+        c.enabled = true;
+        return c;
+    }
+    void drain() { engine->OnDataWaiting(60); }
+    std::vector<Sample> samples(int index12)
+    {
+        std::vector<Sample> out;
+        const CChannel& c = engine->channel(index12);
+        for (std::uint32_t i = 0; i < c.heldCount(); ++i)
+            out.push_back(c.heldSample(i));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Engine, StartPutsEnabledChannelsOnTheLoopAndReportsFailuresPerChannel)
+{
+    engine->chartData().sampleRate = 2;
+    bind(0, 5, 3);
+    bind(1, 4, 1).nodeAddr = "2";
+    bind(9, 10, 40).bitNumber = 3;
+    server.addCodes = {0, -151};
+    engine->StartCommand();
+    EXPECT_EQ(engine->runState(), RunState::Running);
+    ASSERT_EQ(server.loop.size(), 2u);
+    EXPECT_EQ(server.loop[0].record.menu, 5);
+    EXPECT_EQ(server.loop[0].period, 2);
+    EXPECT_EQ(server.loop[1].node, "1");
+    EXPECT_EQ(server.loop[1].record.bitNumber, 3);
+    EXPECT_EQ(prompt.texts(), QStringList{"Channel 2: Failed to put parameter on to comms loop. Error=-151"});
+    EXPECT_TRUE(engine->channel(0).onLoop);
+    EXPECT_FALSE(engine->channel(1).onLoop);
+    EXPECT_TRUE(engine->isTimerActive(1));
+    EXPECT_TRUE(engine->isTimerActive(2));
+    EXPECT_EQ(server.window, engine.get());
+}
+
+TEST_F(Engine, StartCommandRefusals)
+{
+    engine->StartCommand();
+    RunModes modes;
+    modes.runMode = RunModes::StartOnTrigger;
+    engine->ApplyRunModes(modes);
+    bind(0, 5, 3);
+    engine->StartCommand();
+    server.namedSettingsCode = 1;
+    modes.runMode = RunModes::Continuous;
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    EXPECT_EQ(prompt.texts(),
+              QStringList({"Unable to start recording as there are no channels enabled.",
+                           "Please select a channel to use as the source for the start trigger.",
+                           "Unable to apply communication settings. There may be another application online with "
+                           "different settings."}));
+    EXPECT_EQ(prompt.shown[1].icon, UserPrompt::Icon::Information);
+    EXPECT_EQ(engine->runState(), RunState::Stopped);
+    EXPECT_TRUE(server.loop.empty());
+}
+
+TEST_F(Engine, FirstSampleIsTimeZeroAndLaterStampsAreTruncated)
+{
+    bind(0, 5, 3);
+    bind(1, 5, 3); // two channels on one object
+    bind(2, 1, 21).objectType = 1;
+    engine->StartCommand();
+    server.sample("1", 5, 3, 1234, 5000.0, 2);
+    server.sample("1", 5, 3, 0, 5012.7, 2);
+    server.sample("1", 1, 21, 7, 5020.2);
+    drain();
+    for (int ch : {0, 1}) {
+        const auto s = samples(ch);
+        ASSERT_EQ(s.size(), 2u) << ch;
+        EXPECT_EQ(s[0].time, 0);
+        EXPECT_DOUBLE_EQ(s[0].value, 12.34);
+        EXPECT_EQ(s[1].time, 12);
+        EXPECT_EQ(s[1].value, 0);
+    }
+    EXPECT_EQ(samples(2).at(0).time, 20);
+    EXPECT_EQ(engine->timeBase(), 5000.0);
+}
+
+TEST_F(Engine, RealObjectsCarryTheirStampInTheIntegerFieldEvenAfterItWraps)
+{
+    ObjectRecord r;
+    r.objectType = 2;
+    r.floatValue = 3.25;
+    const double now = 4294967296.0 + 1000.0; // 2^32 ms after the clock's origin
+    r.rawValue = static_cast<std::int32_t>(static_cast<std::int64_t>(now - 40)); // wraps to 960
+    const auto s = RecordingEngine::DecodeSample(r, now);
+    EXPECT_EQ(s.value, 3.25);
+    EXPECT_EQ(s.timeStamp, now - 40);
+}
+
+TEST_F(Engine, DataMessageIsIgnoredWithOtherWParamOrWhileStopped)
+{
+    bind(0, 5, 3);
+    server.sample("1", 5, 3, 1, 1.0);
+    drain(); // stopped
+    EXPECT_EQ(server.queue.size(), 1u);
+    engine->StartCommand();
+    engine->OnDataWaiting(59);
+    EXPECT_EQ(server.queue.size(), 1u);
+    QCoreApplication::postEvent(engine.get(), new CommsDataEvent(kCommsDataMessage, kCommsDataWParam));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.queue.empty());
+    EXPECT_EQ(samples(0).size(), 1u);
+}
+
+TEST_F(Engine, ErrorCaptionsFollowTheChannelsAndClearWhenSamplesReturn)
+{
+    bind(0, 5, 3);
+    bind(2, 18, 11);
+    bind(3, 7, 1);
+    bind(4, 9, 9);
+    bind(8, 10, 40, "3");
+    engine->StartCommand();
+    server.error("1", 5, 3, -151);
+    server.error("1", 18, 11, -172);
+    server.error("1", 7, 1, -156);
+    server.error("1", 9, 9, -9);
+    server.error("3", 10, 40, -172);
+    drain();
+    EXPECT_EQ(captions[false], QStringList({"Channel 1, node 1: Parameter #05.03 does not exist.",
+                                            "Channel 3, node 1: Communications failure - check connections.",
+                                            "Channel 4, node 1: Parameter #07.01 does not exist.",
+                                            "Channel 5, node 1: Error -9"}));
+    EXPECT_EQ(captions[true], QStringList({"Channel 1, node 3: Communications failure - check connections."}));
+
+    server.sample("1", 18, 11, 1, clock.nowMs());
+    drain();
+    EXPECT_EQ(captions[false].size(), 3);
+    EXPECT_FALSE(captions[false].join("|").contains("Channel 3"));
+    EXPECT_EQ(engine->runState(), RunState::Running); // errors never stop a recording
+}
+
+TEST_F(Engine, PlotTickHandsNewPointsScrollsAndStopHoldsEveryTrace)
+{
+    engine->chartData().timePerDiv = 100; // 1 s visible
+    bind(0, 5, 3);
+    bind(1, 4, 1);
+    std::vector<std::pair<double, double>> ranges;
+    QObject::connect(engine.get(), &RecordingEngine::xRangeChanged,
+                     [&](double a, double b) { ranges.emplace_back(a, b); });
+    engine->StartCommand();
+    server.sample("1", 5, 3, 10, clock.nowMs());
+    server.sample("1", 4, 1, 20, clock.nowMs());
+    drain();
+    clock.advanceMs(50.4);
+    server.sample("1", 5, 3, 11, clock.nowMs() - 10);
+    drain();
+    engine->OnPlotTick();
+    ASSERT_EQ(appended.size(), 2u);
+    EXPECT_EQ(appended[0].first, 0);
+    // Channel 1: samples at 0 and 40 plus the stored hold point at 50.
+    EXPECT_EQ(appended[0].second, (std::vector<double>{0, 40, 50, 10, 11, 11}));
+    EXPECT_EQ(engine->elapsedMs(), 50);
+    EXPECT_TRUE(ranges.empty());
+
+    clock.advanceMs(1950);
+    engine->OnPlotTick();
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.back(), std::make_pair(1000.0, 2000.0));
+
+    clock.advanceMs(30); // the stop extends traces to the last tick, not to the stop instant
+    engine->Stop(false);
+    EXPECT_EQ(samples(1).back().time, 2000);
+    EXPECT_EQ(samples(1).back().value, 20);
+    EXPECT_EQ(engine->runState(), RunState::Stopped);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(engine->isTimerActive(1));
+    EXPECT_TRUE(server.loop.empty()); // the user was deleted
+}
+
+TEST_F(Engine, ArmedChannelsKeepOnlyTheLatestValueUntilTheStartTrigger)
+{
+    CChannel& trig = bind(0, 5, 3);
+    trig.scaling = 2000; // the trigger compares raw values: 3 displays as 11 but triggers as 3
+    trig.offset = 5;
+    bind(1, 4, 1);
+    RunModes modes;
+    modes.runMode = RunModes::StartOnTrigger;
+    modes.startTrigChannel = 1;
+    modes.startValue = 5;
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    EXPECT_EQ(engine->runState(), RunState::Armed);
+    EXPECT_EQ(statuses.back(), "{Armed - triggering from channel 1}");
+
+    server.sample("1", 5, 3, 3, 1000); // first ever trigger sample: primes only
+    server.sample("1", 4, 1, 7, 1001);
+    server.sample("1", 4, 1, 8, 1002);
+    server.sample("1", 5, 3, 4, 1003);
+    drain();
+    EXPECT_EQ(engine->runState(), RunState::Armed);
+    ASSERT_EQ(samples(1).size(), 1u);
+    EXPECT_EQ(samples(1)[0].time, 0);
+    EXPECT_EQ(samples(1)[0].value, 8);
+
+    server.sample("1", 5, 3, 6, 1010); // 4 -> 6 crosses 5
+    server.sample("1", 4, 1, 9, 1015);
+    drain();
+    EXPECT_EQ(engine->runState(), RunState::Running);
+    EXPECT_EQ(engine->timeBase(), 1010);
+    ASSERT_EQ(samples(0).size(), 1u);
+    EXPECT_EQ(samples(0)[0].value, 6);
+    EXPECT_EQ(samples(1).back().time, 5);
+}
+
+TEST_F(Engine, TriggerMemoryOutlivesARecordingAndOutOfRangeChannelsNeverTrigger)
+{
+    bind(0, 5, 3);
+    RunModes modes;
+    modes.runMode = RunModes::StartOnTrigger;
+    modes.startTrigChannel = 9;
+    modes.startValue = 10;
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    server.sample("1", 5, 3, 0, 1);
+    server.sample("1", 5, 3, 20, 2);
+    drain();
+    EXPECT_EQ(engine->runState(), RunState::Armed);
+    engine->Stop(false);
+
+    modes.startTrigChannel = 1;
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    server.sample("1", 5, 3, 5, 3); // primes
+    drain();
+    engine->Stop(false);
+    engine->StartCommand();
+    server.sample("1", 5, 3, 12, 4); // compared with the 5 of the previous recording
+    drain();
+    EXPECT_EQ(engine->runState(), RunState::Running);
+}
+
+TEST_F(Engine, StopTriggerAndStopAfterDuration)
+{
+    bind(0, 5, 3);
+    RunModes modes;
+    modes.stopMode = RunModes::StopOnTrigger;
+    modes.stopTrigChannel = 1;
+    modes.stopValue = 10;
+    modes.stopEdgeType = 1; // falling
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    server.sample("1", 5, 3, 12, clock.nowMs());
+    server.sample("1", 5, 3, 10, clock.nowMs() + 1);
+    server.sample("1", 5, 3, 9, clock.nowMs() + 2); // never drained: the stop ends the drain
+    drain();
+    EXPECT_EQ(engine->runState(), RunState::Stopped);
+    EXPECT_EQ(samples(0).size(), 2u);
+    EXPECT_EQ(server.queue.size(), 0u); // the user was deleted with its queue
+
+    modes = RunModes();
+    modes.stopMode = RunModes::StopAfterDuration;
+    modes.stopAfterTime = 5;
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    server.sample("1", 5, 3, 1, clock.nowMs());
+    drain();
+    EXPECT_EQ(statuses.back(), "{Running for 00:00:05}");
+    clock.advanceMs(4999);
+    engine->OnPlotTick();
+    EXPECT_EQ(engine->runState(), RunState::Running);
+    clock.advanceMs(1);
+    engine->OnPlotTick();
+    EXPECT_EQ(engine->runState(), RunState::Stopped);
+}
+
+TEST_F(Engine, AutoResetPausesWithZerosUntilTheNextTrigger)
+{
+    bind(0, 5, 3);
+    bind(1, 4, 1);
+    RunModes modes;
+    modes.runMode = RunModes::StartOnTrigger;
+    modes.triggerMode = RunModes::AutoReset;
+    modes.startTrigChannel = 1;
+    modes.startValue = 10;
+    modes.stopMode = RunModes::StopAfterDuration;
+    modes.stopAfterTime = 1;
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    const double t0 = clock.nowMs();
+    server.sample("1", 5, 3, 0, t0 - 2);
+    server.sample("1", 5, 3, 20, t0); // trigger
+    drain();
+    clock.advanceMs(1000);
+    engine->OnPlotTick(); // one second: stop condition -> Paused
+    EXPECT_EQ(engine->runState(), RunState::Paused);
+    EXPECT_TRUE(engine->isTimerActive(1));
+
+    for (int t = 1100; t <= 3000; t += 100)
+        server.sample("1", 4, 1, 55, t0 + t);
+    server.sample("1", 5, 3, 0, t0 + 3000);
+    server.sample("1", 5, 3, 20, t0 + 3050); // trigger 2 s later
+    server.sample("1", 4, 1, 56, t0 + 3060);
+    drain();
+    EXPECT_EQ(engine->runState(), RunState::Running);
+    const auto s = samples(1);
+    int zeros = 0;
+    for (const Sample& x : s)
+        zeros += (x.time >= 1100 && x.time <= 3000 && x.value == 0) ? 1 : 0;
+    EXPECT_EQ(zeros, 20);
+    EXPECT_EQ(s.back().time, 3060);
+    EXPECT_EQ(s.back().value, 56);
+    EXPECT_EQ(engine->timeBase(), t0); // time 0 stays that of the first trigger
+}
+
+TEST_F(Engine, StartAtAPastTimeArmsUntilTomorrow)
+{
+    bind(0, 5, 3);
+    RunModes modes;
+    modes.runMode = RunModes::StartAtTime;
+    modes.startTime = "10:00:00";
+    engine->ApplyRunModes(modes);
+    wall = QDateTime(QDate(2026, 3, 1), QTime(10, 0, 5));
+    engine->StartCommand();
+    EXPECT_EQ(engine->runState(), RunState::Armed);
+    EXPECT_EQ(statuses.back(), "{Armed to start at 10:00:00}");
+    EXPECT_TRUE(engine->isTimerActive(3));
+    EXPECT_TRUE(server.loop.empty());
+    engine->OnStartTimeTick();
+    EXPECT_EQ(engine->runState(), RunState::Armed);
+    wall = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
+    engine->OnStartTimeTick();
+    EXPECT_EQ(engine->runState(), RunState::Running);
+    EXPECT_FALSE(engine->isTimerActive(3));
+    EXPECT_EQ(server.loop.size(), 1u);
+}
+
+TEST_F(Engine, ChangedStartConditionsReArmAndStopSettingsApplyAtOnce)
+{
+    bind(0, 5, 3);
+    RunModes modes;
+    modes.runMode = RunModes::StartOnTrigger;
+    modes.startTrigChannel = 1;
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    states.clear();
+    modes.stopMode = RunModes::StopAfterDuration;
+    engine->ApplyRunModes(modes);
+    EXPECT_TRUE(states.empty());
+    modes.startValue = 3;
+    engine->ApplyRunModes(modes);
+    EXPECT_EQ(engine->runState(), RunState::Armed);
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states.front(), RunState::Stopped);
+    EXPECT_EQ(engine->runModes().startValue, 3);
+}
+
+TEST_F(Engine, ChannelEditedWhileRecordingMovesOnTheLoop)
+{
+    bind(0, 5, 3);
+    engine->StartCommand();
+    engine->channel(0).parameter = 4;
+    engine->OnChannelChanged(0);
+    ASSERT_EQ(server.removed.size(), 1u);
+    EXPECT_EQ(server.removed[0].record.parameter, 3);
+    ASSERT_EQ(server.loop.size(), 2u);
+    EXPECT_EQ(server.loop[1].record.parameter, 4);
+    EXPECT_EQ(engine->channel(0).loopParameter, 4);
+
+    server.addCodes = {-172};
+    engine->channel(0).nodeAddr = "4";
+    engine->OnChannelChanged(0);
+    EXPECT_EQ(prompt.texts().last(), "Channel 1: Failed to put parameter on to comms loop. Error=-172");
+    EXPECT_FALSE(engine->channel(0).onLoop);
+}
+
+TEST(EnginePlotRate, ComesFromTheSettingsAndNeverGoesBelowTenMs)
+{
+    FakeLoopServer server;
+    RecordingEngine engine(std::make_unique<CComms>(&server), Clock::system());
+    const struct
+    {
+        int setting;
+        bool panel;
+        int expected;
+    } cases[] = {{50, false, 50}, {5, false, 10}, {0, false, 100}, {0, true, 20}, {0, true, 20}};
+    engine.chartData().sampleRate = 20;
+    for (const auto& c : cases) {
+        SettingsStore::instance().writeInt("Settings", "GraphPlotRate", c.setting);
+        engine.setTimebasePanelPresent(c.panel);
+        EXPECT_EQ(engine.plotPeriodMs(), c.expected) << c.setting;
+    }
+    engine.chartData().sampleRate = 2;
+    EXPECT_EQ(engine.plotPeriodMs(), 10);
+}
+
+TEST_F(Engine, StartReadsAndWritesBackTheBufferSettings)
+{
+    SettingsStore::instance().writeInt("Settings", "ChannelBufferSize", 7);
+    SettingsStore::instance().writeInt("Settings", "ChannelBufferGrow", 0);
+    bind(0, 5, 3);
+    engine->StartCommand();
+    EXPECT_EQ(engine->channel(0).capacity(), 7u);
+    EXPECT_EQ(engine->channel(11).capacity(), 7u);
+    EXPECT_EQ(SettingsStore::instance().readInt("Settings", "ChannelBufferMaxSize", -1), 2000000);
+    EXPECT_EQ(SettingsStore::instance().readInt("Settings", "ChartLength", -1), 10000);
+}
