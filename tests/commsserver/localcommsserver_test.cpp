@@ -1,0 +1,457 @@
+#include "components/commsserver/localcommsserver.h"
+#include "components/commsserver/sim/simtransport.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <semaphore>
+
+namespace {
+
+ObjectRecord parameter(int menu, int par, int bit = 0)
+{
+    ObjectRecord r;
+    r.objectType = 1;
+    r.menu = menu;
+    r.parameter = par;
+    r.bitNumber = bit;
+    return r;
+}
+
+struct Sample
+{
+    std::int32_t code = 0;
+    QString node;
+    ObjectRecord record;
+};
+
+// Records the data messages the server posts.
+class Window : public QObject
+{
+public:
+    std::vector<std::pair<int, int>> events; // type, wParam
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == static_cast<QEvent::Type>(kCommsDataMessage)) {
+            events.emplace_back(e->type(), static_cast<CommsDataEvent*>(e)->wParam());
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+// A transport whose reads wait until the test lets them go, to hold a request in flight.
+class GatedTransport : public Transport
+{
+public:
+    explicit GatedTransport(std::shared_ptr<SimDrives> drives) : m_inner(std::move(drives)) {}
+    void read(const QString& node, std::span<ObjectRecord> records, std::span<std::int32_t> status) override
+    {
+        gate.acquire();
+        m_inner.read(node, records, status);
+    }
+    std::int32_t write(const QString& node, const ObjectRecord& record) override
+    {
+        return m_inner.write(node, record);
+    }
+    static inline std::counting_semaphore<100> gate{0};
+
+private:
+    SimTransport m_inner;
+};
+
+class CommsServerTest : public ::testing::Test
+{
+protected:
+    ManualClock clock{0.0};
+    std::shared_ptr<SimDrives> drives = std::make_shared<SimDrives>(clock);
+    std::atomic<int> transportsMade{0};
+    std::atomic<int> lastProtocol{0};
+    bool gated = false;
+    std::unique_ptr<LocalCommsServer> server;
+
+    void SetUp() override { server = makeServer(); }
+
+    std::unique_ptr<LocalCommsServer> makeServer()
+    {
+        return std::make_unique<LocalCommsServer>(
+            clock, [this](const CommsSettings& s, const Clock&) -> std::unique_ptr<Transport> {
+                ++transportsMade;
+                lastProtocol = s.protocol;
+                if (s.protocol != Protocol::Simulated)
+                    return nullptr;
+                if (gated)
+                    return std::make_unique<GatedTransport>(drives);
+                return std::make_unique<SimTransport>(drives);
+            });
+    }
+
+    std::int32_t user()
+    {
+        const std::int32_t id = server->RegisterUser(1, 0, 0, QStringLiteral("Varnesk"));
+        EXPECT_GT(id, 0);
+        return id;
+    }
+
+    std::vector<Sample> drain(std::int32_t id)
+    {
+        std::vector<Sample> out;
+        for (;;) {
+            Sample s;
+            std::int32_t ignored = -5;
+            s.code = server->GetLoopSample(id, ignored, s.node, s.record);
+            EXPECT_EQ(ignored, 0);
+            if (s.code == -101)
+                return out;
+            out.push_back(s);
+        }
+    }
+
+    bool waitQueued(std::int32_t id, std::size_t count)
+    {
+        return QTest::qWaitFor([&] { return server->queuedEntries(id) >= count; }, 5000);
+    }
+
+    // Runs one request to its end as the comms link does: busy polling, no sleep.
+    std::pair<std::int32_t, std::int32_t> awaitReply(std::int32_t id)
+    {
+        std::int32_t kind = 0;
+        std::int32_t status = 0;
+        while (!server->PollReply(id, kind, status)) {
+        }
+        return {kind, status};
+    }
+};
+
+} // namespace
+
+TEST_F(CommsServerTest, UsersStartAtOneAndKeepTheirOwnQueues)
+{
+    const std::int32_t a = user();
+    const std::int32_t b =
+        server->RegisterNotifyUser(6, nullptr, kCommsDataMessage, QStringLiteral("Varnesk"));
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(server->GetServerVersion(), 0x10300);
+
+    ASSERT_EQ(server->AddToLoop(a, 0, QStringLiteral("1"), parameter(5, 1), 10), 0);
+    ASSERT_EQ(server->AddToLoop(b, 0, QStringLiteral("2"), parameter(4, 1), 10), 0);
+    ASSERT_TRUE(waitQueued(a, 1));
+    ASSERT_TRUE(waitQueued(b, 1));
+    clock.setMs(30);
+    ASSERT_TRUE(waitQueued(a, 4));
+    ASSERT_TRUE(waitQueued(b, 4));
+    for (const Sample& s : drain(a)) {
+        EXPECT_EQ(s.node, QStringLiteral("1"));
+        EXPECT_EQ(s.record.menu, 5);
+    }
+    for (const Sample& s : drain(b)) {
+        EXPECT_EQ(s.node, QStringLiteral("2"));
+        EXPECT_EQ(s.record.menu, 4);
+    }
+}
+
+TEST_F(CommsServerTest, ProtocolsNotSpokenHereRefuseRegistration)
+{
+    const std::int32_t before = user();
+    for (std::int32_t protocol : {1, 2, 5, 0, 99}) {
+        CommsSettings s;
+        s.protocol = protocol;
+        ASSERT_EQ(server->SetSettings(s.toRecord()), 0);
+        EXPECT_EQ(server->RegisterUser(1, 0, 0, QStringLiteral("Varnesk")), -16) << protocol;
+        EXPECT_EQ(server->RegisterNotifyUser(6, nullptr, 1315, QStringLiteral("Varnesk")), -16) << protocol;
+        EXPECT_EQ(lastProtocol.load(), protocol);
+    }
+    // A user registered before keeps its id; its requests fail with the same code.
+    ASSERT_EQ(server->QueueRead(before, QStringLiteral("1"), parameter(5, 1)), 0);
+    EXPECT_EQ(awaitReply(before), std::make_pair(17, -16));
+
+    const int made = transportsMade;
+    ASSERT_EQ(server->SetSettings(CommsSettings().toRecord()), 0);
+    EXPECT_GT(user(), before);
+    // Applying the same settings again does not remake the transport.
+    ASSERT_EQ(server->SetSettings(CommsSettings().toRecord()), 0);
+    EXPECT_GT(user(), before);
+    EXPECT_EQ(transportsMade.load(), made + 1);
+}
+
+TEST_F(CommsServerTest, EachObjectKeepsItsOwnPeriodOnTheClock)
+{
+    const std::int32_t id = user();
+    clock.setMs(1000);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 10), 0);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(3, 2), 25), 0);
+    ASSERT_TRUE(waitQueued(id, 2));
+    // The first samples are read at once, with the value of their read time.
+    std::vector<Sample> first = drain(id);
+    ASSERT_EQ(first.size(), 2u);
+    for (const Sample& s : first) {
+        EXPECT_EQ(s.code, 0);
+        EXPECT_DOUBLE_EQ(s.record.floatValue, 1000.0);
+        EXPECT_EQ(s.record.rawValue, SimDrives::valueAt(1, s.record.menu, s.record.parameter, 1000.0)->raw);
+    }
+
+    clock.setMs(1100);
+    ASSERT_TRUE(waitQueued(id, 10 + 4));
+    std::vector<double> fast;
+    std::vector<double> slow;
+    for (const Sample& s : drain(id))
+        (s.record.menu == 5 ? fast : slow).push_back(s.record.floatValue);
+    EXPECT_EQ(fast, (std::vector<double>{1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090, 1100}));
+    EXPECT_EQ(slow, (std::vector<double>{1025, 1050, 1075, 1100}));
+}
+
+TEST_F(CommsServerTest, DataMessageIsPostedOncePerDrain)
+{
+    Window window;
+    const std::int32_t id =
+        server->RegisterNotifyUser(6, &window, kCommsDataMessage, QStringLiteral("Varnesk"));
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 5), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.events.empty(); }, 5000));
+    EXPECT_EQ(window.events.front(), std::make_pair(1315, 60));
+
+    // More samples before the queue is drained bring no further message.
+    clock.setMs(50);
+    ASSERT_TRUE(waitQueued(id, 11));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.events.size(), 1u);
+
+    EXPECT_EQ(drain(id).size(), 11u);
+    clock.setMs(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.events.size() == 2; }, 5000));
+}
+
+TEST_F(CommsServerTest, DestroyedWindowIsNeverPostedTo)
+{
+    auto window = std::make_unique<Window>();
+    const std::int32_t id = server->RegisterNotifyUser(6, window.get(), kCommsDataMessage, QString());
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 1), 0);
+    window.reset();
+    for (int i = 1; i <= 20; ++i) {
+        clock.setMs(i);
+        QCoreApplication::processEvents();
+        drain(id);
+    }
+    ASSERT_TRUE(waitQueued(id, 1));
+    QCoreApplication::processEvents(); // a dangling post would crash here under the sanitizers
+    EXPECT_EQ(server->DeleteUser(id), 0);
+}
+
+TEST_F(CommsServerTest, DeleteUserDropsItsLoopObjectsAndQueue)
+{
+    const std::int32_t a = user();
+    const std::int32_t b = user();
+    ASSERT_EQ(server->AddToLoop(a, 0, QStringLiteral("1"), parameter(5, 1), 10), 0);
+    ASSERT_EQ(server->AddToLoop(a, 0, QStringLiteral("1"), parameter(5, 2), 10), 0);
+    ASSERT_EQ(server->AddToLoop(b, 0, QStringLiteral("1"), parameter(5, 1), 10), 0);
+    ASSERT_TRUE(waitQueued(a, 2));
+
+    EXPECT_EQ(server->DeleteUser(a), 0);
+    EXPECT_EQ(server->loopObjectCount(a), 0u);
+    EXPECT_EQ(server->queuedEntries(a), 0u);
+    std::int32_t ignored = 0;
+    QString node;
+    ObjectRecord record;
+    EXPECT_EQ(server->GetLoopSample(a, ignored, node, record), -101);
+    EXPECT_EQ(server->DeleteUser(a), -11);
+    EXPECT_EQ(server->AddToLoop(a, 0, QStringLiteral("1"), parameter(5, 1), 10), -11);
+    EXPECT_EQ(server->QueueRead(a, QStringLiteral("1"), parameter(5, 1)), -11);
+    EXPECT_EQ(awaitReply(a).first, 0); // nothing to wait for: must not spin for ever
+
+    EXPECT_EQ(server->loopObjectCount(b), 1u);
+    clock.setMs(10);
+    ASSERT_TRUE(waitQueued(b, 2));
+}
+
+TEST_F(CommsServerTest, ObjectOnTheLoopTwiceNeedsTwoRemovals)
+{
+    const std::int32_t id = user();
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 10), 0);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 10), 0);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1, 2), 10),
+              0); // a bit is its own object
+    EXPECT_EQ(server->loopObjectCount(id), 2u);
+    EXPECT_EQ(server->RemoveFromLoop(id, 0, QStringLiteral("1"), parameter(5, 1)), 0);
+    EXPECT_EQ(server->loopObjectCount(id), 2u);
+    EXPECT_EQ(server->RemoveFromLoop(id, 0, QStringLiteral("1"), parameter(5, 1)), 0);
+    EXPECT_EQ(server->loopObjectCount(id), 1u);
+    EXPECT_EQ(server->RemoveFromLoop(id, 0, QStringLiteral("1"), parameter(5, 1)), -104);
+    EXPECT_EQ(server->RemoveFromLoop(id, 0, QStringLiteral("2"), parameter(5, 1, 2)), -104);
+}
+
+TEST_F(CommsServerTest, ErrorsAreQueuedWithTheirObjectAndNodeRecovers)
+{
+    const std::int32_t id = user();
+    drives->setNodeAbsent(3, true);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(9, 99), 10), 0);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("(10.1.2.3)"), parameter(5, 1), 10), 0);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("3"), parameter(5, 3), 10), 0);
+    ASSERT_TRUE(waitQueued(id, 3));
+    clock.setMs(100); // a failure that persists is reported once, not every period
+    QTest::qWait(100);
+    std::vector<Sample> errors = drain(id);
+    ASSERT_EQ(errors.size(), 3u);
+    std::map<QString, Sample> byNode;
+    for (const Sample& s : errors)
+        byNode[s.node] = s;
+    EXPECT_EQ(byNode[QStringLiteral("1")].code, -151);
+    EXPECT_EQ(byNode[QStringLiteral("1")].record.menu, 9);
+    EXPECT_EQ(byNode[QStringLiteral("1")].record.parameter, 99);
+    EXPECT_EQ(byNode[QStringLiteral("(10.1.2.3)")].code, -172);
+    EXPECT_EQ(byNode[QStringLiteral("3")].code, -172);
+    EXPECT_EQ(byNode[QStringLiteral("3")].record.parameter, 3);
+
+    drives->setNodeAbsent(3, false);
+    clock.setMs(110);
+    ASSERT_TRUE(waitQueued(id, 1));
+    const std::vector<Sample> after = drain(id);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].code, 0);
+    EXPECT_EQ(after[0].node, QStringLiteral("3"));
+    EXPECT_EQ(after[0].record.rawValue, SimDrives::valueAt(3, 5, 3, 110.0)->raw);
+}
+
+TEST_F(CommsServerTest, BitNumberSelectsOneBitOfTheWholeValue)
+{
+    const std::int32_t id = user();
+    clock.setMs(750);
+    const std::int32_t word = SimDrives::valueAt(1, 10, 40, 750.0)->raw;
+    for (int bit : {1, 2, 3, 4, 16, 32})
+        ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(10, 40, bit), 100), 0);
+    ASSERT_TRUE(waitQueued(id, 6));
+    for (const Sample& s : drain(id)) {
+        const int n = s.record.bitNumber;
+        EXPECT_EQ(s.record.rawValue, (static_cast<std::uint32_t>(word) >> (n - 1)) & 1u) << n;
+        EXPECT_EQ(s.record.decimals, 0);
+    }
+}
+
+TEST_F(CommsServerTest, QueuedReadWriteAndReadBack)
+{
+    const std::int32_t id = user();
+    clock.setMs(2500);
+    ASSERT_EQ(server->QueueRead(id, QStringLiteral("7"), parameter(5, 1)), 0);
+    EXPECT_EQ(awaitReply(id), std::make_pair(17, 1));
+    ObjectRecord got;
+    server->GetReplyRecord(id, got);
+    EXPECT_EQ(got.rawValue, SimDrives::valueAt(7, 5, 1, 2500.0)->raw);
+    EXPECT_EQ(got.decimals, 2);
+    EXPECT_DOUBLE_EQ(got.floatValue, 2500.0);
+
+    ObjectRecord w = parameter(1, 21);
+    w.rawValue = 425;
+    w.decimals = 1;
+    ASSERT_EQ(server->QueueWrite(id, QStringLiteral("7"), w), 0);
+    EXPECT_EQ(awaitReply(id), std::make_pair(18, 1));
+    ASSERT_EQ(server->QueueRead(id, QStringLiteral("7"), parameter(1, 21)), 0);
+    EXPECT_EQ(awaitReply(id), std::make_pair(17, 1));
+    server->GetReplyRecord(id, got);
+    EXPECT_EQ(got.rawValue, 425);
+
+    ASSERT_EQ(server->QueueRead(id, QStringLiteral("7"), parameter(12, 99)), 0);
+    EXPECT_EQ(awaitReply(id), std::make_pair(17, -151));
+    ASSERT_EQ(server->QueueWrite(id, QStringLiteral("(10.0.0.9)"), w), 0);
+    EXPECT_EQ(awaitReply(id), std::make_pair(18, -172));
+}
+
+TEST_F(CommsServerTest, SecondRequestWhileOneIsInFlightIsBusy)
+{
+    server.reset();
+    gated = true;
+    server = makeServer();
+    const std::int32_t id = user();
+    ASSERT_EQ(server->QueueRead(id, QStringLiteral("1"), parameter(5, 1)), 0);
+    EXPECT_EQ(server->QueueRead(id, QStringLiteral("1"), parameter(5, 2)), -13);
+    std::int32_t kind = 0;
+    std::int32_t status = 0;
+    EXPECT_FALSE(server->PollReply(id, kind, status));
+    // Another user is not held up by it.
+    const std::int32_t other = user();
+    EXPECT_EQ(server->QueueRead(other, QStringLiteral("1"), parameter(5, 2)), 0);
+    GatedTransport::gate.release(2);
+    EXPECT_EQ(awaitReply(id), std::make_pair(17, 1));
+    EXPECT_EQ(awaitReply(other), std::make_pair(17, 1));
+    ObjectRecord got;
+    server->GetReplyRecord(id, got);
+    EXPECT_EQ(got.parameter, 1);
+}
+
+TEST_F(CommsServerTest, NamedSettingsStayApartFromCurrent)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/varnesk-comms.ini");
+    CommsSettingsRecord record;
+    EXPECT_NE(server->GetNamedSettings(path, record), 0);
+
+    CommsSettings named;
+    named.protocol = Protocol::QrRtu;
+    named.baud = 9600;
+    ASSERT_EQ(server->SetNamedSettings(path, named.toRecord()), 0);
+    ASSERT_EQ(server->GetSettings(record), 0);
+    EXPECT_EQ(record.protocol(), Protocol::Simulated);
+
+    CommsSettings current;
+    current.protocol = Protocol::Ansi;
+    ASSERT_EQ(server->SetSettings(current.toRecord()), 0);
+    ASSERT_EQ(server->GetNamedSettings(path, record), 0);
+    EXPECT_EQ(CommsSettings::fromRecord(record), named);
+    ASSERT_EQ(server->GetSettings(record), 0);
+    EXPECT_EQ(record.protocol(), Protocol::Ansi);
+
+    EXPECT_NE(server->SetNamedSettings(QDir::tempPath() + QStringLiteral("/none/x.ini"), named.toRecord()),
+              0);
+}
+
+TEST_F(CommsServerTest, LateThreadCatchesUpWithinItsLimit)
+{
+    const std::int32_t id = user();
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 1), 0);
+    ASSERT_TRUE(waitQueued(id, 1));
+    drain(id);
+    // 5 s without a read: the last second is made up period by period, the rest skipped.
+    clock.setMs(5000);
+    ASSERT_TRUE(waitQueued(id, 1000));
+    const std::vector<Sample> samples = drain(id);
+    ASSERT_EQ(samples.size(), 1000u);
+    EXPECT_DOUBLE_EQ(samples.front().record.floatValue, 4001.0);
+    EXPECT_DOUBLE_EQ(samples.back().record.floatValue, 5000.0);
+    EXPECT_EQ(server->statistics().periodsSkipped, 4000u);
+}
+
+TEST_F(CommsServerTest, FullQueueDropsItsOldestEntries)
+{
+    server->setQueueLimit(5);
+    const std::int32_t id = user();
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 1), 0);
+    ASSERT_TRUE(waitQueued(id, 1));
+    clock.setMs(9);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->statistics().samplesQueued == 10; }, 5000));
+    const std::vector<Sample> samples = drain(id);
+    ASSERT_EQ(samples.size(), 5u);
+    EXPECT_DOUBLE_EQ(samples.front().record.floatValue, 5.0);
+    EXPECT_DOUBLE_EQ(samples.back().record.floatValue, 9.0);
+    EXPECT_EQ(server->statistics().entriesDropped, 5u);
+}
+
+TEST(CommsServerRecords, RealObjectsCarryTheTimeInTheIntegerField)
+{
+    ObjectRecord r;
+    r.objectType = 2;
+    r.floatValue = 6.0; // 0b110
+    r.bitNumber = 2;
+    LocalCommsServer::applyBit(r);
+    EXPECT_EQ(r.floatValue, 1.0);
+    LocalCommsServer::stamp(r, 1234.9);
+    EXPECT_EQ(r.rawValue, 1234);
+    EXPECT_EQ(r.floatValue, 1.0);
+    // Past 2^31 ms the 32-bit field wraps instead of overflowing.
+    LocalCommsServer::stamp(r, 4294967296.0 + 5.0);
+    EXPECT_EQ(r.rawValue, 5);
+}

@@ -1,0 +1,94 @@
+#include "components/commsserver/comerror.h"
+#include "components/commsserver/commsserver.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ObjectRecord parameter(int menu, int par)
+{
+    ObjectRecord r;
+    r.objectType = 1;
+    r.menu = menu;
+    r.parameter = par;
+    return r;
+}
+
+std::int32_t runCheck(INodeCheck& check, const QString& node)
+{
+    check.StartCheck(node);
+    std::int32_t result = -1;
+    bool done = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            check.PollCheck(result, done);
+            return done;
+        },
+        5000));
+    return result;
+}
+
+} // namespace
+
+TEST(CommsServerPlugin, LoadsByClassIdAndServes)
+{
+    ICommsServer* server = CommsComponents::createServer();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(CommsComponents::createServer(), server); // one server per process
+    EXPECT_GE(server->GetServerVersion(), CommsServerIds::kRequiredVersion);
+
+    // The default protocol is the simulated drives: a fresh install records at once.
+    CommsSettingsRecord settings;
+    ASSERT_EQ(server->GetSettings(settings), 0);
+    EXPECT_EQ(settings.protocol(), Protocol::Simulated);
+
+    const std::int32_t user = server->RegisterUser(1, 0, 0, QStringLiteral("Varnesk"));
+    ASSERT_GT(user, 0);
+    ASSERT_EQ(server->QueueRead(user, QStringLiteral("1"), parameter(11, 29)), 0);
+    std::int32_t kind = 0;
+    std::int32_t status = 0;
+    while (!server->PollReply(user, kind, status)) {
+    }
+    EXPECT_EQ(kind, 17);
+    EXPECT_EQ(status, 1);
+    ObjectRecord record;
+    server->GetReplyRecord(user, record);
+    EXPECT_EQ(record.rawValue, 10203);
+    EXPECT_EQ(server->DeleteUser(user), 0);
+
+    auto check = CommsComponents::createNodeCheck();
+    ASSERT_TRUE(check);
+    EXPECT_EQ(runCheck(*check, QStringLiteral("1")), 1);
+    EXPECT_EQ(runCheck(*check, QStringLiteral("(10.20.30.40)")), 0);
+    EXPECT_TRUE(CommsComponents::createSettingsDialog());
+}
+
+TEST(CommsServerPlugin, NodeCheckFailsWhenTheProtocolIsNotSpoken)
+{
+    ICommsServer* server = CommsComponents::createServer();
+    ASSERT_NE(server, nullptr);
+    CommsSettingsRecord settings;
+    settings.setProtocol(Protocol::QrNet);
+    ASSERT_EQ(server->SetSettings(settings), 0);
+    auto check = CommsComponents::createNodeCheck();
+    EXPECT_EQ(runCheck(*check, QStringLiteral("1")), 0);
+}
+
+TEST(CommsServerPlugin, MissingPluginIsNotFound)
+{
+    // Each test case runs in its own process, so this is the first lookup here.
+    const QString empty = QDir::tempPath() + QStringLiteral("/no-plugins");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    qputenv("VARNESK_PLUGIN_DIR", QFile::encodeName(empty));
+    EXPECT_EQ(CommsComponents::createServer(), nullptr);
+    try {
+        CommsComponents::createNodeCheck();
+        ADD_FAILURE() << "no error raised";
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.hresult(), kHresultClassNotRegistered);
+    }
+    EXPECT_THROW(CommsComponents::createSettingsDialog(), ComError);
+}
