@@ -25,5 +25,7 @@ public:
     std::unique_ptr<ICommsSettingsDialog> createSettingsDialog() override;
 
 private:
+    static void shutdown();
+
     std::unique_ptr<LocalCommsServer> m_server;
 };
