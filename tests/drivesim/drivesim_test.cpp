@@ -108,6 +108,21 @@ TEST_F(DriveSimTcp, ReadsEachContiguousRunInOneRequest)
     EXPECT_EQ(sim.lines().filter("read"),
               (QStringList{"read node 1 register 120 words 8", "read node 1 register 2000 words 4"}));
     EXPECT_EQ(transport.connectionAttempts(), 1);
+
+    // Twelve objects on eight neighbouring registers (bit channels share their word's
+    // register): one request.
+    auto twelve = parameters({{1, 21}, {1, 22}, {1, 23}, {1, 24}, {1, 25}, {1, 26}, {1, 27}, {1, 28}});
+    for (int bit : {1, 2, 3, 4}) {
+        ObjectRecord r = twelve[std::size_t(bit)];
+        r.bitNumber = bit;
+        twelve.push_back(r);
+    }
+    const ReadResult shared = readAll(transport, node, twelve);
+    ASSERT_TRUE(shared.allOk());
+    EXPECT_EQ(shared.records[11].rawValue, 250); // whole values: the server applies the bit
+    EXPECT_EQ(transport.requestsSent(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.countLines("read") >= 3; }, 5000));
+    EXPECT_EQ(sim.lines().filter("read").value(2), "read node 1 register 120 words 8");
 }
 
 TEST_F(DriveSimTcp, AMissingParameterFailsAloneAndIsThenReadApart)
