@@ -1,0 +1,109 @@
+#include "commands.h"
+
+#include "paramtext.h"
+#include "session.h"
+
+#include "comms/comms.h"
+#include "comms/commstexts.h"
+#include "components/commsserver/comerror.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<ToolCommand, 3> kCommands{{
+    {"read", &RunRead},
+    {"write", &RunWrite},
+    {"poll", &RunPoll},
+}};
+
+} // namespace
+
+const ToolCommand* FindCommand(const QString& name)
+{
+    for (const ToolCommand& c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+int UsageError(const QString& text)
+{
+    PrintError(text);
+    PrintError(QStringLiteral("Try varnesk-tool --help."));
+    return ExitCode::Usage;
+}
+
+QString ObjectErrorLine(const QString& node, const ParameterText& parameter, int result, int lastStatus)
+{
+    int code = result;
+    if (result == CComms::kFailed && lastStatus != 1 && lastStatus != 0)
+        code = lastStatus;
+    return QStringLiteral("node %1, %2: %3")
+        .arg(node, parameter.toText(), ObjectErrorText(code, parameter.menu, parameter.parameter));
+}
+
+int ReportComError(const ComError& error)
+{
+    PrintError(QStringLiteral("Comms server error 0x%1: %2")
+                   .arg(static_cast<quint32>(error.hresult()), 8, 16, QLatin1Char('0'))
+                   .arg(QString::fromLocal8Bit(error.what())));
+    return ExitCode::Failed;
+}
+
+QString HelpText()
+{
+    return QStringLiteral(
+        R"(Usage: varnesk-tool <command> [arguments] [options]
+
+Reads, writes and polls drive parameters through the comms server, with the
+comms settings given on the command line, without the graphical program.
+
+Commands:
+  read PARAM            Read a parameter once and print its value with its
+                        decimal places applied, e.g. 12.34.
+  write PARAM VALUE     Write VALUE, e.g. 12.34 or -5, to a parameter. VALUE is
+                        scaled to the parameter's decimal places (read from the
+                        drive first); more decimal places than the parameter
+                        has are refused. Prints the value the drive holds
+                        afterwards, read back from it.
+  poll PARAM...         Put the parameters on the comms loop and print one line
+                        per sample: time in ms since the first sample, node,
+                        parameter, value, separated by blanks. Errors of an
+                        object go to standard error when they start.
+  help                  Show this text (so does --help after any command).
+
+PARAM is a drive parameter as users type it: #05.003, 05.003 or 5.3 (menu 0 to
+99, parameter 0 to 999). read and poll also take a bit number from 1 to 32 as a
+third part, e.g. #10.040.3, and give that bit as 0 or 1.
+
+Comms options (every command):
+  --protocol sim|tcp|rtu  The simulated drives (default), Modbus TCP or Modbus
+                        RTU.
+  --node ADDR           The node address as the address control holds it: a
+                        node number from 1 to 247 under sim and rtu (default
+                        1), an IP address in parentheses under tcp, e.g.
+                        (127.0.0.2). Under tcp the default, like (127.0.0.1),
+                        stands for the default IP node address
+                        (192.168.100.10).
+  --port N              TCP port of the drive under tcp (default 502).
+  --device DEV          Serial device under rtu, e.g. /dev/ttyUSB0.
+  --baud N              Baud rate under rtu (default 19200).
+  --retries N           Extra attempts of a failed read or write, 0 to 10
+                        (default 0).
+
+Poll options:
+  --period MS           Sample period in milliseconds, 1 to 3600000 (default
+                        100).
+  --duration S          Seconds to poll (default 0: until Ctrl+C or SIGTERM,
+                        which end the poll cleanly).
+
+A VALUE that starts with "-" is read as a number; "--" ends the options.
+
+Exit status: 0 on success; 1 when the comms server, the comms link or the drive
+reports an error (its message goes to standard error); 2 for a usage error.
+
+With VARNESK_LOOPBACK_ONLY set, tcp refuses every node outside 127.0.0.0/8 and
+reports "Communications failure - check connections.".
+)");
+}
