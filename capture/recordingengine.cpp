@@ -333,9 +333,15 @@ void RecordingEngine::OnDataWaiting(int wParam)
                 time = static_cast<std::int32_t>(std::trunc(sample.timeStamp - m_timeBase));
             }
             const double value = m_runState == RunState::Paused ? 0.0 : sample.value;
-            for (auto& c : m_channels)
-                if (c->enabled && c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
-                    c->Push(time, value);
+            for (auto& c : m_channels) {
+                if (!c->enabled || !c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
+                    continue;
+                // A stored hold point may already stand at the last plot tick while samples stamped
+                // before it were still on their way from the loop; such a sample is kept at the hold
+                // point's time, so the trace's times never run backwards and nothing is dropped.
+                const std::int32_t at = (time != 0 && c->heldCount() > 0) ? std::max(time, c->lastSample().time) : time;
+                c->Push(at, value);
+            }
             if (m_runState == RunState::Running) {
                 const int stop = m_runModes.stopTrigChannel - 1;
                 if (m_runModes.stopMode == RunModes::StopOnTrigger && stop >= 0 && stop < kAnalogCount &&

@@ -452,3 +452,23 @@ TEST_F(Engine, StartReadsAndWritesBackTheBufferSettings)
     EXPECT_EQ(SettingsStore::instance().readInt("Settings", "ChannelBufferMaxSize", -1), 2000000);
     EXPECT_EQ(SettingsStore::instance().readInt("Settings", "ChartLength", -1), 10000);
 }
+
+TEST_F(Engine, ALateSampleNeverRunsBehindAStoredHoldPoint)
+{
+    bind(0, 5, 3);
+    engine->StartCommand();
+    const double t0 = clock.nowMs();
+    server.sample("1", 5, 3, 1, t0);
+    drain();
+    clock.advanceMs(50);
+    engine->OnPlotTick(); // stores the hold point at 50
+    server.sample("1", 5, 3, 2, t0 + 40); // stamped before the tick, drained after it
+    server.sample("1", 5, 3, 3, t0 + 60);
+    drain();
+    const auto s = samples(0);
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[1].time, 50);
+    EXPECT_EQ(s[2].time, 50);
+    EXPECT_EQ(s[2].value, 2);
+    EXPECT_EQ(s[3].time, 60);
+}
