@@ -140,3 +140,19 @@ TEST(SimTransport, WritesKeepTheRealValueWhateverTheDecimals)
     EXPECT_EQ(r.decimals, 1);
     EXPECT_EQ(transport.write(QStringLiteral("(1.2.3.4)"), w), -172);
 }
+
+TEST(SimDrives, ParameterTableCanBeReplaced)
+{
+    ManualClock clock(300.0);
+    SimDrives drives(clock);
+    const SimDrives::Parameter row{18, 11, 3, SimDrives::Shape::Sine, 2.0, 1.0, 900.0};
+    drives.setParameterTable({row});
+    SimDrives::Value v;
+    EXPECT_EQ(drives.read(2, 5, 1, v), -151);
+    ASSERT_EQ(drives.read(2, 18, 11, v), 0);
+    EXPECT_EQ(v.raw, SimDrives::valueOf(row, 2, 300.0).raw);
+    EXPECT_EQ(v.decimals, 3);
+    ASSERT_EQ(drives.writeScaled(2, 18, 11, 1.23456), 0);
+    ASSERT_EQ(drives.read(2, 18, 11, v), 0);
+    EXPECT_EQ(v.raw, 1235);
+}

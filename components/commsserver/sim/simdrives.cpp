@@ -78,14 +78,14 @@ std::int32_t toRaw(double value, int decimals)
 
 } // namespace
 
-SimDrives::SimDrives(const Clock& clock) : m_clock(clock) {}
+SimDrives::SimDrives(const Clock& clock) : m_clock(clock), m_table(kTable.begin(), kTable.end()) {}
 
-std::span<const SimDrives::Parameter> SimDrives::parameterTable()
+std::span<const SimDrives::Parameter> SimDrives::builtInTable()
 {
     return kTable;
 }
 
-const SimDrives::Parameter* SimDrives::findParameter(int menu, int parameter)
+const SimDrives::Parameter* SimDrives::findBuiltIn(int menu, int parameter)
 {
     const auto it = std::find_if(kTable.begin(), kTable.end(), [&](const Parameter& p) {
         return p.menu == menu && p.parameter == parameter;
@@ -93,11 +93,33 @@ const SimDrives::Parameter* SimDrives::findParameter(int menu, int parameter)
     return it == kTable.end() ? nullptr : &*it;
 }
 
+const SimDrives::Parameter* SimDrives::find(int menu, int parameter) const
+{
+    const auto it = std::find_if(m_table.begin(), m_table.end(), [&](const Parameter& p) {
+        return p.menu == menu && p.parameter == parameter;
+    });
+    return it == m_table.end() ? nullptr : &*it;
+}
+
+void SimDrives::setParameterTable(std::vector<Parameter> table)
+{
+    std::lock_guard lock(m_mutex);
+    m_table = std::move(table);
+}
+
 std::optional<SimDrives::Value> SimDrives::valueAt(int node, int menu, int parameter, double timeMs)
 {
-    const Parameter* p = findParameter(menu, parameter);
+    const Parameter* p = findBuiltIn(menu, parameter);
     if (!p)
         return std::nullopt;
+    return valueOf(*p, node, timeMs);
+}
+
+SimDrives::Value SimDrives::valueOf(const Parameter& row, int node, double timeMs)
+{
+    const Parameter* p = &row;
+    const int menu = row.menu;
+    const int parameter = row.parameter;
     const double phase = 0.5 * node;
     const double angle = 2.0 * std::numbers::pi * timeMs / p->periodMs + phase;
     double value = 0.0;
@@ -149,15 +171,11 @@ std::int32_t SimDrives::read(int node, int menu, int parameter, Value& out) cons
     std::lock_guard lock(m_mutex);
     if (!validNode(node) || m_absent.count(node))
         return CommsCodes::CommsFailure;
-    const Parameter* p = findParameter(menu, parameter);
+    const Parameter* p = find(menu, parameter);
     if (!p)
         return CommsCodes::ParameterDoesNotExist;
     const auto written = m_written.find({node, menu, parameter});
-    if (written != m_written.end()) {
-        out = Value{written->second, p->decimals};
-        return CommsCodes::Ok;
-    }
-    out = *valueAt(node, menu, parameter, now);
+    out = written != m_written.end() ? Value{written->second, p->decimals} : valueOf(*p, node, now);
     return CommsCodes::Ok;
 }
 
@@ -166,15 +184,28 @@ std::int32_t SimDrives::write(int node, int menu, int parameter, std::int32_t ra
     std::lock_guard lock(m_mutex);
     if (!validNode(node) || m_absent.count(node))
         return CommsCodes::CommsFailure;
-    if (!findParameter(menu, parameter))
+    if (!find(menu, parameter))
         return CommsCodes::ParameterDoesNotExist;
     m_written[{node, menu, parameter}] = raw;
     return CommsCodes::Ok;
 }
 
+std::int32_t SimDrives::writeScaled(int node, int menu, int parameter, double value)
+{
+    std::lock_guard lock(m_mutex);
+    if (!validNode(node) || m_absent.count(node))
+        return CommsCodes::CommsFailure;
+    const Parameter* p = find(menu, parameter);
+    if (!p)
+        return CommsCodes::ParameterDoesNotExist;
+    m_written[{node, menu, parameter}] = toRaw(value, p->decimals);
+    return CommsCodes::Ok;
+}
+
 bool SimDrives::exists(int menu, int parameter) const
 {
-    return findParameter(menu, parameter) != nullptr;
+    std::lock_guard lock(m_mutex);
+    return find(menu, parameter) != nullptr;
 }
 
 std::int32_t SimDrives::readVariable(int node, int objectType, int arrayIndex, double& out) const

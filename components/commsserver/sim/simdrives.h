@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <tuple>
+#include <vector>
 
 class Clock;
 
@@ -53,13 +54,14 @@ public:
         double noise = 0.0;
     };
 
-    // The table every node answers, in menu.parameter order. Data only, so that a drive
-    // model's parameter database can later stand in for it.
-    static std::span<const Parameter> parameterTable();
-    static const Parameter* findParameter(int menu, int parameter);
+    // The built-in table, in menu.parameter order. Data only, so that a drive model's
+    // parameter database can stand in for it (setParameterTable).
+    static std::span<const Parameter> builtInTable();
+    static const Parameter* findBuiltIn(int menu, int parameter);
 
-    // The unwritten value of a parameter at a time: a pure function of its arguments,
-    // nothing when the table has no such parameter.
+    // The unwritten value of a table row for a node at a time: a pure function.
+    static Value valueOf(const Parameter& row, int node, double timeMs);
+    // valueOf for a parameter of the built-in table; nothing when it has no such parameter.
     static std::optional<Value> valueAt(int node, int menu, int parameter, double timeMs);
     // The value of an application-program variable (object types 2, 3, 4) at a time;
     // type 3 is an integer variable, 2 and 4 are real ones.
@@ -67,9 +69,15 @@ public:
 
     // 0 and the value, or -151 (no such parameter) or -172 (node absent).
     std::int32_t read(int node, int menu, int parameter, Value& out) const;
-    // 0, or -151 / -172 as for read. A written value holds until the next write.
+    // 0, or -151 / -172 as for read. `raw` has the parameter's own decimal places. A
+    // written value holds until the next write.
     std::int32_t write(int node, int menu, int parameter, std::int32_t raw);
+    // As write, for a real value: it is rounded to the parameter's decimal places.
+    std::int32_t writeScaled(int node, int menu, int parameter, double value);
     bool exists(int menu, int parameter) const;
+
+    // Replaces the parameters every node answers (the built-in table until then).
+    void setParameterTable(std::vector<Parameter> table);
 
     // Application-program variables: 0 and the value, -151 for an unknown type, -172 for an
     // absent node. A written value holds until the next write.
@@ -84,8 +92,11 @@ public:
     static constexpr int kLastNode = 247;
 
 private:
+    const Parameter* find(int menu, int parameter) const;
+
     const Clock& m_clock;
     mutable std::mutex m_mutex;
+    std::vector<Parameter> m_table;
     std::set<int> m_absent;
     std::map<std::tuple<int, int, int>, std::int32_t> m_written;    // node, menu, parameter
     std::map<std::tuple<int, int, int>, double> m_writtenVariables; // node, type, index

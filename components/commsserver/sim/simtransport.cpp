@@ -64,14 +64,10 @@ std::int32_t SimTransport::write(const QString& nodeAddress, const ObjectRecord&
     if (const std::int32_t code = parseNode(nodeAddress, node); code != CommsCodes::Ok)
         return code;
     if (record.objectType == 0 || record.objectType == 1) {
-        const SimDrives::Parameter* p = SimDrives::findParameter(record.menu, record.parameter);
-        if (!p)
-            return m_drives->write(node, record.menu, record.parameter, 0); // gives the right error
         // The caller's decimal places need not be the drive's: keep the real value.
         const double value =
             record.objectType == 1 ? record.rawValue / std::pow(10.0, record.decimals) : record.floatValue;
-        return m_drives->write(node, record.menu, record.parameter,
-                               static_cast<std::int32_t>(std::lround(value * std::pow(10.0, p->decimals))));
+        return m_drives->writeScaled(node, record.menu, record.parameter, value);
     }
     const double value = ObjectRecord::isIntegerType(record.objectType)
                              ? record.rawValue / std::pow(10.0, record.decimals)
