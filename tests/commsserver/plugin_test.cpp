@@ -1,7 +1,10 @@
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
 
+#include "platform/componentfactory.h"
+
 #include <QDir>
+#include <QJsonArray>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,22 @@ TEST(CommsServerPlugin, LoadsByClassIdAndServes)
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(CommsComponents::createServer(), server); // one server per process
     EXPECT_GE(server->GetServerVersion(), CommsServerIds::kRequiredVersion);
+
+    // The metadata names all three components and the same version the server reports.
+    int serving = 0;
+    for (const ComponentFactory::PluginInfo& info : ComponentFactory::plugins()) {
+        const QJsonArray ids = info.metaData.value(QStringLiteral("classIds")).toArray();
+        if (!ids.contains(QString::fromLatin1(CommsServerIds::kServerClassId)))
+            continue;
+        ++serving;
+        EXPECT_TRUE(ids.contains(QString::fromLatin1(CommsServerIds::kNodeCheckClassId)));
+        EXPECT_TRUE(ids.contains(QString::fromLatin1(CommsServerIds::kSettingsDialogClassId)));
+        const QStringList v =
+            info.metaData.value(QStringLiteral("version")).toString().split(QLatin1Char('.'));
+        ASSERT_EQ(v.size(), 3);
+        EXPECT_EQ(v[0].toInt() << 16 | v[1].toInt() << 8 | v[2].toInt(), server->GetServerVersion());
+    }
+    EXPECT_EQ(serving, 1);
 
     // The default protocol is the simulated drives: a fresh install records at once.
     CommsSettingsRecord settings;
