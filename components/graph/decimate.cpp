@@ -125,16 +125,28 @@ void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap
         line.add(xMap.toPixel(data.x(first)), yMap.toPixel(data.y(first)));
     qsizetype a = i0;
     for (int c = 0; c < columns && a < i1; ++c) {
-        const qsizetype b = c + 1 == columns ? i1 : std::min(i1, data.lowerBound(xMap.toValue(left + c + 1)));
+        qsizetype b = i1;
+        if (c + 1 < columns) {
+            // Search by value, then settle the edge by the pixel each point maps to, so every
+            // point is counted in the column the painter puts it in.
+            const double edge = left + c + 1;
+            b = std::clamp(data.lowerBound(xMap.toValue(edge)), a, i1);
+            while (b > a && xMap.toPixel(data.x(b - 1)) >= edge)
+                --b;
+            while (b < i1 && xMap.toPixel(data.x(b)) < edge)
+                ++b;
+        }
         if (b <= a)
             continue;
+        // First and last keep their true X, so the joins between columns rasterise as the
+        // full line's do; the extremes sit mid-column, where the full line reaches them too.
         const double px = left + c + 0.5;
         const MinMax mm = data.yRange(a, b);
         if (!mm.isEmpty()) {
-            line.add(px, yMap.toPixel(data.y(a)));
+            line.add(xMap.toPixel(data.x(a)), yMap.toPixel(data.y(a)));
             line.add(px, yMap.toPixel(mm.min));
             line.add(px, yMap.toPixel(mm.max));
-            line.add(px, yMap.toPixel(data.y(b - 1)));
+            line.add(xMap.toPixel(data.x(b - 1)), yMap.toPixel(data.y(b - 1)));
         }
         a = b;
     }

@@ -450,7 +450,12 @@ void CGraph::finishDrag(const QPointF& position)
         const CGraphCursor& c = *m_cursors[d->cursorIndex - 1];
         emit cursorMoved(c.m_index, c.m_x, c.m_y, false);
     } else if (d->kind == Drag::Zoom) {
-        const QRectF r = QRectF(d->start, position).normalized().intersected(d->area);
+        // Clamped by hand: intersecting a rectangle of no height would lose its width.
+        const QPointF a(std::clamp(d->start.x(), d->area.left(), d->area.right()),
+                        std::clamp(d->start.y(), d->area.top(), d->area.bottom()));
+        const QPointF b(std::clamp(position.x(), d->area.left(), d->area.right()),
+                        std::clamp(position.y(), d->area.top(), d->area.bottom()));
+        const QRectF r = QRectF(a, b).normalized();
         // A click or a sliver zooms nothing in that direction.
         if (r.width() >= zoomMinimumPixels)
             m_xAxis->setMinMax(d->xMap.toValue(r.left()), d->xMap.toValue(r.right()));

@@ -1,0 +1,134 @@
+#include "components/graph/decimate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+PlotData makeData(qsizetype n, const std::function<double(qsizetype)>& y)
+{
+    PlotData d(n);
+    std::vector<double> xs(n), ys(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        xs[i] = double(i);
+        ys[i] = y(i);
+    }
+    d.append(xs, ys);
+    return d;
+}
+
+// Per pixel column (floor of X): the smallest and largest Y the lines pass through.
+std::map<int, MinMax> columnExtents(const PlotPolylines& lines)
+{
+    std::map<int, MinMax> result;
+    for (const QPointF& p : lines.points)
+        result[int(std::floor(p.x()))].add(p.y());
+    return result;
+}
+
+} // namespace
+
+TEST(Decimation, KeepsTheExtremesOfEveryColumn)
+{
+    // A noisy walk with rare spikes, far more points than columns.
+    std::mt19937 rng(3);
+    std::normal_distribution<double> step(0.0, 1.0);
+    double v = 0;
+    std::vector<double> ys;
+    const PlotData d = makeData(300000, [&](qsizetype i) {
+        v += step(rng);
+        return (i % 7919 == 0) ? v + 500.0 : v;
+    });
+    const QRectF clip(10, 0, 700, 100000);
+    const AxisMap xm{0, 300000, 10, 710}, ym{-5000, 5000, 50000, 0};
+    PlotPolylines lines;
+    BuildPlotPolylines(d, xm, ym, clip, Decimation::MinMaxPerColumn, lines);
+    EXPECT_LE(lines.points.size(), size_t(4 * 700 + 2));
+    ASSERT_EQ(lines.starts.size(), 1u);
+
+    // What the line must cover in each column, from every point.
+    std::map<int, MinMax> expected;
+    for (qsizetype i = 0; i < d.size(); ++i) {
+        const int column = int(std::floor(xm.toPixel(d.x(i))));
+        expected[column].add(ym.toPixel(d.y(i)));
+    }
+    const std::map<int, MinMax> got = columnExtents(lines);
+    ASSERT_EQ(got.size(), expected.size());
+    for (const auto& [column, mm] : expected) {
+        ASSERT_TRUE(got.count(column)) << column;
+        EXPECT_DOUBLE_EQ(got.at(column).min, mm.min) << column;
+        EXPECT_DOUBLE_EQ(got.at(column).max, mm.max) << column;
+    }
+    for (size_t i = 1; i < lines.points.size(); ++i)
+        ASSERT_LE(lines.points[i - 1].x(), lines.points[i].x()) << "line runs backwards at " << i;
+}
+
+TEST(Decimation, ASingleSampleSpikeInTwoMillionPointsIsDrawn)
+{
+    const qsizetype n = 2000000, spike = 1234567;
+    const PlotData d = makeData(n, [&](qsizetype i) { return i == spike ? 10.0 : 0.0; });
+    const AxisMap xm{0, double(n - 1), 0, 1920}, ym{-1, 11, 1080, 0};
+    PlotPolylines lines;
+    BuildPlotPolylines(d, xm, ym, QRectF(0, 0, 1920, 1080), Decimation::MinMaxPerColumn, lines);
+    const int column = int(std::floor(xm.toPixel(double(spike))));
+    const std::map<int, MinMax> got = columnExtents(lines);
+    ASSERT_TRUE(got.count(column));
+    EXPECT_DOUBLE_EQ(got.at(column).min, ym.toPixel(10.0));
+    for (const auto& [c, mm] : got) {
+        if (c != column) {
+            EXPECT_DOUBLE_EQ(mm.min, ym.toPixel(0.0)) << c;
+        }
+    }
+}
+
+TEST(Decimation, AViewOfAFewPointsDrawsThemAllAndRunsOnToTheEdges)
+{
+    const PlotData d = makeData(1000, [](qsizetype i) { return double(i % 2); });
+    // X 100.5 .. 110.5 over 200 px: points 101..110 inside, 100 and 111 outside.
+    const AxisMap xm{100.5, 110.5, 0, 200}, ym{0, 1, 100, 0};
+    PlotPolylines lines;
+    BuildPlotPolylines(d, xm, ym, QRectF(0, 0, 200, 100), Decimation::MinMaxPerColumn, lines);
+    ASSERT_EQ(lines.starts.size(), 1u);
+    ASSERT_EQ(lines.points.size(), 12u);
+    EXPECT_DOUBLE_EQ(lines.points.front().x(), 0.0); // cut at the left edge
+    EXPECT_DOUBLE_EQ(lines.points.front().y(), 50.0);
+    EXPECT_DOUBLE_EQ(lines.points[1].x(), xm.toPixel(101));
+    EXPECT_DOUBLE_EQ(lines.points.back().x(), 200.0);
+}
+
+TEST(Decimation, HugeAndMissingValuesAreClippedOrLeftOut)
+{
+    const double x[] = {0, 1, 2, 3, 4, 5};
+    const double y[] = {0, 1e300, 0, NAN, 0, -INFINITY};
+    PlotData d(10);
+    d.append(x, y);
+    const QRectF box(0, 0, 100, 100);
+    PlotPolylines lines;
+    BuildPlotPolylines(d, AxisMap{0, 5, 0, 100}, AxisMap{-1, 1, 100, 0}, box, Decimation::EveryPoint, lines);
+    ASSERT_FALSE(lines.points.empty());
+    for (const QPointF& p : lines.points) {
+        EXPECT_TRUE(box.contains(p)) << p.x() << "," << p.y();
+    }
+    // The spike leaves the box and comes back: two lines, the NaN is bridged to x = 4.
+    EXPECT_EQ(lines.starts.size(), 2u);
+    EXPECT_DOUBLE_EQ(lines.points.back().x(), 80.0);
+}
+
+TEST(Decimation, TimesOutOfOrderAreDrawnInTheirOrder)
+{
+    const double x[] = {0, 3, 1, 2}, y[] = {0, 1, 2, 3};
+    PlotData d(10);
+    d.append(x, y);
+    ASSERT_FALSE(d.isMonotonic());
+    PlotPolylines lines;
+    BuildPlotPolylines(d, AxisMap{0, 3, 0, 30}, AxisMap{0, 3, 30, 0}, QRectF(0, 0, 30, 30),
+                       Decimation::MinMaxPerColumn, lines);
+    ASSERT_EQ(lines.points.size(), 4u);
+    EXPECT_DOUBLE_EQ(lines.points[1].x(), 30.0);
+    EXPECT_DOUBLE_EQ(lines.points[2].x(), 10.0);
+}

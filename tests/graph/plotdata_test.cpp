@@ -1,0 +1,173 @@
+#include "components/graph/plotdata.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Appends the points k = first .. first + count - 1 with X = k and Y = 0.5 k.
+void appendRun(PlotData& d, qsizetype first, qsizetype count)
+{
+    std::vector<double> x(count), y(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        x[i] = double(first + i);
+        y[i] = 0.5 * double(first + i);
+    }
+    ASSERT_TRUE(d.append(x, y));
+}
+
+// The store holds exactly the points newest - n + 1 .. newest, oldest first.
+void expectNewest(const PlotData& d, qsizetype newest, qsizetype n)
+{
+    ASSERT_EQ(d.size(), n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const double k = double(newest - n + 1 + i);
+        ASSERT_EQ(d.x(i), k) << "index " << i;
+        ASSERT_EQ(d.y(i), 0.5 * k) << "index " << i;
+    }
+}
+
+} // namespace
+
+TEST(PlotData, ScrollOutKeepsExactlyTheNewestPointsInOrder)
+{
+    struct Case
+    {
+        qsizetype capacity;
+        qsizetype blockSize;
+        qsizetype total;
+    };
+    // Plot ticks of 50 across many storage blocks; one append larger than the capacity;
+    // a capacity of one; appends that end exactly on storage block edges.
+    const Case cases[] = {{10000, 50, 60000},
+                          {10000, 25000, 25000},
+                          {1, 7, 100},
+                          {PlotData::BlockSize, PlotData::BlockSize, 5 * PlotData::BlockSize},
+                          {3 * PlotData::BlockSize + 5, 1000, 20000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "capacity " << c.capacity << " block " << c.blockSize);
+        PlotData d(c.capacity);
+        for (qsizetype k = 0; k < c.total; k += c.blockSize)
+            appendRun(d, k, std::min(c.blockSize, c.total - k));
+        expectNewest(d, c.total - 1, std::min(c.capacity, c.total));
+    }
+}
+
+TEST(PlotData, LoweringTheChartLengthDropsTheOldestAndRaisingItKeepsWhatIsHeld)
+{
+    PlotData d(10000);
+    appendRun(d, 0, 10000);
+    d.setCapacity(25000);
+    expectNewest(d, 9999, 10000);
+    appendRun(d, 10000, 15000);
+    expectNewest(d, 24999, 25000);
+    d.setCapacity(3000);
+    expectNewest(d, 24999, 3000);
+    appendRun(d, 25000, 10);
+    expectNewest(d, 25009, 3000);
+    d.setCapacity(0);
+    appendRun(d, 25010, 10);
+    EXPECT_TRUE(d.isEmpty());
+}
+
+TEST(PlotData, RejectsMismatchedBlocksAndSkipsPointsWithoutAFiniteTime)
+{
+    PlotData d(100);
+    const double x3[] = {1, 2, 3}, y2[] = {1, 2};
+    EXPECT_FALSE(d.append(x3, y2));
+    EXPECT_TRUE(d.isEmpty());
+
+    const double x[] = {1, NAN, 3, INFINITY}, y[] = {10, 20, 30, 40};
+    EXPECT_TRUE(d.append(x, y));
+    ASSERT_EQ(d.size(), 2);
+    EXPECT_EQ(d.y(0), 10);
+    EXPECT_EQ(d.y(1), 30);
+    EXPECT_TRUE(d.isMonotonic());
+}
+
+TEST(PlotData, PyramidRangesMatchAScanAfterScrollOut)
+{
+    std::mt19937 rng(42);
+    std::normal_distribution<double> value(0.0, 100.0);
+    PlotData d(3 * PlotData::BlockSize + 123);
+    std::vector<double> all;
+    // Odd-sized appends so the oldest point sits mid-group and mid-block, with NaN gaps.
+    for (int tick = 0; tick < 400; ++tick) {
+        std::vector<double> x(97), y(97);
+        for (size_t i = 0; i < x.size(); ++i) {
+            x[i] = double(all.size());
+            y[i] = (all.size() % 1000 == 17) ? NAN : value(rng);
+            all.push_back(y[i]);
+        }
+        d.append(x, y);
+    }
+    const qsizetype n = d.size();
+    const qsizetype offset = qsizetype(all.size()) - n;
+    std::uniform_int_distribution<qsizetype> index(0, n);
+    for (int k = 0; k < 2000; ++k) {
+        qsizetype a = index(rng), b = index(rng);
+        if (a > b)
+            std::swap(a, b);
+        MinMax expected;
+        for (qsizetype i = a; i < b; ++i)
+            expected.add(all[offset + i]);
+        const MinMax got = d.yRange(a, b);
+        ASSERT_EQ(got.isEmpty(), expected.isEmpty()) << a << ".." << b;
+        if (!expected.isEmpty()) {
+            ASSERT_EQ(got.min, expected.min) << a << ".." << b;
+            ASSERT_EQ(got.max, expected.max) << a << ".." << b;
+        }
+    }
+    const MinMax whole = d.yRange(0, n);
+    MinMax expected;
+    for (qsizetype i = offset; i < qsizetype(all.size()); ++i)
+        expected.add(all[i]);
+    EXPECT_EQ(whole.min, expected.min);
+    EXPECT_EQ(whole.max, expected.max);
+}
+
+TEST(PlotData, SearchesFindTimesAcrossBlocksAndRepeats)
+{
+    PlotData d(100000);
+    std::vector<double> x, y;
+    // Each time twice, so lower and upper bounds differ.
+    for (int k = 0; k < 20000; ++k) {
+        x.push_back(10.0 * (k / 2));
+        y.push_back(k);
+    }
+    d.append(x, y);
+    struct Case
+    {
+        double value;
+        qsizetype lower, upper;
+    };
+    const Case cases[] = {{-5, 0, 0},
+                          {0, 0, 2},
+                          {5, 2, 2},
+                          {40960, 8192, 8194},
+                          {40955, 8192, 8192},
+                          {99990, 19998, 20000},
+                          {100000, 20000, 20000}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(d.lowerBound(c.value), c.lower) << c.value;
+        EXPECT_EQ(d.upperBound(c.value), c.upper) << c.value;
+    }
+}
+
+TEST(PlotData, TimesFarFromZeroKeepWholeMilliseconds)
+{
+    // About 12 days into a recording, one sample a millisecond.
+    PlotData d(10000);
+    std::vector<double> x, y;
+    for (int k = 0; k < 10000; ++k) {
+        x.push_back(1.0e9 + k);
+        y.push_back(k);
+    }
+    d.append(x, y);
+    for (qsizetype i = 0; i < d.size(); i += 997)
+        EXPECT_EQ(d.x(i), 1.0e9 + double(i));
+    EXPECT_EQ(d.xRange().max, 1.0e9 + 9999);
+}
