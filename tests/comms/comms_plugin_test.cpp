@@ -1,0 +1,149 @@
+// CComms through the real comms server plugin and its simulated drives.
+#include "comms/comms.h"
+
+#include "components/commsserver/commsserver.h"
+#include "components/commsserver/commssettings.h"
+#include "platform/tempfile.h"
+#include "platform/userprompt.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Drains the loop as the recording view does, on each data message.
+class Drainer : public QObject
+{
+public:
+    CComms* comms = nullptr;
+    std::vector<ObjectRecord> samples;
+    std::vector<int> errors;
+    int messages = 0;
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() != static_cast<QEvent::Type>(kCommsDataMessage))
+            return QObject::event(e);
+        ++messages;
+        EXPECT_EQ(static_cast<CommsDataEvent*>(e)->wParam(), kCommsDataWParam);
+        QString address;
+        ObjectRecord record;
+        int code = 0;
+        while ((code = comms->NextLoopSample(address, record)) != CComms::kNoSample) {
+            if (code == 0)
+                samples.push_back(record);
+            else
+                errors.push_back(code);
+            if (code == CComms::kFailed)
+                break;
+        }
+        return true;
+    }
+};
+
+class CommsPluginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        profile = CreateKeptTempFile();
+        ASSERT_FALSE(profile.isEmpty());
+        ASSERT_NE(comms.server(), nullptr) << "the comms server plugin was not found";
+        comms.setSettingsName(profile);
+    }
+    void TearDown() override { QFile::remove(profile); }
+
+    bool UseProtocol(std::int32_t protocol)
+    {
+        CommsSettings settings;
+        settings.protocol = protocol;
+        return settings.save(profile) && comms.ApplyNamedSettings();
+    }
+
+    ScriptedUserPrompt prompt;
+    QString profile;
+    CComms comms;
+};
+
+ObjectRecord Parameter(int menu, int parameter, int bit = 0)
+{
+    ObjectRecord r;
+    r.objectType = 1;
+    r.menu = menu;
+    r.parameter = parameter;
+    r.bitNumber = bit;
+    return r;
+}
+
+} // namespace
+
+TEST_F(CommsPluginTest, ReadsAndWritesTheSimulatedDrives)
+{
+    ASSERT_TRUE(UseProtocol(Protocol::Simulated));
+    EXPECT_EQ(comms.GetProtocol(), Protocol::Simulated);
+    ASSERT_TRUE(comms.OpenForRequests());
+
+    ObjectRecord record = Parameter(1, 21);
+    ASSERT_EQ(comms.WriteObject("3", 1, 21, 432, 1), 0);
+    ASSERT_EQ(comms.ReadObject("3", record), 0);
+    EXPECT_EQ(record.rawValue, 432);
+    EXPECT_EQ(record.decimals, 1);
+
+    record = Parameter(5, 99);
+    EXPECT_EQ(comms.ReadObject("3", record), CComms::kFailed);
+    EXPECT_TRUE(comms.lastStatus() == -151 || comms.lastStatus() == -156) << comms.lastStatus();
+    EXPECT_EQ(comms.WriteObject("3", 5, 99, 1, 0), CComms::kFailed);
+
+    EXPECT_TRUE(comms.Close());
+    EXPECT_FALSE(comms.Close());
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(CommsPluginTest, LoopSamplesArriveWithTheDataMessage)
+{
+    ASSERT_TRUE(UseProtocol(Protocol::Simulated));
+    Drainer window;
+    window.comms = &comms;
+    ASSERT_TRUE(comms.OpenForLoop(&window));
+    ASSERT_EQ(comms.AddToLoop("1", Parameter(5, 1), 10), 0);
+    ASSERT_EQ(comms.AddToLoop("1", Parameter(5, 99), 10), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window.samples.size() >= 10 && !window.errors.empty(), 10000);
+    for (const ObjectRecord& s : window.samples) {
+        EXPECT_EQ(s.menu, 5);
+        EXPECT_EQ(s.parameter, 1);
+    }
+    for (int e : window.errors)
+        EXPECT_TRUE(e == -151 || e == -156) << e;
+    // Time stamps rise with the loop period.
+    EXPECT_GT(window.samples.back().floatValue, window.samples.front().floatValue);
+
+    ASSERT_TRUE(comms.Close());
+    QCoreApplication::processEvents();
+    const size_t seen = window.samples.size();
+    QTest::qWait(100); // nothing may come for a deleted user
+    EXPECT_EQ(window.samples.size(), seen);
+}
+
+TEST_F(CommsPluginTest, AProtocolNotSpokenHereIsRefusedWithItsOwnMessage)
+{
+    ASSERT_TRUE(UseProtocol(Protocol::QrNet));
+    EXPECT_FALSE(comms.OpenForRequests());
+    EXPECT_EQ(
+        prompt.texts(),
+        QStringList({"Unable to go online. The selected comms protocol is not available on this system."}));
+}
+
+TEST_F(CommsPluginTest, SetProtocolChangesOnlyTheNamedSet)
+{
+    ASSERT_TRUE(UseProtocol(Protocol::Simulated));
+    comms.SetProtocol(Protocol::QrRtu);
+    EXPECT_EQ(comms.GetProtocol(), Protocol::QrRtu);
+    CommsSettings stored;
+    ASSERT_TRUE(CommsSettings::load(profile, stored));
+    EXPECT_EQ(stored.protocol, Protocol::QrRtu);
+    CComms current(comms.server());
+    EXPECT_EQ(current.GetProtocol(), Protocol::Simulated);
+}

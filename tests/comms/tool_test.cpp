@@ -1,0 +1,172 @@
+// The built varnesk-tool, run as its users run it, against the simulated drives of
+// the real comms server plugin.
+#include "tests/support/isolatedfolders.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun RunTool(const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VARNESK_TOOL_PATH), args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// The settings profiles the tool leaves behind in the temporary folder.
+QStringList LeftProfiles()
+{
+    return QDir(qEnvironmentVariable("TMPDIR")).entryList({"vsk*"}, QDir::Files);
+}
+
+} // namespace
+
+TEST(Tool, ReadPrintsTheValueWithItsDecimalPlaces)
+{
+    const ToolRun r = RunTool({"read", "#05.001"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QRegularExpression("^-?\\d+\\.\\d\\d\\n$").match(r.out).hasMatch()) << r.out.toStdString();
+    EXPECT_EQ(r.err, "");
+    // Every typed form names the same parameter; a bit reads as 0 or 1.
+    for (const char* form : {"05.001", "5.1"})
+        EXPECT_EQ(RunTool({"read", form}).exitCode, 0) << form;
+    const ToolRun bit = RunTool({"read", "10.40.1", "--node", "7"});
+    EXPECT_TRUE(bit.out == "0\n" || bit.out == "1\n") << bit.out.toStdString();
+    EXPECT_EQ(LeftProfiles(), QStringList());
+}
+
+TEST(Tool, WriteScalesToTheParameterAndReadsBack)
+{
+    ToolRun r = RunTool({"write", "#01.021", "12.5"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "12.5\n");
+    r = RunTool({"write", "1.21", "-3", "--node", "2"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "-3.0\n");
+    r = RunTool({"write", "1.21", "-3.25"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "Value -3.25 does not fit parameter #01.021, which has 1 decimal places.\n");
+    EXPECT_EQ(LeftProfiles(), QStringList());
+}
+
+TEST(Tool, ErrorsPrintTheMessageAndExitNonZero)
+{
+    struct Case
+    {
+        QStringList args;
+        int exitCode;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"read", "5.99"}, 1, "node 1, #05.099: Parameter #05.99 does not exist.\n"},
+        {{"write", "5.99", "1"}, 1, "node 1, #05.099: Parameter #05.99 does not exist.\n"},
+        {{"read", "5.x"},
+         2,
+         "Invalid parameter 5.x: write it as #05.003, 05.003 or 5.3.\nTry varnesk-tool --help.\n"},
+        {{"read", "5.1", "--protocol", "tcp", "--node", "(127.0.0.3)", "--port", "1"},
+         1,
+         "node (127.0.0.3), #05.001: Communications failure - check connections.\n"},
+        {{"write", "5.1.2", "1"},
+         2,
+         "A single bit cannot be written: give the parameter without a bit number.\nTry varnesk-tool "
+         "--help.\n"},
+        {{"frobnicate"}, 2, "Unknown command frobnicate.\nTry varnesk-tool --help.\n"},
+        {{"poll", "5.1", "--period", "0"},
+         2,
+         "Option --period takes a whole number from 1 to 3600000.\nTry varnesk-tool --help.\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = RunTool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, c.err) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(LeftProfiles(), QStringList());
+}
+
+TEST(Tool, MissingServerIsReported)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString empty = testsupport::isolatedRoot() + "/noplugins";
+    QDir().mkpath(empty);
+    env.insert("VARNESK_PLUGIN_DIR", empty);
+    const ToolRun r = RunTool({"read", "5.1"}, env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "ERROR: The QRCommsServer component could not be found on this system. Please install "
+                     "QRCommsServer V1.2.0 or later.\n");
+}
+
+TEST(Tool, HelpDocumentsEveryCommandAndOption)
+{
+    const ToolRun r = RunTool({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* word :
+         {"read PARAM", "write PARAM VALUE", "poll PARAM...", "--protocol sim|tcp|rtu", "--node ADDR",
+          "--port N", "--device DEV", "--baud N", "--period MS", "--duration S", "#05.003"})
+        EXPECT_TRUE(r.out.contains(word)) << word;
+    EXPECT_EQ(RunTool({"poll", "--help"}).out, r.out);
+}
+
+TEST(Tool, PollPrintsOneLinePerSampleForTheDuration)
+{
+    const ToolRun r = RunTool({"poll", "5.1", "#10.040.2", "--period", "50", "--duration", "1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    const QRegularExpression analog("^(\\d+) 1 #05\\.001 -?\\d+\\.\\d\\d$");
+    const QRegularExpression digital("^(\\d+) 1 #10\\.040\\.02 [01]$");
+    int analogCount = 0;
+    int digitalCount = 0;
+    qint64 lastAnalog = -1;
+    for (const QString& line : lines) {
+        if (const auto m = analog.match(line); m.hasMatch()) {
+            ++analogCount;
+            EXPECT_GT(m.captured(1).toLongLong(), lastAnalog) << line.toStdString();
+            lastAnalog = m.captured(1).toLongLong();
+        } else if (digital.match(line).hasMatch()) {
+            ++digitalCount;
+        } else {
+            ADD_FAILURE() << "unexpected line: " << line.toStdString();
+        }
+    }
+    // 1 s at 50 ms: about 20 each; a loaded machine may start late, never lose the loop.
+    EXPECT_GE(analogCount, 5);
+    EXPECT_GE(digitalCount, 5);
+    EXPECT_LE(analogCount, 22);
+    EXPECT_TRUE(lines.front().startsWith("0 1 ")) << lines.front().toStdString();
+    EXPECT_EQ(LeftProfiles(), QStringList());
+}
+
+TEST(Tool, PollUntilInterruptedEndsCleanly)
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        QProcess p;
+        p.start(QStringLiteral(VARNESK_TOOL_PATH), {"poll", "5.1", "--period", "20", "--duration", "0"});
+        ASSERT_TRUE(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(p.canReadLine() || (p.waitForReadyRead(100) && p.canReadLine()), 20000);
+        EXPECT_EQ(LeftProfiles().size(), 1); // the profile exists while polling
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "signal " << sig;
+        EXPECT_EQ(p.exitCode(), 0) << "signal " << sig;
+        EXPECT_EQ(LeftProfiles(), QStringList()) << "signal " << sig;
+    }
+}
