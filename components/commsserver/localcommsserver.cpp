@@ -428,18 +428,26 @@ void LocalCommsServer::run()
                 nextDue = std::min(nextDue, object.nextDueMs);
                 continue;
             }
-            const double lag = now - object.nextDueMs;
-            if (lag > kMaxCatchUpMs) {
-                const auto skipped =
-                    static_cast<std::int64_t>(std::floor((lag - kMaxCatchUpMs) / object.periodMs)) + 1;
-                object.nextDueMs += skipped * object.periodMs;
-                m_statistics.periodsSkipped += static_cast<std::uint64_t>(skipped);
+            Due d{id, object.nodeAddress, object.record, 0.0, object.periodMs, 0, 0, std::nullopt};
+            if (!object.started) {
+                object.started = true;
+                d.leadMs = object.nextDueMs;
+                object.nextDueMs = (std::floor(object.nextDueMs / object.periodMs) + 1) * object.periodMs;
             }
-            const auto count =
-                static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs)) + 1;
-            due.push_back(
-                Due{id, object.nodeAddress, object.record, object.nextDueMs, object.periodMs, count, 0});
-            object.nextDueMs += count * object.periodMs;
+            if (object.nextDueMs <= now) {
+                const double lag = now - object.nextDueMs;
+                if (lag > kMaxCatchUpMs) {
+                    const auto skipped =
+                        static_cast<std::int64_t>(std::floor((lag - kMaxCatchUpMs) / object.periodMs)) + 1;
+                    object.nextDueMs += skipped * object.periodMs;
+                    m_statistics.periodsSkipped += static_cast<std::uint64_t>(skipped);
+                }
+                d.count =
+                    static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs)) + 1;
+                d.firstDueMs = object.nextDueMs;
+                object.nextDueMs += d.count * object.periodMs;
+            }
+            due.push_back(std::move(d));
             nextDue = std::min(nextDue, object.nextDueMs);
         }
         if (!due.empty()) {
@@ -533,6 +541,12 @@ void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
             continue;
         }
         object->second.lastCode = CommsCodes::Ok;
+        if (d.leadMs) {
+            Entry entry{d.nodeAddress, d.record, CommsCodes::Ok};
+            stamp(entry.record, *d.leadMs);
+            push(user->second, std::move(entry));
+            ++m_statistics.samplesQueued;
+        }
         for (std::int64_t n = 0; n < d.count; ++n) {
             Entry entry{d.nodeAddress, d.record, CommsCodes::Ok};
             stamp(entry.record, d.firstDueMs + n * d.periodMs);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class Clock;
 class QObject;
@@ -32,8 +33,10 @@ inline constexpr std::int32_t WriteDone = 18;
 // and the comms loop. One I/O thread owns the transport and does all drive traffic;
 // callers on other threads meet it through queues under one mutex.
 //
-// Loop timing: each loop object has its own period and next due time on the clock. A
-// sample is stamped with its due time, so a late thread still yields one sample per
+// Loop timing: each loop object has its own period. Its first sample is read at once;
+// after that it is due at the multiples of its period on the clock, so that objects of
+// one period are due together and a transport reads them in one request. A sample is
+// stamped with its due time, so a late thread still yields one sample per
 // period (each carrying the value of the late read); a backlog older than
 // kMaxCatchUpMs is skipped and counted rather than made up. Errors are queued when an
 // object's result changes (first failure, another code), not every period: the scope
@@ -129,6 +132,7 @@ private:
         double periodMs = 1.0;
         double nextDueMs = 0.0;
         int references = 1;
+        bool started = false;
         std::int32_t lastCode = 0;
     };
     struct Request
@@ -147,6 +151,7 @@ private:
         double periodMs = 1.0;
         std::int64_t count = 0;
         std::int32_t status = 0;
+        std::optional<double> leadMs; // a new object's first sample, before its grid
     };
 
     std::int32_t registerUser(QObject* window, std::int32_t message);

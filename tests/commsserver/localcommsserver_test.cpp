@@ -67,6 +67,30 @@ private:
     SimTransport m_inner;
 };
 
+// Counts the transport calls and how many records each carried.
+class CountingTransport : public Transport
+{
+public:
+    explicit CountingTransport(std::shared_ptr<SimDrives> drives) : m_inner(std::move(drives)) {}
+    void read(const QString& node, std::span<ObjectRecord> records, std::span<std::int32_t> status) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            batches.push_back(records.size());
+        }
+        m_inner.read(node, records, status);
+    }
+    std::int32_t write(const QString& node, const ObjectRecord& record) override
+    {
+        return m_inner.write(node, record);
+    }
+    static inline std::mutex mutex;
+    static inline std::vector<std::size_t> batches;
+
+private:
+    SimTransport m_inner;
+};
+
 class CommsServerTest : public ::testing::Test
 {
 protected:
@@ -75,6 +99,7 @@ protected:
     std::atomic<int> transportsMade{0};
     std::atomic<int> lastProtocol{0};
     bool gated = false;
+    bool counting = false;
     std::unique_ptr<LocalCommsServer> server;
 
     void SetUp() override { server = makeServer(); }
@@ -89,6 +114,8 @@ protected:
                     return nullptr;
                 if (gated)
                     return std::make_unique<GatedTransport>(drives);
+                if (counting)
+                    return std::make_unique<CountingTransport>(drives);
                 return std::make_unique<SimTransport>(drives);
             });
     }
@@ -206,6 +233,36 @@ TEST_F(CommsServerTest, EachObjectKeepsItsOwnPeriodOnTheClock)
         (s.record.menu == 5 ? fast : slow).push_back(s.record.floatValue);
     EXPECT_EQ(fast, (std::vector<double>{1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090, 1100}));
     EXPECT_EQ(slow, (std::vector<double>{1025, 1050, 1075, 1100}));
+}
+
+TEST_F(CommsServerTest, ObjectsOfOnePeriodShareTheirReads)
+{
+    server.reset();
+    counting = true;
+    server = makeServer();
+    const std::int32_t id = user();
+    // Added at different moments, read at once, then due together on the period's grid.
+    clock.setMs(3);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 10), 0);
+    ASSERT_TRUE(waitQueued(id, 1));
+    clock.setMs(7);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 2), 10), 0);
+    ASSERT_TRUE(waitQueued(id, 2));
+    {
+        std::lock_guard lock(CountingTransport::mutex);
+        CountingTransport::batches.clear();
+    }
+    clock.setMs(20);
+    ASSERT_TRUE(waitQueued(id, 6));
+    {
+        std::lock_guard lock(CountingTransport::mutex);
+        EXPECT_EQ(CountingTransport::batches, std::vector<std::size_t>{2});
+    }
+    std::map<int, std::vector<double>> stamps;
+    for (const Sample& s : drain(id))
+        stamps[s.record.parameter].push_back(s.record.floatValue);
+    EXPECT_EQ(stamps[1], (std::vector<double>{3, 10, 20}));
+    EXPECT_EQ(stamps[2], (std::vector<double>{7, 10, 20}));
 }
 
 TEST_F(CommsServerTest, DataMessageIsPostedOncePerDrain)
