@@ -70,12 +70,14 @@ void LoopDelivery(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
 
-        // A lost sample is a hole in an object's run of time stamps.
+        // A lost sample is a hole in an object's run of time stamps. The first sample is
+        // read at once, off the period's grid; the run on the grid starts at the second.
         double expected = 0;
         double lost = 0;
         for (const auto& [object, times] : stamps) {
-            expected += std::round((times.back() - times.front()) / periodMs) + 1;
-            for (std::size_t i = 1; i < times.size(); ++i)
+            expected +=
+                times.size() < 2 ? times.size() : std::round((times.back() - times[1]) / periodMs) + 2;
+            for (std::size_t i = 2; i < times.size(); ++i)
                 lost += std::round((times[i] - times[i - 1]) / periodMs) - 1;
         }
         const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
