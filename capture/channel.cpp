@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -40,13 +42,13 @@ const Sample& CChannel::heldSample(std::uint32_t i) const
     std::uint32_t slot = start + i;
     if (slot >= m_capacity)
         slot -= m_capacity;
-    return m_samples[slot];
+    return m_samples.get()[slot];
 }
 
 const Sample& CChannel::lastSample() const
 {
-    const std::int32_t slot = m_writeIndex > 0 ? m_writeIndex - 1 : static_cast<std::int32_t>(m_capacity) - 1;
-    return m_samples[slot];
+    const std::uint64_t slot = m_writeIndex > 0 ? m_writeIndex - 1 : m_capacity - 1;
+    return m_samples.get()[slot];
 }
 
 void CChannel::Configure(std::uint32_t size, std::uint32_t maxSize, std::int32_t grow)
@@ -62,12 +64,17 @@ bool CChannel::allocate(std::uint32_t size)
     m_capacity = 0;
     if (size == 0)
         return true;
-    Sample* store = new (std::nothrow) Sample[size];
+    auto* store = static_cast<Sample*>(std::calloc(size, sizeof(Sample)));
     if (!store)
         return false;
     m_samples.reset(store);
     m_capacity = size;
     return true;
+}
+
+void CChannel::FreeStore::operator()(Sample* p) const
+{
+    std::free(p);
 }
 
 bool CChannel::Resize(std::uint32_t size)
@@ -92,10 +99,11 @@ bool CChannel::Grow()
     const std::uint64_t wanted = std::min<std::uint64_t>(std::uint64_t(m_capacity) + std::uint64_t(m_growStep),
                                                          m_maxCapacity);
     const auto size = static_cast<std::uint32_t>(wanted);
-    Sample* store = new (std::nothrow) Sample[size]; // value-initialised: new slots are zero
+    auto* store = static_cast<Sample*>(std::realloc(m_samples.get(), std::size_t(size) * sizeof(Sample)));
     if (!store)
-        return false;
-    std::copy(m_samples.get(), m_samples.get() + m_capacity, store);
+        return false; // the old store is untouched
+    (void)m_samples.release();
+    std::memset(static_cast<void*>(store + m_capacity), 0, std::size_t(size - m_capacity) * sizeof(Sample));
     m_samples.reset(store);
     m_capacity = size;
     return true;
@@ -122,7 +130,7 @@ TraceBlock CChannel::TakeNew(std::int32_t time, bool scaled, bool storeHold)
 {
     if (storeHold)
         HoldTo(time);
-    std::int32_t newCount = m_writeIndex - m_readIndex - 1;
+    std::int32_t newCount = static_cast<std::int32_t>(m_writeIndex) - m_readIndex - 1;
     if (newCount < 0)
         newCount += static_cast<std::int32_t>(m_capacity);
     const std::size_t n = static_cast<std::size_t>(newCount) + (storeHold ? 0 : 1);
@@ -136,8 +144,8 @@ TraceBlock CChannel::TakeNew(std::int32_t time, bool scaled, bool storeHold)
     for (std::int32_t i = 0; i < newCount; ++i) {
         if (++slot == static_cast<std::int32_t>(m_capacity))
             slot = 0;
-        times[i] = m_samples[slot].time;
-        values[i] = scaled ? Transform(m_samples[slot].value) : m_samples[slot].value;
+        times[i] = m_samples.get()[slot].time;
+        values[i] = scaled ? Transform(m_samples.get()[slot].value) : m_samples.get()[slot].value;
     }
     if (!storeHold) {
         double v;

@@ -71,11 +71,16 @@ public:
     std::uint32_t capacity() const { return m_capacity; }
     std::uint32_t maxCapacity() const { return m_maxCapacity; }
     std::int32_t growStep() const { return m_growStep; }
-    std::int32_t writeIndex() const { return m_writeIndex; }
+    std::int32_t writeIndex() const { return static_cast<std::int32_t>(m_writeIndex); }
     std::int32_t readIndex() const { return m_readIndex; }
-    std::uint32_t totalCount() const { return m_totalCount; }
+    // 64 bits: at one sample a millisecond 32 bits would wrap after 49 days, and the count
+    // of samples held would collapse with it.
+    std::uint64_t totalCount() const { return m_totalCount; }
     // Samples held: min(totalCount, capacity).
-    std::uint32_t heldCount() const { return m_totalCount < m_capacity ? m_totalCount : m_capacity; }
+    std::uint32_t heldCount() const
+    {
+        return m_totalCount < m_capacity ? static_cast<std::uint32_t>(m_totalCount) : m_capacity;
+    }
     // The i-th held sample, oldest first (i < heldCount()).
     const Sample& heldSample(std::uint32_t i) const;
     // The most recent sample; only when heldCount() > 0.
@@ -88,12 +93,12 @@ public:
     {
         if (time == 0)
             Reset(); // a sample at time 0 always starts a new trace
-        if (m_capacity == 0 && !Grow())
+        if (m_capacity == 0 && !Grow()) [[unlikely]]
             return; // no store at all: nothing can be kept
-        m_samples[m_writeIndex] = Sample{time, value};
-        if (static_cast<std::uint32_t>(++m_writeIndex) == m_capacity && !Grow())
-            m_writeIndex = 0;
+        m_samples.get()[m_writeIndex] = Sample{time, value};
         ++m_totalCount;
+        if (++m_writeIndex == m_capacity && !Grow())
+            m_writeIndex = 0;
     }
     bool Grow();
     void HoldTo(std::int32_t time);
@@ -119,11 +124,18 @@ public:
 private:
     bool allocate(std::uint32_t size);
 
-    std::unique_ptr<Sample[]> m_samples;
+    struct FreeStore
+    {
+        void operator()(Sample* p) const;
+    };
+    // malloc'ed, so growth can use realloc: large blocks grow by remapping pages, not copying.
+    std::unique_ptr<Sample, FreeStore> m_samples;
     std::uint32_t m_capacity = 0;
     std::uint32_t m_maxCapacity = 0;
     std::int32_t m_growStep = 0;
-    std::int32_t m_writeIndex = 0;
+    // Wider than the int32 sample times on purpose: a store of a time cannot alias them,
+    // so the push loop keeps them in registers.
+    std::uint64_t m_writeIndex = 0;
     std::int32_t m_readIndex = -1;
-    std::uint32_t m_totalCount = 0;
+    std::uint64_t m_totalCount = 0;
 };

@@ -166,7 +166,10 @@ std::optional<UserPrompt::FontChoice> ScriptedUserPrompt::chooseFont(const FontC
     shown.push_back({Shown::Kind::Font, QString(), Icon::None});
     if (fonts.empty())
         return std::nullopt;
-    auto answer = fonts.front();
+    const bool chosen = fonts.front().has_value();
+    const FontChoice answer = chosen ? *fonts.front() : FontChoice{};
     fonts.pop_front();
+    if (!chosen)
+        return std::nullopt;
     return answer;
 }

@@ -1,0 +1,117 @@
+// Channel push throughput beside a plain vector, the drain of a full loop queue, and the
+// GUI-thread cost of one 50 ms plot tick with 12 channels sampled every millisecond.
+#include "capture/chartrecorderview.h"
+#include "comms/comms.h"
+#include "fakeloopserver.h"
+#include "platform/clock.h"
+#include "platform/userprompt.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kBatch = 1 << 20;
+
+void BM_ChannelPush(benchmark::State& state)
+{
+    CChannel c;
+    c.Configure(kBatch, kBatch, 0);
+    for (auto _ : state) {
+        for (std::int32_t i = 1; i <= kBatch; ++i)
+            c.Push(i, i * 0.5);
+        benchmark::DoNotOptimize(c.lastSample());
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_ChannelPush);
+
+void BM_VectorPushBack(benchmark::State& state)
+{
+    std::vector<Sample> v;
+    v.reserve(kBatch);
+    for (auto _ : state) {
+        v.clear();
+        for (std::int32_t i = 1; i <= kBatch; ++i)
+            v.push_back(Sample{i, i * 0.5});
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_VectorPushBack);
+
+struct Scope
+{
+    FakeLoopServer server;
+    ManualClock clock{1000.0};
+    ScriptedUserPrompt prompt;
+    CChartRecorderView view{std::make_unique<CComms>(&server), clock};
+
+    explicit Scope(int objects)
+    {
+        view.engine().setSettingsName(QStringLiteral("profile"));
+        view.engine().chartData().sampleRate = 1;
+        for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
+            CChannel& c = view.engine().channel(i);
+            c.menu = 5;
+            c.parameter = 1 + i % objects;
+            c.enabled = true;
+        }
+        view.engine().StartCommand();
+    }
+};
+
+// A full queue of 12 objects x 1000 periods drained in one data message.
+void BM_DrainFullQueue(benchmark::State& state)
+{
+    const int objects = static_cast<int>(state.range(0));
+    Scope scope(objects);
+    constexpr int kPeriods = 1000;
+    double t = 1000.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int p = 0; p < kPeriods; ++p, t += 1.0)
+            for (int o = 0; o < objects; ++o)
+                scope.server.sample(QStringLiteral("1"), 5, 1 + o, p, t);
+        state.ResumeTiming();
+        scope.view.engine().OnDataWaiting(60);
+    }
+    state.SetItemsProcessed(state.iterations() * kPeriods * objects);
+    state.SetLabel(objects == 1 ? "one object into 12 matching channels" : "12 objects, one channel each");
+}
+BENCHMARK(BM_DrainFullQueue)->Arg(12)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One plot tick after 50 ms of 12 channels at 1 ms: 12 blocks of 50 points into the graphs.
+void BM_PlotTick50ms(benchmark::State& state)
+{
+    Scope scope(12);
+    double t = 1000.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int p = 0; p < 50; ++p, t += 1.0)
+            for (int o = 0; o < 12; ++o)
+                scope.server.sample(QStringLiteral("1"), 5, 1 + o, p, t);
+        scope.view.engine().OnDataWaiting(60);
+        scope.clock.setMs(t);
+        state.ResumeTiming();
+        scope.view.engine().OnPlotTick();
+    }
+    state.SetLabel("share of one core = CPU time / 50 ms");
+}
+BENCHMARK(BM_PlotTick50ms)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
