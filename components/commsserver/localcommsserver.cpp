@@ -304,6 +304,7 @@ std::int32_t LocalCommsServer::AddToLoop(std::int32_t user, std::int32_t, const 
         object.periodMs = period;
         object.nextDueMs = now;
         m_loop.emplace(m_nextLoopId++, std::move(object));
+        m_loopChanged = true;
     }
     m_wake.notify_all();
     return 0;
@@ -423,6 +424,7 @@ void LocalCommsServer::run()
         const double now = m_clock.nowMs();
         double nextDue = now + kIdleWaitMs;
         due.clear();
+        m_loopChanged = false;
         for (auto& [id, object] : m_loop) {
             if (object.nextDueMs > now) {
                 nextDue = std::min(nextDue, object.nextDueMs);
@@ -460,7 +462,8 @@ void LocalCommsServer::run()
         lock.unlock();
         QCoreApplication::processEvents();
         lock.lock();
-        if (m_stop || !m_requests.empty() || applied != m_settingsGeneration)
+        // Work that came while the lock was free would otherwise wait for the timeout.
+        if (m_stop || !m_requests.empty() || applied != m_settingsGeneration || m_loopChanged)
             continue;
         const double waitMs = std::clamp(nextDue - m_clock.nowMs(), 0.0, kIdleWaitMs);
         if (waitMs > 0.0)

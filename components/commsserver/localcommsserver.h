@@ -179,6 +179,7 @@ private:
     std::map<std::int32_t, User> m_users;
     std::map<std::uint64_t, LoopObject> m_loop;
     std::uint64_t m_nextLoopId = 1;
+    bool m_loopChanged = false; // an object was added since the I/O thread last looked
     std::deque<Request> m_requests;
     std::size_t m_queueLimit = kDefaultQueueLimit;
     Statistics m_statistics;
