@@ -80,9 +80,10 @@ void LoopDelivery(benchmark::State& state)
             for (std::size_t i = 2; i < times.size(); ++i)
                 lost += std::round((times[i] - times[i - 1]) / periodMs) - 1;
         }
+        const double elapsedMs = Clock::system().nowMs() - start;
         const double cpuMs = 1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         const auto stats = server.statistics();
-        state.counters["delivered_per_s"] = delivered / (kRunMs / 1000.0);
+        state.counters["delivered_per_s"] = delivered / (elapsedMs / 1000.0);
         state.counters["asked_per_s"] = objects * 1000.0 / periodMs;
         state.counters["delivered"] = static_cast<double>(delivered);
         state.counters["expected"] = expected;
@@ -92,7 +93,7 @@ void LoopDelivery(benchmark::State& state)
         // Time from a sample's stamp to the consumer's drain, and the whole process's CPU share.
         state.counters["late_mean_ms"] = delivered ? lateSum / delivered : 0.0;
         state.counters["late_max_ms"] = lateMax;
-        state.counters["process_cpu_pct"] = 100.0 * cpuMs / kRunMs;
+        state.counters["process_cpu_pct"] = 100.0 * cpuMs / elapsedMs;
         state.counters["objects_seen"] = static_cast<double>(stamps.size());
     }
 }
