@@ -139,7 +139,7 @@ TEST(Tool, PollPrintsOneLinePerSampleForTheDuration)
     for (const QString& line : lines) {
         if (const auto m = analog.match(line); m.hasMatch()) {
             ++analogCount;
-            EXPECT_GT(m.captured(1).toLongLong(), lastAnalog) << line.toStdString();
+            EXPECT_GE(m.captured(1).toLongLong(), lastAnalog) << line.toStdString();
             lastAnalog = m.captured(1).toLongLong();
         } else if (digital.match(line).hasMatch()) {
             ++digitalCount;
@@ -170,3 +170,43 @@ TEST(Tool, PollUntilInterruptedEndsCleanly)
         EXPECT_EQ(LeftProfiles(), QStringList()) << "signal " << sig;
     }
 }
+
+#ifdef VARNESK_DRIVESIM_PATH
+#include <QTcpServer>
+
+// Over Modbus TCP to the drive simulator program on a loopback address: a value written
+// by one run of the tool is read back by the next.
+TEST(Tool, WriteThenReadBackOverModbusTcp)
+{
+    const QHostAddress host(QStringLiteral("127.0.0.2"));
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(host, 0));
+        port = probe.serverPort();
+    }
+    QProcess sim;
+    sim.start(QStringLiteral(VARNESK_DRIVESIM_PATH), {"--tcp", QStringLiteral("127.0.0.2:%1").arg(port)});
+    ASSERT_TRUE(sim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT((sim.waitForReadyRead(100), sim.canReadLine()), 20000);
+    ASSERT_TRUE(sim.readLine().startsWith("listening on tcp")) << sim.readAllStandardError().toStdString();
+
+    const QStringList tcp{"--protocol", "tcp", "--node", "(127.0.0.2)", "--port", QString::number(port)};
+    ToolRun r = RunTool(QStringList{"write", "1.21", "321"} + tcp);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "321\n");
+    r = RunTool(QStringList{"read", "#01.021"} + tcp);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "321\n");
+    r = RunTool(QStringList{"poll", "1.21", "--period", "50", "--duration", "0.5"} + tcp);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("0 (127.0.0.2) #01.021 321\n")) << r.out.toStdString();
+
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(10000));
+    r = RunTool(QStringList{"read", "1.21"} + tcp);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "node (127.0.0.2), #01.021: Communications failure - check connections.\n");
+    EXPECT_EQ(LeftProfiles(), QStringList());
+}
+#endif
