@@ -65,9 +65,9 @@ public:
     QString historyAddress(std::int32_t protocol) const;
 
     // Loads text, protocol and history stored under `key` ("CH1"); true when found.
-    bool LoadAddress(const QString& file, const QString& key);
+    Q_INVOKABLE bool LoadAddress(const QString& file, const QString& key);
     // Stores text and protocol under `key`; false when the file cannot be written.
-    bool SaveAddress(const QString& file, const QString& key);
+    Q_INVOKABLE bool SaveAddress(const QString& file, const QString& key);
 
 private:
     void applyColours();

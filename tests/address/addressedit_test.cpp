@@ -28,7 +28,11 @@ TEST(AddressEdit, SavesAndLoadsItsEntryThroughTheFile)
     EXPECT_FALSE(other.LoadAddress(AddressesFile(), "CH1"));
     EXPECT_EQ(other.address(), "1");
     EXPECT_EQ(other.protocol(), 8);
-    ASSERT_TRUE(other.LoadAddress(AddressesFile(), "CH2"));
+    // Reachable by name, as the panels reach the control's methods.
+    bool found = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&other, "LoadAddress", Q_RETURN_ARG(bool, found),
+                                          Q_ARG(QString, AddressesFile()), Q_ARG(QString, "CH2")));
+    ASSERT_TRUE(found);
     EXPECT_EQ(other.address(), "(127.0.0.7)");
     EXPECT_EQ(other.protocol(), 4);
     EXPECT_EQ(other.property("Protocol").toInt(), 4);

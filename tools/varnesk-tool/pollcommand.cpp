@@ -23,8 +23,6 @@ namespace {
 class LoopPrinter : public QObject
 {
 public:
-    explicit LoopPrinter(QString node) : m_node(std::move(node)) {}
-
     void setComms(CComms* comms) { m_comms = comms; }
     bool sawErrors() const { return m_sawErrors; }
 
@@ -79,7 +77,6 @@ private:
         PrintLine(QStringLiteral("%1 %2 %3 %4").arg(time).arg(address, parameter.toText(), value));
     }
 
-    QString m_node;
     CComms* m_comms = nullptr;
     bool m_haveFirst = false;
     double m_first = 0.0;
@@ -122,7 +119,7 @@ int RunPoll(const QStringList& argList)
 
     InterruptWatcher interrupt;
     QObject::connect(&interrupt, &InterruptWatcher::interrupted, qApp, &QCoreApplication::quit);
-    LoopPrinter printer(options.node);
+    LoopPrinter printer;
     ToolSession session(options);
     if (!session.open(&printer))
         return ExitCode::Failed;
