@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "waitfor.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -161,13 +163,92 @@ TEST(Tool, PollUntilInterruptedEndsCleanly)
         QProcess p;
         p.start(QStringLiteral(VARNESK_TOOL_PATH), {"poll", "5.1", "--period", "20", "--duration", "0"});
         ASSERT_TRUE(p.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(p.canReadLine() || (p.waitForReadyRead(100) && p.canReadLine()), 20000);
+        ASSERT_TRUE(testsupport::waitFor([&] { return p.canReadLine() || (p.waitForReadyRead(100) && p.canReadLine()); }, 20000));
         EXPECT_EQ(LeftProfiles().size(), 1); // the profile exists while polling
         ::kill(static_cast<pid_t>(p.processId()), sig);
         ASSERT_TRUE(p.waitForFinished(20000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "signal " << sig;
         EXPECT_EQ(p.exitCode(), 0) << "signal " << sig;
         EXPECT_EQ(LeftProfiles(), QStringList()) << "signal " << sig;
+    }
+}
+
+// "channel 1: node 1 #05.001: 121 samples" -> 121, or -1 when the line is missing.
+int RecordedCount(const QString& out, const QString& channel)
+{
+    const QRegularExpression line("^" + QRegularExpression::escape(channel) + ": node \\S+ \\S+: (\\d+) samples$",
+                                  QRegularExpression::MultilineOption);
+    const auto m = line.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+TEST(ToolRecord, RecordsUntilTheDurationAndCountsEveryChannel)
+{
+    const ToolRun r = RunTool({"record", "--channel", "1=1:#05.001", "--channel", "3=5.3", "--digital", "2=1:10.40.1",
+                               "--sample-rate", "10", "--stop", "after:1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], "{Running for 00:00:01}");
+    EXPECT_EQ(lines[1], "{Stopped}");
+    for (const char* channel : {"channel 1", "channel 3", "digital 2"}) {
+        const int n = RecordedCount(r.out, channel);
+        EXPECT_GE(n, 50) << channel; // 1 s at 10 ms, with the plot ticks' hold points on top
+        EXPECT_LE(n, 200) << channel;
+    }
+    EXPECT_TRUE(r.out.contains("digital 2: node 1 #10.040.01:"));
+    EXPECT_EQ(LeftProfiles(), QStringList());
+}
+
+TEST(ToolRecord, ArmsOnAnEdgeThenRunsAndStops)
+{
+    const ToolRun r = RunTool({"record", "--channel", "1=#05.001", "--start", "rising:1:0", "--stop", "after:1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("{Armed - triggering from channel 1}\n{Running for 00:00:01}\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("{Stopped}\n"));
+    EXPECT_GE(RecordedCount(r.out, "channel 1"), 50);
+}
+
+TEST(ToolRecord, InterruptStopsLikeTheStopCommandAndKeepsTheSamples)
+{
+    QProcess p;
+    p.start(QStringLiteral(VARNESK_TOOL_PATH), {"record", "--channel", "1=5.1", "--sample-rate", "5"});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(testsupport::waitFor([&] { return p.canReadLine() || (p.waitForReadyRead(100) && p.canReadLine()); }, 20000));
+    EXPECT_EQ(p.readLine(), "{Running}\n");
+    QTest::qWait(300); // let it record for a while
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    EXPECT_TRUE(out.startsWith("{Stopped}\n")) << out.toStdString();
+    EXPECT_GE(RecordedCount(out, "channel 1"), 10);
+    EXPECT_EQ(LeftProfiles(), QStringList());
+}
+
+TEST(ToolRecord, UsageErrors)
+{
+    const struct
+    {
+        QStringList args;
+        const char* err;
+    } cases[] = {
+        {{"record"}, "record takes one or more channels, e.g. --channel 1=1:#05.003.\n"},
+        {{"record", "--channel", "9=1:5.1"},
+         "Invalid --channel 9=1:5.1: write N=NODE:PARAM with N from 1 to 8, e.g. 1=1:#05.003.\n"},
+        {{"record", "--digital", "5=5.1"},
+         "Invalid --digital 5=5.1: write N=NODE:PARAM with N from 1 to 4, e.g. 1=1:#05.003.\n"},
+        {{"record", "--channel", "1=1:5.x"}, "Invalid parameter 5.x: write it as #05.003, 05.003 or 5.3.\n"},
+        {{"record", "--channel", "1=5.1", "--start", "rising:9:1"},
+         "Invalid --start rising:9:1: write continuous, rising:CH:LEVEL, falling:CH:LEVEL or at:HH:MM:SS.\n"},
+        {{"record", "--channel", "1=5.1", "--stop", "after:x"},
+         "Invalid --stop after:x: write never, rising:CH:LEVEL, falling:CH:LEVEL or after:SECONDS.\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = RunTool(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, QString(c.err) + "Try varnesk-tool --help.\n") << c.args.join(' ').toStdString();
     }
 }
 
@@ -188,7 +269,7 @@ TEST(Tool, WriteThenReadBackOverModbusTcp)
     QProcess sim;
     sim.start(QStringLiteral(VARNESK_DRIVESIM_PATH), {"--tcp", QStringLiteral("127.0.0.2:%1").arg(port)});
     ASSERT_TRUE(sim.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT((sim.waitForReadyRead(100), sim.canReadLine()), 20000);
+    ASSERT_TRUE(testsupport::waitFor([&] { return (sim.waitForReadyRead(100), sim.canReadLine()); }, 20000));
     ASSERT_TRUE(sim.readLine().startsWith("listening on tcp")) << sim.readAllStandardError().toStdString();
 
     const QStringList tcp{"--protocol", "tcp", "--node", "(127.0.0.2)", "--port", QString::number(port)};

@@ -13,7 +13,8 @@ bool LooksNegativeNumber(const QString& arg)
 
 } // namespace
 
-Arguments::Arguments(const QStringList& args, const std::set<QString>& valueOptions)
+Arguments::Arguments(const QStringList& args, const std::set<QString>& valueOptions,
+                     const std::set<QString>& flagOptions)
 {
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -43,6 +44,10 @@ Arguments::Arguments(const QStringList& args, const std::set<QString>& valueOpti
             name.truncate(eq);
             hasValue = true;
         }
+        if (flagOptions.count(name) != 0 && !hasValue) {
+            m_values[name] << QString();
+            continue;
+        }
         if (valueOptions.count(name) == 0) {
             m_error = QStringLiteral("Unknown option --%1.").arg(name);
             return;
@@ -54,14 +59,20 @@ Arguments::Arguments(const QStringList& args, const std::set<QString>& valueOpti
             }
             value = args[++i];
         }
-        m_values[name] = value;
+        m_values[name] << value;
     }
 }
 
 QString Arguments::value(const QString& name, const QString& fallback) const
 {
     const auto it = m_values.find(name);
-    return it == m_values.end() ? fallback : it->second;
+    return it == m_values.end() ? fallback : it->second.constLast();
+}
+
+QStringList Arguments::values(const QString& name) const
+{
+    const auto it = m_values.find(name);
+    return it == m_values.end() ? QStringList() : it->second;
 }
 
 std::int64_t Arguments::integer(const QString& name, std::int64_t fallback, std::int64_t min,

@@ -13,15 +13,20 @@
 class Arguments
 {
 public:
-    // `valueOptions` names the options that take a value, without the dashes.
-    Arguments(const QStringList& args, const std::set<QString>& valueOptions);
+    // `valueOptions` names the options that take a value, `flagOptions` those that take
+    // none, without the dashes. An option given twice keeps every value in order.
+    Arguments(const QStringList& args, const std::set<QString>& valueOptions,
+              const std::set<QString>& flagOptions = {});
 
     bool ok() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
     bool helpRequested() const { return m_help; }
     const QStringList& positional() const { return m_positional; }
     bool has(const QString& name) const { return m_values.count(name) != 0; }
+    // The last value given for the option.
     QString value(const QString& name, const QString& fallback = {}) const;
+    // Every value given for the option, in order.
+    QStringList values(const QString& name) const;
 
     // The option read as an integer in [min, max]; records an error and gives the
     // fallback when it is not one.
@@ -32,7 +37,7 @@ private:
     QString m_error;
     bool m_help = false;
     QStringList m_positional;
-    std::map<QString, QString> m_values;
+    std::map<QString, QStringList> m_values;
 };
 
 // What every command needs to reach a drive.

@@ -11,10 +11,11 @@
 
 namespace {
 
-constexpr std::array<ToolCommand, 3> kCommands{{
+constexpr std::array<ToolCommand, 4> kCommands{{
     {"read", &RunRead},
     {"write", &RunWrite},
     {"poll", &RunPoll},
+    {"record", &RunRecord},
 }};
 
 } // namespace
@@ -45,9 +46,7 @@ QString ObjectErrorLine(const QString& node, const ParameterText& parameter, int
 
 int ReportComError(const ComError& error)
 {
-    PrintError(QStringLiteral("Comms server error 0x%1: %2")
-                   .arg(static_cast<quint32>(error.hresult()), 8, 16, QLatin1Char('0'))
-                   .arg(QString::fromLocal8Bit(error.what())));
+    PrintComError(error);
     return ExitCode::Failed;
 }
 
@@ -71,6 +70,15 @@ Commands:
                         per sample: time in ms since the first sample, node,
                         parameter, value, separated by blanks. Errors of an
                         object go to standard error when they start.
+  record --channel N=NODE:PARAM ... [--digital N=NODE:PARAM ...]
+                        Record as the scope does: bind analog channels 1 to 8
+                        and digital channels 1 to 4 (NODE may be left out:
+                        N=PARAM takes --node), start and stop as the run modes
+                        say, print each run state as the scope's title shows
+                        it ({Armed}, {Running}, {Paused}, {Stopped}) and, at
+                        the end, each channel's number of samples. Ctrl+C or
+                        SIGTERM stops like the Stop command; nothing recorded
+                        is lost.
   help                  Show this text (so does --help after any command).
 
 PARAM is a drive parameter as users type it: #05.003, 05.003 or 5.3 (menu 0 to
@@ -96,6 +104,17 @@ Poll options:
                         100).
   --duration S          Seconds to poll (default 0: until Ctrl+C or SIGTERM,
                         which end the poll cleanly).
+
+Record options:
+  --sample-rate MS      Sample period in milliseconds (default 10).
+  --start MODE          continuous (default), rising:CH:LEVEL or
+                        falling:CH:LEVEL (analog channel CH crosses LEVEL, in
+                        raw drive units), or at:HH:MM:SS (time of day; a time
+                        already past today waits until tomorrow).
+  --stop MODE           never (default), rising:CH:LEVEL, falling:CH:LEVEL or
+                        after:SECONDS (counted from the start trigger).
+  --auto-reset          With a start trigger: a stop condition pauses (values
+                        recorded as 0) until the next start trigger.
 
 A VALUE that starts with "-" is read as a number; "--" ends the options.
 

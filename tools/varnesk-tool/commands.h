@@ -25,6 +25,7 @@ struct ToolCommand
 int RunRead(const QStringList& args);
 int RunWrite(const QStringList& args);
 int RunPoll(const QStringList& args);
+int RunRecord(const QStringList& args);
 
 // Every subcommand, in the order the help lists them.
 const ToolCommand* FindCommand(const QString& name);

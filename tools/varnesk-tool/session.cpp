@@ -23,6 +23,13 @@ void PrintLine(const QString& text)
     std::fflush(stdout);
 }
 
+void PrintComError(const ComError& error)
+{
+    PrintError(QStringLiteral("Comms server error 0x%1: %2")
+                   .arg(static_cast<quint32>(error.hresult()), 8, 16, QLatin1Char('0'))
+                   .arg(QString::fromLocal8Bit(error.what())));
+}
+
 ToolSession::ToolSession(const CommsOptions& options) : m_options(options) {}
 
 ToolSession::~ToolSession()
@@ -34,6 +41,19 @@ ToolSession::~ToolSession()
 }
 
 bool ToolSession::open(QObject* window)
+{
+    if (!prepare())
+        return false;
+    try {
+        // CComms shows its own reason when registering fails.
+        return window ? m_comms->OpenForLoop(window) : m_comms->OpenForRequests();
+    } catch (const ComError& e) {
+        PrintComError(e);
+        return false;
+    }
+}
+
+bool ToolSession::prepare()
 {
     try {
         m_comms = std::make_unique<CComms>();
@@ -70,12 +90,9 @@ bool ToolSession::open(QObject* window)
             PrintError(QString::fromLatin1(CommsTexts::kApplySettingsFailed));
             return false;
         }
-        // CComms shows its own reason when registering fails.
-        return window ? m_comms->OpenForLoop(window) : m_comms->OpenForRequests();
+        return true;
     } catch (const ComError& e) {
-        PrintError(QStringLiteral("Comms server error 0x%1: %2")
-                       .arg(static_cast<quint32>(e.hresult()), 8, 16, QLatin1Char('0'))
-                       .arg(QString::fromLocal8Bit(e.what())));
+        PrintComError(e);
         return false;
     }
 }

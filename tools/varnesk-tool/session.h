@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ComError;
 class QObject;
 
 // The comms set-up the program makes at start-up, for one command: the comms server,
@@ -25,6 +26,11 @@ public:
     // requests (or for the loop with data announced to `window`). Messages go to
     // standard error; false when the link is not usable.
     bool open(QObject* window = nullptr);
+    // The first half of open(): the server check and the applied settings profile,
+    // without registering, for a caller that registers by itself (a recording).
+    bool prepare();
+    // Hands the prepared comms link over; the profile stays until the session ends.
+    std::unique_ptr<CComms> releaseComms() { return std::move(m_comms); }
 
     CComms& comms() { return *m_comms; }
     const CommsOptions& options() const { return m_options; }
@@ -40,3 +46,5 @@ private:
 void PrintError(const QString& text);
 // Writes a line to standard output.
 void PrintLine(const QString& text);
+// "Comms server error 0x…: …" on standard error.
+void PrintComError(const ComError& error);

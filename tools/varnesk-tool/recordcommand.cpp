@@ -1,0 +1,214 @@
+// record: the scope's recording engine without its window. Channels are bound on the
+// command line, the run modes chosen as in the triggers panel, and the run state
+// transitions printed as the scope's title shows them.
+#include "commands.h"
+#include "interrupt.h"
+#include "paramtext.h"
+#include "session.h"
+
+#include "capture/recordingengine.h"
+#include "comms/comms.h"
+#include "comms/nodeaddress.h"
+#include "components/address/addressbook.h"
+#include "components/commsserver/comerror.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+struct Binding
+{
+    int index12 = 0;
+    QString node;
+    ParameterText parameter;
+};
+
+// "N=NODE:PARAM" or "N=PARAM" (the --node address) for channel N of a set of `count`.
+bool ParseBinding(const QString& text, bool digital, const CommsOptions& comms, Binding& out, QString& error)
+{
+    const int count = digital ? RecordingEngine::kDigitalCount : RecordingEngine::kAnalogCount;
+    const QString option = digital ? QStringLiteral("--digital") : QStringLiteral("--channel");
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    bool ok = false;
+    const int number = eq > 0 ? text.left(eq).toInt(&ok) : 0;
+    if (!ok || number < 1 || number > count) {
+        error = QStringLiteral("Invalid %1 %2: write N=NODE:PARAM with N from 1 to %3, e.g. 1=1:#05.003.")
+                    .arg(option, text)
+                    .arg(count);
+        return false;
+    }
+    const QString rest = text.mid(eq + 1);
+    const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
+    const QString node = colon >= 0 ? rest.left(colon) : comms.node;
+    const QString param = colon >= 0 ? rest.mid(colon + 1) : rest;
+    if (!ParseParameterText(param, out.parameter)) {
+        error = QStringLiteral("Invalid parameter %1: write it as #05.003, 05.003 or 5.3.").arg(param);
+        return false;
+    }
+    out.node = node.isEmpty() ? ApplyNodeAddressDefaults(node, comms.protocol) : node;
+    if (!NodeAddressRules::IsValid(out.node, comms.protocol)) {
+        error = QStringLiteral("Invalid node address %1 for %2 %3.").arg(node, option).arg(number);
+        return false;
+    }
+    out.index12 = (digital ? RecordingEngine::kAnalogCount : 0) + number - 1;
+    return true;
+}
+
+// "rising:CH:LEVEL" or "falling:CH:LEVEL": edge type, analog channel 1..8, level.
+bool ParseEdge(const QStringList& parts, std::int32_t& edge, std::int32_t& channel, double& level)
+{
+    if (parts.size() != 3 || (parts[0] != QLatin1String("rising") && parts[0] != QLatin1String("falling")))
+        return false;
+    bool okChannel = false, okLevel = false;
+    channel = parts[1].toInt(&okChannel);
+    level = parts[2].toDouble(&okLevel);
+    edge = parts[0] == QLatin1String("rising") ? 0 : 1;
+    return okChannel && okLevel && channel >= 1 && channel <= RecordingEngine::kAnalogCount;
+}
+
+bool ParseStart(const QString& text, RunModes& modes)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (text == QLatin1String("continuous")) {
+        modes.runMode = RunModes::Continuous;
+        return true;
+    }
+    if (parts.size() == 4 && parts[0] == QLatin1String("at")) {
+        const QString time = parts.mid(1).join(QLatin1Char(':'));
+        if (!ParseTimeOfDay(time))
+            return false;
+        modes.runMode = RunModes::StartAtTime;
+        modes.startTime = time;
+        return true;
+    }
+    modes.runMode = RunModes::StartOnTrigger;
+    return ParseEdge(parts, modes.startEdgeType, modes.startTrigChannel, modes.startValue);
+}
+
+bool ParseStop(const QString& text, RunModes& modes)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (text == QLatin1String("never")) {
+        modes.stopMode = RunModes::DontStop;
+        return true;
+    }
+    if (parts.size() == 2 && parts[0] == QLatin1String("after")) {
+        bool ok = false;
+        const uint seconds = parts[1].toUInt(&ok);
+        modes.stopMode = RunModes::StopAfterDuration;
+        modes.stopAfterTime = seconds;
+        return ok;
+    }
+    modes.stopMode = RunModes::StopOnTrigger;
+    return ParseEdge(parts, modes.stopEdgeType, modes.stopTrigChannel, modes.stopValue);
+}
+
+QString ChannelName(int index12)
+{
+    return index12 < RecordingEngine::kAnalogCount
+               ? QStringLiteral("channel %1").arg(index12 + 1)
+               : QStringLiteral("digital %1").arg(index12 - RecordingEngine::kAnalogCount + 1);
+}
+
+} // namespace
+
+int RunRecord(const QStringList& argList)
+{
+    std::set<QString> names = CommsOptionNames();
+    for (const char* n : {"channel", "digital", "sample-rate", "start", "stop"})
+        names.insert(QLatin1String(n));
+    Arguments args(argList, names, {QStringLiteral("auto-reset")});
+    if (args.helpRequested()) {
+        PrintLine(HelpText());
+        return ExitCode::Ok;
+    }
+    if (!args.ok())
+        return UsageError(args.error());
+    CommsOptions options;
+    QString error;
+    if (!ReadCommsOptions(args, options, error))
+        return UsageError(error);
+    const auto sampleRate = static_cast<std::int32_t>(args.integer(QStringLiteral("sample-rate"), 10, 1, 3600000));
+    if (!args.ok())
+        return UsageError(args.error());
+    if (!args.positional().isEmpty())
+        return UsageError(QStringLiteral("Unexpected argument %1.").arg(args.positional().constFirst()));
+
+    std::vector<Binding> bindings;
+    for (const bool digital : {false, true}) {
+        for (const QString& text : args.values(digital ? QStringLiteral("digital") : QStringLiteral("channel"))) {
+            Binding b;
+            if (!ParseBinding(text, digital, options, b, error))
+                return UsageError(error);
+            bindings.push_back(b);
+        }
+    }
+    if (bindings.empty())
+        return UsageError(QStringLiteral("record takes one or more channels, e.g. --channel 1=1:#05.003."));
+
+    RunModes modes;
+    const QString start = args.value(QStringLiteral("start"), QStringLiteral("continuous"));
+    if (!ParseStart(start, modes))
+        return UsageError(QStringLiteral("Invalid --start %1: write continuous, rising:CH:LEVEL, "
+                                         "falling:CH:LEVEL or at:HH:MM:SS.")
+                              .arg(start));
+    const QString stop = args.value(QStringLiteral("stop"), QStringLiteral("never"));
+    if (!ParseStop(stop, modes))
+        return UsageError(QStringLiteral("Invalid --stop %1: write never, rising:CH:LEVEL, falling:CH:LEVEL "
+                                         "or after:SECONDS.")
+                              .arg(stop));
+    if (args.has(QStringLiteral("auto-reset")))
+        modes.triggerMode = RunModes::AutoReset;
+
+    ToolSession session(options);
+    if (!session.prepare())
+        return ExitCode::Failed;
+    try {
+        RecordingEngine engine(session.releaseComms(), Clock::system());
+        engine.setSettingsName(session.profilePath());
+        engine.chartData().sampleRate = sampleRate;
+        for (const Binding& b : bindings) {
+            CChannel& c = engine.channel(b.index12);
+            c.menu = b.parameter.menu;
+            c.parameter = b.parameter.parameter;
+            c.bitNumber = b.parameter.bit;
+            c.nodeAddr = b.node;
+            c.enabled = true;
+        }
+        engine.ApplyRunModes(modes);
+
+        // Only changes: a start passes through Stopped on its way, and a countdown repeats.
+        QString shown = engine.statusText();
+        QObject::connect(&engine, &RecordingEngine::statusTextChanged, [&shown](const QString& status) {
+            if (status != shown)
+                PrintLine(status);
+            shown = status;
+        });
+        QObject::connect(&engine, &RecordingEngine::runStateChanged, [](RunState state) {
+            if (state == RunState::Stopped)
+                QCoreApplication::exit(0);
+        });
+        // Ctrl+C stops as the Stop command does: the traces are held to the last tick and kept.
+        InterruptWatcher interrupt;
+        QObject::connect(&interrupt, &InterruptWatcher::interrupted, &engine, [&engine] { engine.Stop(false); });
+
+        engine.StartCommand();
+        if (engine.runState() == RunState::Stopped)
+            return ExitCode::Failed; // the engine has said why
+        QCoreApplication::exec();
+
+        // A recording is complete here; saving it to a scope file joins at this point.
+        int withErrors = 0;
+        for (const Binding& b : bindings) {
+            const CChannel& c = engine.channel(b.index12);
+            withErrors += c.commsError != 0 ? 1 : 0;
+            PrintLine(QStringLiteral("%1: node %2 %3: %4 samples")
+                          .arg(ChannelName(b.index12), c.nodeAddr, b.parameter.toText())
+                          .arg(c.heldCount()));
+        }
+        return withErrors > 0 ? ExitCode::Failed : ExitCode::Ok;
+    } catch (const ComError& e) {
+        return ReportComError(e);
+    }
+}
