@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -116,6 +118,7 @@ int main(int argc, char** argv)
     }
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     sim.start(QCoreApplication::applicationDirPath() + "/varnesk-drivesim",
               {"--tcp", QStringLiteral("%1:%2").arg(kHost).arg(g_port)});
     if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {

@@ -4,9 +4,11 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@ DriveSimProcess::DriveSimProcess()
             m_partial.remove(0, end + 1);
         }
     });
+    // A test that aborts must not leave a simulator running on its port or terminal.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setReadChannel(QProcess::StandardOutput);
 }

@@ -12,8 +12,8 @@
 class SimDrives;
 
 // Answers Modbus holding-register requests from the simulated drives, by the same
-// register rule the Modbus transports use. Qt's servers do not pass the unit id on, so
-// one server stands for one drive node.
+// register rule the Modbus transports use. Qt's servers answer only their own unit id and
+// do not pass it on, so one server stands for one drive node.
 class SimRegisterMap
 {
 public:
@@ -43,11 +43,7 @@ private:
 template <typename Base> class SimModbusServer : public Base
 {
 public:
-    explicit SimModbusServer(SimRegisterMap& map) : m_map(map)
-    {
-        // Qt's RTU server answers only its own address; the TCP server ignores it.
-        Base::setServerAddress(map.node());
-    }
+    explicit SimModbusServer(SimRegisterMap& map) : m_map(map) { Base::setServerAddress(map.node()); }
 
 protected:
     bool readData(QModbusDataUnit* unit) const override
