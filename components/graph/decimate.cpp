@@ -124,18 +124,25 @@ void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap
     if (first < i0)
         line.add(xMap.toPixel(data.x(first)), yMap.toPixel(data.y(first)));
     qsizetype a = i0;
+    qsizetype perColumn = (i1 - i0) / columns;
     for (int c = 0; c < columns && a < i1; ++c) {
         qsizetype b = i1;
         if (c + 1 < columns) {
             // Search by value, then settle the edge by the pixel each point maps to, so every
             // point is counted in the column the painter puts it in.
             const double edge = left + c + 1;
-            b = std::clamp(data.lowerBound(xMap.toValue(edge)), a, i1);
+            b = std::min(data.lowerBoundFrom(xMap.toValue(edge), a, a + perColumn), i1);
             while (b > a && xMap.toPixel(data.x(b - 1)) >= edge)
                 --b;
             while (b < i1 && xMap.toPixel(data.x(b)) < edge)
                 ++b;
         }
+        // Columns hold about as many points as the one before: guess the next edge from that,
+        // and ask for the memory there now, so its cache misses overlap this column's work.
+        if (b > a)
+            perColumn = b - a;
+        data.prefetch(b + 2 * perColumn);
+        data.prefetch(b + perColumn);
         if (b <= a)
             continue;
         // First and last keep their true X, so the joins between columns rasterise as the
@@ -143,9 +150,12 @@ void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap
         const double px = left + c + 0.5;
         const MinMax mm = data.yRange(a, b);
         if (!mm.isEmpty()) {
-            line.add(xMap.toPixel(data.x(a)), yMap.toPixel(data.y(a)));
-            line.add(px, yMap.toPixel(mm.min));
-            line.add(px, yMap.toPixel(mm.max));
+            // Visit the extreme nearer the first point first: the same pixels, less overdraw.
+            const double first = data.y(a);
+            const bool minFirst = std::abs(first - mm.min) <= std::abs(first - mm.max);
+            line.add(xMap.toPixel(data.x(a)), yMap.toPixel(first));
+            line.add(px, yMap.toPixel(minFirst ? mm.min : mm.max));
+            line.add(px, yMap.toPixel(minFirst ? mm.max : mm.min));
             line.add(xMap.toPixel(data.x(b - 1)), yMap.toPixel(data.y(b - 1)));
         }
         a = b;

@@ -467,8 +467,20 @@ void CGraph::finishDrag(const QPointF& position)
 
 void CGraph::paintEvent(QPaintEvent*)
 {
+    // Painted into an image of our own first: traces are written into its pixels directly,
+    // far faster than the widget's painter draws lines.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_frame.size() != pixels) {
+        m_frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_frame.setDevicePixelRatio(ratio);
+    }
+    {
+        QPainter framePainter(&m_frame);
+        render(framePainter, QRectF(rect()));
+    }
     QPainter painter(this);
-    render(painter, QRectF(rect()));
+    painter.drawImage(QPointF(0, 0), m_frame);
     if (m_drag && m_drag->kind == Drag::Zoom) {
         QPen pen(
             QColor(255 - m_plotAreaColor.red(), 255 - m_plotAreaColor.green(), 255 - m_plotAreaColor.blue()),

@@ -4,6 +4,7 @@
 #include "graphitems.h"
 
 #include <QFont>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -159,5 +160,6 @@ private:
     QString m_separator = QStringLiteral(".");
     mutable bool m_autoscaleDirty = true;
     mutable PlotPolylines m_lines; // reused by every paint
+    QImage m_frame;
     std::unique_ptr<Drag> m_drag;
 };

@@ -1,6 +1,7 @@
 #include "graph.h"
 
 #include "axisscale.h"
+#include "traceraster.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -79,6 +80,7 @@ void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOp
     const bool inv = options.invertColours;
     auto colour = [inv](const QColor& c) { return inv ? inverted(c) : c; };
 
+    const bool callerClips = painter.hasClipping();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setFont(m_labelFont);
@@ -111,12 +113,38 @@ void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOp
 
     // The line is clipped to the plot area grown a little, so the pen's ends are never cut.
     const QRectF lineBox = area.adjusted(-2, -2, 2, 2);
+    // Into a 32-bit image under no rotation, thin solid traces are written straight into
+    // its pixels, in device pixels so that a scaled painter still gets a column per pixel.
+    QImage* image = painter.device() && painter.device()->devType() == QInternal::Image
+                        ? static_cast<QImage*>(painter.device())
+                        : nullptr;
+    const QTransform toDevice = painter.deviceTransform();
+    const bool direct = image && TraceRaster::supports(*image) && !callerClips && options.traceWidth <= 0.0 &&
+                        toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0 &&
+                        painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const QRectF deviceArea = toDevice.mapRect(area);
+    const AxisMap xmDevice{xm.v0, xm.v1, deviceArea.left(), deviceArea.right()};
+    const AxisMap ymDevice{ym.v0, ym.v1, deviceArea.bottom(), deviceArea.top()};
+    const QRect deviceClip(
+        QPoint(int(std::floor(deviceArea.left())), int(std::floor(deviceArea.top()))),
+        QPoint(int(std::ceil(deviceArea.right())) - 1, int(std::ceil(deviceArea.bottom())) - 1));
     for (const auto& p : m_plots) {
         if (!p->m_visible || p->m_data.isEmpty())
             continue;
-        QPen pen(colour(p->m_color), options.traceWidth);
+        const QColor c = colour(p->m_color);
+        const Qt::PenStyle style = options.lineStyles ? p->m_lineStyle : Qt::SolidLine;
+        if (direct && style == Qt::SolidLine && c.alpha() == 255) {
+            BuildPlotPolylines(p->m_data, xmDevice, ymDevice, deviceArea.adjusted(-2, -2, 2, 2),
+                               options.decimation, m_lines);
+            TraceRaster raster(*image, deviceClip);
+            for (size_t k = 0; k < m_lines.starts.size(); ++k)
+                raster.drawPolyline(m_lines.points.data() + m_lines.starts[k], m_lines.lineLength(k),
+                                    c.rgb());
+            continue;
+        }
+        QPen pen(c, options.traceWidth);
         pen.setCosmetic(options.traceWidth <= 0.0);
-        pen.setStyle(options.lineStyles ? p->m_lineStyle : Qt::SolidLine);
+        pen.setStyle(style);
         painter.setPen(pen);
         BuildPlotPolylines(p->m_data, xm, ym, lineBox, options.decimation, m_lines);
         for (size_t k = 0; k < m_lines.starts.size(); ++k) {

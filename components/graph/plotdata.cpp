@@ -3,18 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-// X is kept as a float offset from the block's first X: recording times are integer
-// milliseconds, exact in a float far beyond one block's span, and it saves 4 bytes a point.
-struct PlotData::Block
-{
-    double baseX = 0.0;
-    float dx[BlockSize];
-    double y[BlockSize];
-    MinMax groups[BlockSize / GroupSize];
-    MinMax superGroups[BlockSize / SuperGroupSize];
-    MinMax all;
-};
-
 PlotData::PlotData(qsizetype capacity) : m_capacity(std::max<qsizetype>(capacity, 0)) {}
 PlotData::~PlotData() = default;
 PlotData::PlotData(PlotData&&) noexcept = default;
@@ -109,17 +97,18 @@ void PlotData::dropFront(qsizetype count)
         clear();
 }
 
-double PlotData::x(qsizetype i) const
+void PlotData::prefetch(qsizetype i) const
 {
+    if (i < 0 || i >= m_size)
+        return;
     const qsizetype p = m_head + i;
     const Block& b = *m_blocks[p / BlockSize];
-    return b.baseX + double(b.dx[p % BlockSize]);
-}
-
-double PlotData::y(qsizetype i) const
-{
-    const qsizetype p = m_head + i;
-    return m_blocks[p / BlockSize]->y[p % BlockSize];
+    const qsizetype o = p % BlockSize;
+    __builtin_prefetch(&b.dx[o]);
+    __builtin_prefetch(&b.y[o & ~qsizetype(GroupSize - 1)]);
+    __builtin_prefetch(&b.y[o | (GroupSize - 1)]);
+    __builtin_prefetch(&b.groups[o / GroupSize]);
+    __builtin_prefetch(&b.superGroups[o / SuperGroupSize]);
 }
 
 template <typename Pred> qsizetype PlotData::partitionPoint(Pred pred) const
@@ -160,6 +149,42 @@ qsizetype PlotData::lowerBound(double value) const
 qsizetype PlotData::upperBound(double value) const
 {
     return partitionPoint([value](double v) { return v <= value; });
+}
+
+qsizetype PlotData::lowerBoundFrom(double value, qsizetype from, qsizetype guess) const
+{
+    from = std::clamp<qsizetype>(from, 0, m_size);
+    if (from > 0 && x(from - 1) >= value)
+        return lowerBound(value); // the caller's premise does not hold
+    const qsizetype g = std::clamp(guess, from, m_size);
+    qsizetype lo, hi;
+    if (g > from && x(g - 1) >= value) {
+        // At or before the guess: gallop back.
+        hi = g - 1;
+        qsizetype step = 1;
+        while (hi - step >= from && x(hi - step) >= value) {
+            hi -= step;
+            step *= 2;
+        }
+        lo = std::max(from, hi - step + 1);
+    } else {
+        // After it: gallop on.
+        lo = g;
+        qsizetype step = 1;
+        while (lo + step <= m_size && x(lo + step - 1) < value) {
+            lo += step;
+            step *= 2;
+        }
+        hi = std::min(lo + step - 1, m_size);
+    }
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (x(mid) < value)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 MinMax PlotData::yRange(qsizetype begin, qsizetype end) const

@@ -59,14 +59,30 @@ public:
     void clear();
 
     // Index 0 is the oldest point held.
-    double x(qsizetype i) const;
-    double y(qsizetype i) const;
+    double x(qsizetype i) const
+    {
+        const qsizetype p = m_head + i;
+        const Block& b = *m_blocks[p / BlockSize];
+        return b.baseX + double(b.dx[p % BlockSize]);
+    }
+    double y(qsizetype i) const
+    {
+        const qsizetype p = m_head + i;
+        return m_blocks[p / BlockSize]->y[p % BlockSize];
+    }
+    // A hint that the points and pyramid entries around i are wanted soon: a walk over
+    // columns asks for the next column's memory while it works on this one.
+    void prefetch(qsizetype i) const;
 
     // True while every X appended since the last clear is at least the one before it;
     // the searches below need it.
     bool isMonotonic() const { return m_monotonic; }
     qsizetype lowerBound(double x) const; // first index with X >= x
     qsizetype upperBound(double x) const; // first index with X > x
+    // lowerBound for a caller walking forward, who knows every X before `from` is below x and
+    // can guess where the answer lies: the search gallops out from the guess, a few steps in
+    // memory already at hand when the guess is near.
+    qsizetype lowerBoundFrom(double x, qsizetype from, qsizetype guess) const;
 
     // Y range of the points [begin, end); NaN values are left out.
     MinMax yRange(qsizetype begin, qsizetype end) const;
@@ -76,7 +92,18 @@ public:
     qsizetype memoryBytes() const;
 
 private:
-    struct Block;
+    // X is kept as a float offset from the block's first X: recording times are integer
+    // milliseconds, exact in a float far beyond one block's span, and it saves 4 bytes a point.
+    struct Block
+    {
+        double baseX = 0.0;
+        float dx[BlockSize];
+        double y[BlockSize];
+        MinMax groups[BlockSize / GroupSize];
+        MinMax superGroups[BlockSize / SuperGroupSize];
+        MinMax all;
+    };
+
     template <typename Pred> qsizetype partitionPoint(Pred pred) const;
     void push(double x, double y);
     void dropFront(qsizetype count);

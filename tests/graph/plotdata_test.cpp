@@ -154,6 +154,13 @@ TEST(PlotData, SearchesFindTimesAcrossBlocksAndRepeats)
     for (const Case& c : cases) {
         EXPECT_EQ(d.lowerBound(c.value), c.lower) << c.value;
         EXPECT_EQ(d.upperBound(c.value), c.upper) << c.value;
+        // A forward walk's search gives the same answer from any start before it and any guess.
+        for (const qsizetype from : {qsizetype(0), c.lower / 2, c.lower}) {
+            for (const qsizetype guess :
+                 {qsizetype(0), from, c.lower - 1, c.lower, c.lower + 1, c.lower + 5000})
+                EXPECT_EQ(d.lowerBoundFrom(c.value, from, guess), c.lower)
+                    << c.value << " " << from << " " << guess;
+        }
     }
 }
 

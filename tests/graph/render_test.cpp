@@ -56,11 +56,15 @@ protected:
         graph.yAxis().setGridVisible(false);
     }
 
-    QImage render(const GraphRenderOptions& options = {}, QSize size = {600, 400})
+    // With `callerClip` the painter arrives clipped, which sends the traces through the
+    // painter's own line drawing instead of writing the image's pixels.
+    QImage render(const GraphRenderOptions& options = {}, QSize size = {600, 400}, bool callerClip = false)
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(sentinel);
         QPainter painter(&image);
+        if (callerClip)
+            painter.setClipRect(QRect(QPoint(0, 0), size));
         graph.render(painter, QRectF(QPointF(0, 0), size), options);
         return image;
     }
@@ -88,29 +92,32 @@ TEST_F(RenderTest, TracePixelsAreWhereTheDataSays)
     appendStep(1);
     appendStep(2);
     graph.plot(2)->setVisible(false);
-    const QImage image = render();
-    const QColor back = graph.plotAreaColor();
+    for (const bool callerClip : {false, true}) {
+        SCOPED_TRACE(callerClip ? "painter's lines" : "direct pixels");
+        const QImage image = render({}, {600, 400}, callerClip);
+        const QColor back = graph.plotAreaColor();
 
-    EXPECT_TRUE(colourNear(image, at(250, 2), trace));
-    EXPECT_EQ(image.pixelColor(at(250, 8).toPoint()), back);
-    EXPECT_TRUE(colourNear(image, at(750, 8), trace));
-    EXPECT_EQ(image.pixelColor(at(750, 2).toPoint()), back);
-    EXPECT_TRUE(colourNear(image, at(500, 5), trace)); // the rising edge
-    EXPECT_EQ(image.pixelColor(at(250, 5).toPoint()), back);
+        EXPECT_TRUE(colourNear(image, at(250, 2), trace));
+        EXPECT_EQ(image.pixelColor(at(250, 8).toPoint()), back);
+        EXPECT_TRUE(colourNear(image, at(750, 8), trace));
+        EXPECT_EQ(image.pixelColor(at(750, 2).toPoint()), back);
+        EXPECT_TRUE(colourNear(image, at(500, 5), trace)); // the rising edge
+        EXPECT_EQ(image.pixelColor(at(250, 5).toPoint()), back);
 
-    const std::vector<MinMax> hidden = columnRows(image, hiddenTrace);
-    for (const MinMax& mm : hidden)
-        ASSERT_TRUE(mm.isEmpty()) << "a hidden plot was drawn";
-    // Nothing strays out of the plot area.
-    const QRectF area = graph.plotArea();
-    const std::vector<MinMax> rows = columnRows(image, trace);
-    for (int x = 0; x < image.width(); ++x) {
-        if (rows[x].isEmpty())
-            continue;
-        ASSERT_GE(x, int(area.left()) - 1);
-        ASSERT_LE(x, int(area.right()) + 1);
-        ASSERT_GE(rows[x].min, area.top() - 1);
-        ASSERT_LE(rows[x].max, area.bottom() + 1);
+        const std::vector<MinMax> hidden = columnRows(image, hiddenTrace);
+        for (const MinMax& mm : hidden)
+            ASSERT_TRUE(mm.isEmpty()) << "a hidden plot was drawn";
+        // Nothing strays out of the plot area.
+        const QRectF area = graph.plotArea();
+        const std::vector<MinMax> rows = columnRows(image, trace);
+        for (int x = 0; x < image.width(); ++x) {
+            if (rows[x].isEmpty())
+                continue;
+            ASSERT_GE(x, int(area.left()) - 1);
+            ASSERT_LE(x, int(area.right()) + 1);
+            ASSERT_GE(rows[x].min, area.top() - 1);
+            ASSERT_LE(rows[x].max, area.bottom() + 1);
+        }
     }
 }
 

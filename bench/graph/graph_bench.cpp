@@ -1,0 +1,161 @@
+// Graph figures: full redraw of 12 plots onto a 1920 x 1080 image with 10 thousand and
+// 2 million points a plot (and, for comparison, drawing every point), the cost of a 50 ms
+// plot tick's appends, and the bytes held per point.
+#include "components/graph/graph.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int plots = 12;
+
+// Twelve plots of n points one millisecond apart: sines with noise, as drive signals look,
+// with the same number of cycles whatever n, so that every size draws the same picture and
+// only the number of points differs.
+std::unique_ptr<CGraph> makeGraph(qsizetype n)
+{
+    auto graph = std::make_unique<CGraph>();
+    graph->resize(1920, 1080);
+    graph->setPlotCount(plots);
+    graph->setChartLength(n);
+    graph->xAxis().setLabelFormat(QStringLiteral("*1E-3"));
+    graph->yAxis().setMinMax(-20, 20);
+    std::vector<double> x(n), y(n);
+    uint32_t seed = 1;
+    for (int p = 1; p <= plots; ++p) {
+        const double cycles = 2.0 + p;
+        for (qsizetype i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            x[i] = double(i);
+            y[i] = 15.0 * std::sin(6.283185307 * cycles * double(i) / double(n) + p) +
+                   double(seed >> 24) / 128.0 - 1.0;
+        }
+        graph->plot(p)->chartAppend(x, y);
+    }
+    graph->xAxis().setMinMax(0, double(n));
+    return graph;
+}
+
+void redraw(benchmark::State& state, Decimation mode, bool lastSecondOnly)
+{
+    const qsizetype n = state.range(0);
+    const auto graph = makeGraph(n);
+    if (lastSecondOnly)
+        graph->xAxis().setMinMax(double(n) - 1000.0, double(n));
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    GraphRenderOptions options;
+    options.decimation = mode;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        graph->render(painter, QRectF(0, 0, 1920, 1080), options);
+    }
+    state.counters["points"] = double(n * plots);
+}
+
+void BM_FullRedraw(benchmark::State& state)
+{
+    redraw(state, Decimation::MinMaxPerColumn, false);
+}
+BENCHMARK(BM_FullRedraw)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// The decimation alone, without painting: what the pyramid costs per redraw.
+void BM_DecimateOnly(benchmark::State& state)
+{
+    const qsizetype n = state.range(0);
+    const auto graph = makeGraph(n);
+    const QRectF area = graph->plotArea();
+    const AxisMap xm{0, double(n), area.left(), area.right()}, ym{-20, 20, area.bottom(), area.top()};
+    PlotPolylines lines;
+    qsizetype vertices = 0;
+    for (auto _ : state) {
+        vertices = 0;
+        for (int p = 1; p <= plots; ++p) {
+            BuildPlotPolylines(graph->plot(p)->data(), xm, ym, area, Decimation::MinMaxPerColumn, lines);
+            vertices += qsizetype(lines.points.size());
+        }
+    }
+    state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(BM_DecimateOnly)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// The live view: the last second of a long recording.
+void BM_ScrollingRedraw(benchmark::State& state)
+{
+    redraw(state, Decimation::MinMaxPerColumn, true);
+}
+BENCHMARK(BM_ScrollingRedraw)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// Comparison: every point handed to the painter, as a plain plot widget draws.
+void BM_FullRedrawEveryPoint(benchmark::State& state)
+{
+    redraw(state, Decimation::EveryPoint, false);
+}
+BENCHMARK(BM_FullRedrawEveryPoint)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One plot tick: a block of 50 new points for each of 12 plots, chart length 10000 (the
+// default) so old points scroll out, and the time axis moved as the scope view does.
+void BM_AppendTick(benchmark::State& state)
+{
+    const qsizetype length = state.range(0);
+    const auto graph = makeGraph(length);
+    double t = double(length);
+    std::vector<double> x(50), y(50);
+    for (auto _ : state) {
+        for (int p = 1; p <= plots; ++p) {
+            for (int i = 0; i < 50; ++i) {
+                x[i] = t + i;
+                y[i] = std::sin((t + i) * 0.01) * p;
+            }
+            graph->plot(p)->chartAppend(x, y);
+        }
+        t += 50;
+        graph->xAxis().setMinMax(t - 1000, t);
+    }
+    state.counters["core_percent_at_50ms"] =
+        // time per tick / 50 ms, in percent
+        benchmark::Counter(double(state.iterations()) / 2000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AppendTick)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMicrosecond);
+
+// Bytes per held point, by the store's own count and by the allocator's, beside the 16 bytes
+// of a plain pair of doubles.
+void BM_BytesPerPoint(benchmark::State& state)
+{
+    const qsizetype n = state.range(0);
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        const auto graph = makeGraph(n);
+        const size_t after = mallinfo2().uordblks;
+        qsizetype counted = 0;
+        for (int p = 1; p <= plots; ++p)
+            counted += graph->plot(p)->data().memoryBytes();
+        state.counters["bytes_per_point"] = double(counted) / double(n * plots);
+        state.counters["allocated_per_point"] = double(after - before) / double(n * plots);
+        state.counters["plain_xy_doubles"] = 16.0;
+    }
+}
+BENCHMARK(BM_BytesPerPoint)->Arg(10000)->Arg(2000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
