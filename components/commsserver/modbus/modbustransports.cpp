@@ -270,15 +270,14 @@ struct ModbusTransport::Impl
         t.client->disconnectDevice();
     }
 
-    // Sends the request and waits for its answer; the reply is finished or null on return.
-    std::unique_ptr<QModbusReply, void (*)(QModbusReply*)> transact(const Target& t, bool isWrite,
-                                                                    const QModbusDataUnit& unit)
+    // Sends the request and waits for its answer; null when it could not be sent. The
+    // reply is deleted at once rather than later: the I/O thread seldom runs a loop that
+    // would process deferred deletions, and the client only keeps a guarded pointer to it.
+    std::unique_ptr<QModbusReply> transact(const Target& t, bool isWrite, const QModbusDataUnit& unit)
     {
         ++requests;
-        QModbusReply* raw =
-            isWrite ? t.client->sendWriteRequest(unit, t.unit) : t.client->sendReadRequest(unit, t.unit);
-        std::unique_ptr<QModbusReply, void (*)(QModbusReply*)> reply(
-            raw, [](QModbusReply* r) { r->deleteLater(); });
+        std::unique_ptr<QModbusReply> reply(isWrite ? t.client->sendWriteRequest(unit, t.unit)
+                                                    : t.client->sendReadRequest(unit, t.unit));
         if (reply) {
             QModbusReply* r = reply.get();
             // The client times out by itself; the margin only guards against a lost signal.
