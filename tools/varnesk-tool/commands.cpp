@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "arguments.h"
+
 #include "paramtext.h"
 #include "session.h"
 
@@ -26,6 +28,20 @@ const ToolCommand* FindCommand(const QString& name)
         if (name == QLatin1String(c.name))
             return &c;
     return nullptr;
+}
+
+std::optional<int> BeginCommand(Arguments& args, CommsOptions& options)
+{
+    if (args.helpRequested()) {
+        PrintLine(HelpText());
+        return ExitCode::Ok;
+    }
+    if (!args.ok())
+        return UsageError(args.error());
+    QString error;
+    if (!ReadCommsOptions(args, options, error))
+        return UsageError(error);
+    return std::nullopt;
 }
 
 int UsageError(const QString& text)

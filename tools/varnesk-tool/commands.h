@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+class Arguments;
 class ComError;
 struct CommsOptions;
 struct ParameterText;
@@ -32,6 +35,10 @@ const ToolCommand* FindCommand(const QString& name);
 
 // The full --help text.
 QString HelpText();
+
+// The start every command shares: answers --help, reports a malformed command line and
+// reads the comms options. An exit code to end with, or nothing when the command goes on.
+std::optional<int> BeginCommand(Arguments& args, CommsOptions& options);
 
 // Shared by the subcommands: a usage error, a drive object's error, a raised server error.
 int UsageError(const QString& text);

@@ -92,16 +92,9 @@ int RunPoll(const QStringList& argList)
     names.insert(QStringLiteral("period"));
     names.insert(QStringLiteral("duration"));
     Arguments args(argList, names);
-    if (args.helpRequested()) {
-        PrintLine(HelpText());
-        return ExitCode::Ok;
-    }
-    if (!args.ok())
-        return UsageError(args.error());
     CommsOptions options;
-    QString error;
-    if (!ReadCommsOptions(args, options, error))
-        return UsageError(error);
+    if (const auto end = BeginCommand(args, options))
+        return *end;
     const auto period = static_cast<std::int32_t>(args.integer(QStringLiteral("period"), 100, 1, 3600000));
     const double duration = args.number(QStringLiteral("duration"), 0.0, 0.0, 31536000.0);
     if (!args.ok())

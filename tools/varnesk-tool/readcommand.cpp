@@ -8,16 +8,9 @@
 int RunRead(const QStringList& argList)
 {
     Arguments args(argList, CommsOptionNames());
-    if (args.helpRequested()) {
-        PrintLine(HelpText());
-        return ExitCode::Ok;
-    }
-    if (!args.ok())
-        return UsageError(args.error());
     CommsOptions options;
-    QString error;
-    if (!ReadCommsOptions(args, options, error))
-        return UsageError(error);
+    if (const auto end = BeginCommand(args, options))
+        return *end;
     if (args.positional().size() != 1)
         return UsageError(QStringLiteral("read takes one parameter, e.g. read #05.003."));
     ParameterText parameter;

@@ -119,22 +119,16 @@ int RunRecord(const QStringList& argList)
     for (const char* n : {"channel", "digital", "sample-rate", "start", "stop"})
         names.insert(QLatin1String(n));
     Arguments args(argList, names, {QStringLiteral("auto-reset")});
-    if (args.helpRequested()) {
-        PrintLine(HelpText());
-        return ExitCode::Ok;
-    }
-    if (!args.ok())
-        return UsageError(args.error());
     CommsOptions options;
-    QString error;
-    if (!ReadCommsOptions(args, options, error))
-        return UsageError(error);
+    if (const auto end = BeginCommand(args, options))
+        return *end;
     const auto sampleRate = static_cast<std::int32_t>(args.integer(QStringLiteral("sample-rate"), 10, 1, 3600000));
     if (!args.ok())
         return UsageError(args.error());
     if (!args.positional().isEmpty())
         return UsageError(QStringLiteral("Unexpected argument %1.").arg(args.positional().constFirst()));
 
+    QString error;
     std::vector<Binding> bindings;
     for (const bool digital : {false, true}) {
         for (const QString& text : args.values(digital ? QStringLiteral("digital") : QStringLiteral("channel"))) {

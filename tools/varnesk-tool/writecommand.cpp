@@ -8,16 +8,9 @@
 int RunWrite(const QStringList& argList)
 {
     Arguments args(argList, CommsOptionNames());
-    if (args.helpRequested()) {
-        PrintLine(HelpText());
-        return ExitCode::Ok;
-    }
-    if (!args.ok())
-        return UsageError(args.error());
     CommsOptions options;
-    QString error;
-    if (!ReadCommsOptions(args, options, error))
-        return UsageError(error);
+    if (const auto end = BeginCommand(args, options))
+        return *end;
     if (args.positional().size() != 2)
         return UsageError(QStringLiteral("write takes a parameter and a value, e.g. write #01.021 12.5."));
     const QString& text = args.positional()[0];
