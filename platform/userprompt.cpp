@@ -109,9 +109,9 @@ void ScriptedUserPrompt::message(const QString& text, Icon icon)
     shown.push_back({Shown::Kind::Message, text, icon});
 }
 
-bool ScriptedUserPrompt::question(const QString& text, Icon icon)
+bool ScriptedUserPrompt::nextAnswer(Shown::Kind kind, const QString& text, Icon icon)
 {
-    shown.push_back({Shown::Kind::Question, text, icon});
+    shown.push_back({kind, text, icon});
     if (answers.empty())
         return false;
     const bool answer = answers.front();
@@ -119,36 +119,35 @@ bool ScriptedUserPrompt::question(const QString& text, Icon icon)
     return answer;
 }
 
+bool ScriptedUserPrompt::question(const QString& text, Icon icon)
+{
+    return nextAnswer(Shown::Kind::Question, text, icon);
+}
+
 bool ScriptedUserPrompt::okCancel(const QString& text, Icon icon)
 {
-    shown.push_back({Shown::Kind::OkCancel, text, icon});
-    if (answers.empty())
-        return false;
-    const bool answer = answers.front();
-    answers.pop_front();
+    return nextAnswer(Shown::Kind::OkCancel, text, icon);
+}
+
+UserPrompt::FileAnswer ScriptedUserPrompt::nextFile(Shown::Kind kind, const FileRequest& request)
+{
+    shown.push_back({kind, request.title, Icon::None});
+    fileRequests.push_back(request);
+    if (files.empty())
+        return {};
+    FileAnswer answer = files.front();
+    files.pop_front();
     return answer;
 }
 
 UserPrompt::FileAnswer ScriptedUserPrompt::openFile(const FileRequest& request)
 {
-    shown.push_back({Shown::Kind::OpenFile, request.title, Icon::None});
-    fileRequests.push_back(request);
-    if (files.empty())
-        return {};
-    FileAnswer answer = files.front();
-    files.pop_front();
-    return answer;
+    return nextFile(Shown::Kind::OpenFile, request);
 }
 
 UserPrompt::FileAnswer ScriptedUserPrompt::saveFile(const FileRequest& request)
 {
-    shown.push_back({Shown::Kind::SaveFile, request.title, Icon::None});
-    fileRequests.push_back(request);
-    if (files.empty())
-        return {};
-    FileAnswer answer = files.front();
-    files.pop_front();
-    return answer;
+    return nextFile(Shown::Kind::SaveFile, request);
 }
 
 std::optional<std::uint32_t> ScriptedUserPrompt::chooseColour(std::uint32_t)

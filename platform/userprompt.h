@@ -113,5 +113,8 @@ public:
     std::optional<FontChoice> chooseFont(const FontChoice& initial) override;
 
 private:
+    bool nextAnswer(Shown::Kind kind, const QString& text, Icon icon);
+    FileAnswer nextFile(Shown::Kind kind, const FileRequest& request);
+
     UserPrompt* m_previous = nullptr;
 };
