@@ -2,6 +2,8 @@
 #include "drivesimoptions.h"
 
 #include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,37 @@ TEST(ModbusTransport, ADeadLinkFailsAtOnceUntilItsRetryIsDue)
     EXPECT_EQ(rtu.write("1", records[0]), CommsCodes::CommsFailure);
     EXPECT_EQ(status[1], CommsCodes::CommsFailure);
     EXPECT_EQ(rtu.connectionAttempts(), 1);
+}
+
+// A drive that takes the connection but never answers: one request per read, no retries
+// that would hold the comms loop for several timeouts, then the link is left alone.
+TEST(ModbusTransport, ASilentTcpDriveTimesOutOnceAndIsLeftAlone)
+{
+    qputenv("VARNESK_LOOPBACK_ONLY", "1");
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress("127.0.0.2"), 0));
+    QByteArray received;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = silent.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead,
+                         [&received, socket] { received += socket->readAll(); });
+    });
+
+    CommsSettings settings;
+    settings.protocol = 4;
+    settings.tcpPort = silent.serverPort();
+    settings.timeoutMs = 100;
+    ModbusTransport tcp(ModbusTransport::Kind::Tcp, settings);
+    std::array<ObjectRecord, 2> records{parameterRecord(1, 21), parameterRecord(1, 22)};
+    std::array<std::int32_t, 2> status{};
+
+    tcp.read("(127.0.0.2)", records, status);
+    EXPECT_EQ(status, (std::array<std::int32_t, 2>{CommsCodes::CommsFailure, CommsCodes::CommsFailure}));
+    EXPECT_EQ(received.size(), 12); // one read request: 7-byte header, 5-byte PDU
+    tcp.read("(127.0.0.2)", records, status);
+    EXPECT_EQ(status[0], CommsCodes::CommsFailure);
+    EXPECT_EQ(tcp.requestsSent(), 1);
+    EXPECT_EQ(tcp.connectionAttempts(), 1);
 }
 
 TEST(DriveSimOptions, ReadsTheCommandLine)
