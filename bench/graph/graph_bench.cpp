@@ -11,6 +11,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -102,29 +103,32 @@ void BM_FullRedrawEveryPoint(benchmark::State& state)
 }
 BENCHMARK(BM_FullRedrawEveryPoint)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One plot tick: a block of 50 new points for each of 12 plots, chart length 10000 (the
-// default) so old points scroll out, and the time axis moved as the scope view does.
+// One plot tick: a block of 50 new points for each of 12 plots, old points scrolling out
+// beyond the chart length, and the time axis moved as the scope view does.
 void BM_AppendTick(benchmark::State& state)
 {
     const qsizetype length = state.range(0);
     const auto graph = makeGraph(length);
     double t = double(length);
-    std::vector<double> x(50), y(50);
+    std::vector<double> x(50);
+    std::vector<std::vector<double>> y(plots, std::vector<double>(50));
+    for (int p = 0; p < plots; ++p) {
+        for (int i = 0; i < 50; ++i)
+            y[p][i] = std::sin(i * 0.1) * (p + 1);
+    }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (int p = 1; p <= plots; ++p) {
-            for (int i = 0; i < 50; ++i) {
-                x[i] = t + i;
-                y[i] = std::sin((t + i) * 0.01) * p;
-            }
-            graph->plot(p)->chartAppend(x, y);
-        }
+        for (int i = 0; i < 50; ++i)
+            x[i] = t + i;
+        for (int p = 1; p <= plots; ++p)
+            graph->plot(p)->chartAppend(x, y[p - 1]);
         t += 50;
         graph->xAxis().setMinMax(t - 1000, t);
     }
-    state.counters["core_percent_at_50ms"] =
-        // time per tick / 50 ms, in percent
-        benchmark::Counter(double(state.iterations()) / 2000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double perTick = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           double(state.iterations());
+    // Share of one core when this happens every 50 ms.
+    state.counters["percent_of_core"] = perTick / 0.050 * 100.0;
 }
 BENCHMARK(BM_AppendTick)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "decimate.h"
-#include "graphitems.h"
+#include "graphaxis.h"
+#include "graphcaption.h"
+#include "graphcursor.h"
+#include "graphplot.h"
 
 #include <QFont>
 #include <QImage>

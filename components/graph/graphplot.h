@@ -1,0 +1,45 @@
+#pragma once
+
+#include "plotdata.h"
+
+#include <QColor>
+
+#include <span>
+
+class CGraph;
+
+// One trace of a graph, reached by its 1-based index.
+class CGraphPlot
+{
+public:
+    int index() const { return m_index; }
+
+    // Appends points after those held; the oldest scroll out beyond the chart length.
+    // Returns false, appending nothing, when x and y differ in length.
+    bool chartAppend(std::span<const double> x, std::span<const double> y);
+    // The same from a 2 x n block laid out row by row: n X values (ms), then n Y values.
+    bool chartAppend(std::span<const double> block);
+    void clearData();
+
+    const PlotData& data() const { return m_data; }
+    qsizetype pointCount() const { return m_data.size(); }
+
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+    // Used when rendering with line styles, for monochrome printing.
+    Qt::PenStyle lineStyle() const { return m_lineStyle; }
+    void setLineStyle(Qt::PenStyle style);
+
+private:
+    friend class CGraph;
+    CGraphPlot(CGraph& graph, int index, qsizetype chartLength, const QColor& color);
+
+    CGraph& m_graph;
+    int m_index;
+    PlotData m_data;
+    bool m_visible = true;
+    QColor m_color;
+    Qt::PenStyle m_lineStyle = Qt::SolidLine;
+};
