@@ -1,0 +1,326 @@
+#include "chartrecorderdoc.h"
+
+#include "datfile.h"
+#include "rawexport.h"
+
+#include "capture/recordingengine.h"
+#include "comms/comms.h"
+#include "components/address/addressbook.h"
+#include "platform/initext.h"
+#include "platform/settingsstore.h"
+#include "platform/tempfile.h"
+#include "platform/userprompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+bool IsDatPath(const QString& path)
+{
+    return path.toLower().endsWith(QStringLiteral(".dat"));
+}
+
+} // namespace
+
+CChartRecorderDoc::CChartRecorderDoc(RecordingEngine& engine, QString addressesFile, QObject* parent)
+    : QObject(parent), m_engine(engine), m_addressesFile(std::move(addressesFile))
+{
+}
+
+CChartRecorderDoc::~CChartRecorderDoc()
+{
+    if (!m_settingsFile.isEmpty())
+        QFile::remove(m_settingsFile);
+}
+
+bool CChartRecorderDoc::AnyChannelHoldsSamples() const
+{
+    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
+        if (m_engine.channel(i).heldCount() > 0)
+            return true;
+    return false;
+}
+
+ScopeFile::Scope CChartRecorderDoc::scope() const
+{
+    ScopeFile::Scope s;
+    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
+        s.channels[i] = const_cast<CChannel*>(&m_engine.channel(i));
+    s.chart = m_engine.chartData();
+    s.runModes = m_engine.runModes();
+    s.info = m_info;
+    return s;
+}
+
+QString CChartRecorderDoc::ProposedSaveName(const QString& path)
+{
+    if (IsDatPath(path))
+        return path.left(path.size() - 4) + QStringLiteral(".sco");
+    return path;
+}
+
+void CChartRecorderDoc::StopRecording()
+{
+    if (m_engine.runState() != RunState::Stopped)
+        m_engine.Stop(false);
+}
+
+bool CChartRecorderDoc::SaveScope(const QString& path, bool withSamples)
+{
+    UserPrompt& prompt = UserPrompt::current();
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable()) {
+        if (!prompt.question(
+                QStringLiteral("Scope %1 graph data file is read only.\nDo you want to overwrite it?")
+                    .arg(path),
+                UserPrompt::Icon::Question))
+            return false;
+        QFile::setPermissions(path,
+                              QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        if (!QFileInfo(path).isWritable()) {
+            prompt.message(QStringLiteral("Cannot set file to read-write. Media may be read-only."),
+                           UserPrompt::Icon::Stop);
+            return false;
+        }
+    }
+    StopRecording();
+
+    QFile addresses(m_addressesFile);
+    const QByteArray addressText = addresses.open(QIODevice::ReadOnly) ? addresses.readAll() : QByteArray();
+    if (withSamples)
+        emit progressShown(QStringLiteral("\r\nSaving scope data, please wait..."));
+    const ScopeFile::SaveResult saved = ScopeFile::Save(path, scope(), addressText, withSamples);
+    if (withSamples)
+        emit progressHidden();
+    if (saved.status == ScopeFile::SaveStatus::CannotCreate) {
+        prompt.message(QStringLiteral("File could not be opened: error code=%1\n").arg(saved.cause),
+                       UserPrompt::Icon::Warning);
+        return false;
+    }
+    if (saved.status != ScopeFile::SaveStatus::Ok)
+        return false;
+
+    SettingsStore::instance().addRecentFile(path);
+    m_path = path;
+    m_fromDat = false;
+    m_modified = false;
+    emit scopeFileWritten(path);
+    return true;
+}
+
+bool CChartRecorderDoc::OnFileSave()
+{
+    if (m_path.isEmpty() || m_fromDat)
+        return OnFileSaveAs();
+    if (!m_modified)
+        return true;
+    bool withSamples = false;
+    if (AnyChannelHoldsSamples())
+        withSamples = UserPrompt::current().question(
+            QStringLiteral("Do you wish to save changes to this scope file?"), UserPrompt::Icon::Question);
+    if (SaveScope(m_path, withSamples))
+        return true;
+    // A failed write is never passed over in silence, whichever command asked for it.
+    UserPrompt::current().message(
+        QStringLiteral("Saving scope data to file failed due to excessive data storage in "
+                       "memory for the XML file creation."),
+        UserPrompt::Icon::Warning);
+    return false;
+}
+
+bool CChartRecorderDoc::OnFileSaveAs()
+{
+    UserPrompt::FileRequest request;
+    request.title = QStringLiteral("Save Scope Data To File");
+    request.filter = QStringLiteral("Varnesk data files (*.sco) | *.sco||");
+    request.defaultSuffix = QStringLiteral("sco");
+    request.mustExist = false;
+    request.checkBoxText = QStringLiteral("Save the trace data to this file.");
+    request.checkBoxChecked = AnyChannelHoldsSamples();
+    if (!m_path.isEmpty()) {
+        const QFileInfo proposed(ProposedSaveName(m_path));
+        request.folder = proposed.absolutePath();
+        request.fileName = proposed.fileName();
+    }
+    const UserPrompt::FileAnswer answer = UserPrompt::current().saveFile(request);
+    if (answer.path.isEmpty())
+        return false;
+    if (SaveScope(answer.path, answer.checkBoxChecked))
+        return true;
+    UserPrompt::current().message(
+        QStringLiteral("Saving scope data to file failed due to excessive data storage in "
+                       "memory for the XML file creation."),
+        UserPrompt::Icon::Warning);
+    return false;
+}
+
+bool CChartRecorderDoc::SaveModified()
+{
+    if (!m_modified)
+        return true;
+    if (AnyChannelHoldsSamples() &&
+        !UserPrompt::current().question(QStringLiteral("Do you wish to save changes to this scope file?"),
+                                        UserPrompt::Icon::Question))
+        return true;
+    if (!m_path.isEmpty() && !m_fromDat && QFileInfo::exists(m_path)) {
+        if (SaveScope(m_path, true))
+            return true;
+        UserPrompt::current().message(
+            QStringLiteral("Saving scope data to file failed due to excessive data storage "
+                           "in memory for the XML file creation."),
+            UserPrompt::Icon::Warning);
+        return false;
+    }
+    return OnFileSaveAs();
+}
+
+bool CChartRecorderDoc::LoadScope(const QString& path)
+{
+    return IsDatPath(path) ? LoadDat(path) : LoadScopeFile(path);
+}
+
+bool CChartRecorderDoc::LoadDat(const QString& path)
+{
+    StopRecording();
+    std::array<CChannel*, 12> channels;
+    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
+        channels[i] = &m_engine.channel(i);
+    const bool ok = DatFile::LoadDataFile(channels, path);
+    emit scopeReloaded(); // the channels read before a failure are shown too
+    if (!ok) {
+        UserPrompt::current().message(
+            QStringLiteral("Error reading Corvex .dat file: invalid file format.\n\n%1").arg(path),
+            UserPrompt::Icon::Warning);
+        emit statusTextChanged(QString());
+        return false;
+    }
+    m_fromDat = true;
+    return true;
+}
+
+bool CChartRecorderDoc::LoadScopeFile(const QString& path)
+{
+    StopRecording();
+    emit statusTextChanged(QStringLiteral("Loading scope file..."));
+    emit progressShown(QStringLiteral(
+        "Loading scope data, please wait... \r\nWARNING! Large scope files may take some time to load."));
+    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
+        m_engine.channel(i).Reset();
+
+    ScopeFile::Scope s = scope();
+    QFile file(path);
+    ScopeFile::ReadResult result;
+    if (file.open(QIODevice::ReadOnly))
+        result = ScopeFile::Read(file, s);
+    emit progressHidden();
+    if (!result.ok) {
+        UserPrompt::current().message(
+            QStringLiteral("Error reading scope file header information or chart data.\n\n%1").arg(path),
+            UserPrompt::Icon::Warning);
+        emit statusTextChanged(QString());
+        return false;
+    }
+    m_engine.chartData() = s.chart;
+    m_engine.ApplyRunModes(s.runModes);
+    m_info = s.info;
+    m_fromDat = false;
+    ApplyAddresses(result.addresses);
+    KeepSettingsFile();
+    emit statusTextChanged(QString());
+    emit scopeReloaded();
+    emit scopeFileRead(path);
+    return true;
+}
+
+void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>& lines)
+{
+    if (m_addressesFile.isEmpty())
+        return;
+    {
+        IniText ini = IniText::fromFile(m_addressesFile);
+        for (const ScopeFile::AddressLine& line : lines)
+            ini.writeString(line.section, line.key, line.value);
+        ini.saveTo(m_addressesFile);
+    }
+    // The address control's reconciliation: every stored entry is loaded and saved back;
+    // the first analog channel's protocol becomes the program's protocol.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int count = pass == 0 ? 8 : 4;
+        for (int n = 1; n <= count; ++n) {
+            const QString key = QStringLiteral("CH%1").arg(n);
+            AddressEntry entry;
+            if (!AddressBook::LoadAddress(m_addressesFile, key, entry))
+                continue;
+            if (pass == 0 && n == 1) {
+                if (!m_settingsProfile.isEmpty())
+                    IniFile(m_settingsProfile)
+                        .writeInt(QStringLiteral("port"), QStringLiteral("Protocol"), entry.protocol);
+                if (m_protocolHandler)
+                    m_protocolHandler(entry.protocol);
+                else if (m_engine.comms().server())
+                    m_engine.comms().SetProtocol(entry.protocol);
+                emit protocolLoaded(entry.protocol);
+            }
+            AddressBook::SaveAddress(m_addressesFile, key, entry);
+        }
+    }
+}
+
+void CChartRecorderDoc::KeepSettingsFile()
+{
+    if (m_settingsFile.isEmpty())
+        m_settingsFile = CreateKeptTempFile();
+    if (m_settingsFile.isEmpty())
+        return;
+    QFile file(m_settingsFile);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(ScopeFile::SettingsText(scope()));
+}
+
+bool CChartRecorderDoc::OnFileSaveRawData()
+{
+    SettingsStore& settings = SettingsStore::instance();
+    UserPrompt::FileRequest request;
+    request.title = QStringLiteral("Save Raw Data As");
+    request.filter = QStringLiteral("Comma delimited file (*.csv)|*.csv|Tab delimited file (*.txt)|*.txt||");
+    request.defaultSuffix = QStringLiteral("csv");
+    request.mustExist = false;
+    request.checkBoxText = QStringLiteral("Save with column &headings");
+    request.checkBoxChecked = settings.readInt(kSettings, QStringLiteral("HeadingsInRawOutput"), 0) != 0;
+    const UserPrompt::FileAnswer answer = UserPrompt::current().saveFile(request);
+    if (answer.path.isEmpty())
+        return false;
+    // The prompt carries one check box; "Save raw digital data" keeps its initial state.
+    const bool ok = SaveRawData(answer.path, answer.checkBoxChecked, true);
+    settings.writeInt(kSettings, QStringLiteral("HeadingsInRawOutput"), answer.checkBoxChecked ? 1 : 0);
+    return ok;
+}
+
+bool CChartRecorderDoc::SaveRawData(const QString& path, bool headings, bool digital)
+{
+    RawExport::Options options;
+    options.headings = headings;
+    options.mode = SettingsStore::instance().readInt(kSettings, QStringLiteral("DataExportMode"), 0) == 0
+                       ? RawExport::Mode::Merged
+                       : RawExport::Mode::Resampled;
+    options.step = m_engine.chartData().sampleRate;
+    bool ok = true;
+    for (int set = 0; set < (digital ? 2 : 1); ++set) {
+        std::vector<const CChannel*> channels;
+        const int first = set == 0 ? 0 : RecordingEngine::kAnalogCount;
+        const int count = set == 0 ? RecordingEngine::kAnalogCount : RecordingEngine::kDigitalCount;
+        for (int i = 0; i < count; ++i)
+            channels.push_back(&m_engine.channel(first + i));
+        options.append = set == 1;
+        const RawExport::Result result = RawExport::ExportRawData(path, channels, options);
+        if (!result.ok) {
+            UserPrompt::current().message(result.error, UserPrompt::Icon::Warning);
+            ok = false;
+        }
+    }
+    return ok;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "scopefile.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class RecordingEngine;
+
+// The scope document: reads and writes the scope's file (scope files, older ".dat"
+// imports, raw data export) for the view's recording engine, and asks its questions and
+// shows its messages through the installed UserPrompt.
+class CChartRecorderDoc : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `engine` is the view's and outlives the document; `addressesFile` is the view's
+    // addresses file, which travels inside the scope file.
+    CChartRecorderDoc(RecordingEngine& engine, QString addressesFile, QObject* parent = nullptr);
+    ~CChartRecorderDoc() override;
+
+    const QString& pathName() const { return m_path; }
+    void setPathName(const QString& path) { m_path = path; }
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+    // The scope information text, saved with the settings.
+    const QString& scopeInfo() const { return m_info; }
+    void setScopeInfo(const QString& text) { m_info = text; }
+    // True while the scope came from a ".dat" file and has not been saved as a scope file.
+    bool loadedFromDataFile() const { return m_fromDat; }
+    // The comms settings profile that takes the loaded protocol ("port"/"Protocol").
+    void setSettingsProfile(const QString& path) { m_settingsProfile = path; }
+    // Who applies a loaded protocol to the comms server; by default the engine's comms
+    // link when it has a server.
+    void setProtocolHandler(std::function<void(int)> handler) { m_protocolHandler = std::move(handler); }
+    // The settings text of the last loaded file, kept in a temporary INI file.
+    const QString& settingsFile() const { return m_settingsFile; }
+
+    bool AnyChannelHoldsSamples() const;
+    ScopeFile::Scope scope() const;
+
+    // Writes the file; on success it joins the recent-file list and becomes the path.
+    // The previous file survives any failure. Messages for read-only targets and files
+    // that cannot be created are shown here; a false result without them is a failed write.
+    bool SaveScope(const QString& path, bool withSamples);
+    // A ".dat" path is imported, anything else read as a scope file. Shows the failure.
+    bool LoadScope(const QString& path);
+
+    // The File menu's commands; true when the scope is saved or needs no saving.
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    // Before the scope closes: true when it may close.
+    bool SaveModified();
+
+    // The Save Raw Data command: the file dialog, then the analog table and the digital one.
+    bool OnFileSaveRawData();
+    // The export itself, as the dialog's answers say.
+    bool SaveRawData(const QString& path, bool headings, bool digital);
+
+    // The name Save As proposes: the path, with ".dat" turned into ".sco".
+    static QString ProposedSaveName(const QString& path);
+
+signals:
+    // The status bar's "Status" pane; empty clears it.
+    void statusTextChanged(const QString& text);
+    // The loading / saving box: shown with its text, then hidden.
+    void progressShown(const QString& text);
+    void progressHidden();
+    // The document's data changed under the view: replot and refresh every panel.
+    void scopeReloaded();
+    // The loaded addresses name this protocol (for the channel panels' address controls).
+    void protocolLoaded(int protocol);
+    // A scope file was read from or written to `path` (its project layout goes beside it).
+    void scopeFileRead(const QString& path);
+    void scopeFileWritten(const QString& path);
+
+private:
+    bool LoadScopeFile(const QString& path);
+    bool LoadDat(const QString& path);
+    void ApplyAddresses(const std::vector<ScopeFile::AddressLine>& lines);
+    void KeepSettingsFile();
+    void StopRecording();
+
+    RecordingEngine& m_engine;
+    QString m_addressesFile;
+    QString m_path;
+    QString m_info;
+    QString m_settingsProfile;
+    QString m_settingsFile;
+    bool m_modified = false;
+    bool m_fromDat = false;
+    std::function<void(int)> m_protocolHandler;
+};

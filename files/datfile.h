@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+class CChannel;
+class QIODevice;
+
+// The older ".dat" data files of the Corvex commissioning software: up to four channels
+// of big-endian samples in a ring, read into analog channels 1 to 4. Read only.
+namespace DatFile {
+
+// Reads channel n (0 to 3) of the file into `channel`: its address, and its samples
+// when its block is there. False when the file is unreadable, of the wrong length,
+// shorter than its blocks, or holds a data type above 5.
+bool LoadFromDataFile(CChannel& channel, int n, QIODevice& device);
+bool LoadFromDataFile(CChannel& channel, int n, const QString& path);
+
+// Empties all twelve channels' buffers, then reads channels 1 to 4 in order, each
+// enabled when it has an address and given its index's default colour. Stops at the
+// first channel that fails; the channels read before keep what they got.
+bool LoadDataFile(const std::array<CChannel*, 12>& channels, QIODevice& device);
+bool LoadDataFile(const std::array<CChannel*, 12>& channels, const QString& path);
+
+} // namespace DatFile

@@ -1,0 +1,762 @@
+#include "scopefile.h"
+
+#include "capture/channel.h"
+#include "platform/initext.h"
+#include "platform/locale.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace ScopeFile {
+
+namespace {
+
+using Bytes = std::string_view;
+
+bool StartsWith(Bytes line, Bytes prefix)
+{
+    return line.size() >= prefix.size() && std::memcmp(line.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool Contains(Bytes line, Bytes what)
+{
+    return line.find(what) != Bytes::npos;
+}
+
+// atoi: blanks, an optional sign, the leading digits; 0 when there are none. Saturates
+// instead of overflowing.
+std::int64_t ParseInteger(Bytes text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value < std::numeric_limits<std::int64_t>::max() / 16)
+            value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+std::int32_t ParseInt32(Bytes text)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseInteger(text)));
+}
+
+// The one-digit fields: the first character of the value, 0 when it is not a digit.
+std::int32_t ParseDigit(Bytes text)
+{
+    return !text.empty() && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : 0;
+}
+
+QString ParseText(Bytes text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The number between the quotes after `attribute` (e.g. NumElements="), as unsigned.
+std::uint64_t QuotedNumber(Bytes line, Bytes attribute)
+{
+    const std::size_t at = line.find(attribute);
+    if (at == Bytes::npos)
+        return 0;
+    const std::int64_t v = ParseInteger(line.substr(at + attribute.size()));
+    return v < 0 ? 0 : static_cast<std::uint64_t>(v);
+}
+
+// The settings fields of a channel, staged until the whole file has read.
+struct ChannelFields
+{
+    std::uint32_t colour;
+    bool enabled;
+    std::int32_t menu, parameter;
+    QString nodeAddr, paramDesc, paramUnits;
+    bool alphaMenu;
+    std::int32_t offset, scaling, objectType, arrayIndex, bitNumber;
+    QString applicationName, projectName, driveName;
+
+    explicit ChannelFields(const CChannel& c)
+        : colour(c.colour), enabled(c.enabled), menu(c.menu), parameter(c.parameter), nodeAddr(c.nodeAddr),
+          paramDesc(c.paramDesc), paramUnits(c.paramUnits), alphaMenu(c.alphaMenu), offset(c.offset),
+          scaling(c.scaling), objectType(c.objectType), arrayIndex(c.arrayIndex), bitNumber(c.bitNumber),
+          applicationName(c.applicationName), projectName(c.projectName), driveName(c.driveName)
+    {
+    }
+    void applyTo(CChannel& c) const
+    {
+        c.colour = colour;
+        c.enabled = enabled;
+        c.menu = menu;
+        c.parameter = parameter;
+        c.nodeAddr = nodeAddr;
+        c.paramDesc = paramDesc;
+        c.paramUnits = paramUnits;
+        c.alphaMenu = alphaMenu;
+        c.offset = offset;
+        c.scaling = scaling;
+        c.objectType = objectType;
+        c.arrayIndex = arrayIndex;
+        c.bitNumber = bitNumber;
+        c.applicationName = applicationName;
+        c.projectName = projectName;
+        c.driveName = driveName;
+    }
+};
+
+// Applies one settings line to the staged channel; false when the line has no channel key.
+bool ChannelKey(Bytes line, ChannelFields& f)
+{
+    struct Key
+    {
+        Bytes name;
+        void (*apply)(Bytes value, ChannelFields& f);
+    };
+    static const Key keys[] = {
+        {"Colour=",
+         [](Bytes v, ChannelFields& f) { f.colour = static_cast<std::uint32_t>(ParseInteger(v)); }},
+        {"Enabled=", [](Bytes v, ChannelFields& f) { f.enabled = ParseDigit(v) != 0; }},
+        {"Menu=", [](Bytes v, ChannelFields& f) { f.menu = ParseInt32(v); }},
+        {"Parameter=", [](Bytes v, ChannelFields& f) { f.parameter = ParseInt32(v); }},
+        {"NodeAddr=", [](Bytes v, ChannelFields& f) { f.nodeAddr = ParseText(v); }},
+        {"ParamDesc=", [](Bytes v, ChannelFields& f) { f.paramDesc = ParseText(v); }},
+        {"ParamUnits=", [](Bytes v, ChannelFields& f) { f.paramUnits = ParseText(v); }},
+        {"AlphaMenu=", [](Bytes v, ChannelFields& f) { f.alphaMenu = ParseDigit(v) != 0; }},
+        {"Offset=", [](Bytes v, ChannelFields& f) { f.offset = ParseInt32(v); }},
+        {"Scaling=", [](Bytes v, ChannelFields& f) { f.scaling = ParseInt32(v); }},
+        {"ObjectType=", [](Bytes v, ChannelFields& f) { f.objectType = ParseDigit(v); }},
+        {"ArrayIndex=", [](Bytes v, ChannelFields& f) { f.arrayIndex = ParseInt32(v); }},
+        {"BitNumber=", [](Bytes v, ChannelFields& f) { f.bitNumber = ParseInt32(v); }},
+        {"ApplicationName=", [](Bytes v, ChannelFields& f) { f.applicationName = ParseText(v); }},
+        {"ProjectName=", [](Bytes v, ChannelFields& f) { f.projectName = ParseText(v); }},
+        {"DriveName=", [](Bytes v, ChannelFields& f) { f.driveName = ParseText(v); }},
+    };
+    for (const Key& k : keys)
+        if (StartsWith(line, k.name)) {
+            k.apply(line.substr(k.name.size()), f);
+            return true;
+        }
+    return false;
+}
+
+struct ChartFields
+{
+    ChartData chart;
+    RunModes modes;
+    std::int64_t infoLength = 0;
+    QByteArray infoHex;
+};
+
+void ChartKey(Bytes line, ChartFields& f)
+{
+    struct Key
+    {
+        Bytes name;
+        void (*apply)(Bytes value, ChartFields& f);
+    };
+    static const Key keys[] = {
+        {"Autoscale Y=", [](Bytes v, ChartFields& f) { f.chart.autoscaleY = ParseDigit(v) != 0; }},
+        {"Y Axis Max=", [](Bytes v, ChartFields& f) { f.chart.yAxisMax = ParseInt32(v); }},
+        {"Y Axis Min=", [](Bytes v, ChartFields& f) { f.chart.yAxisMin = ParseInt32(v); }},
+        {"Y Axis Label=", [](Bytes v, ChartFields& f) { f.chart.yAxisLabel = ParseText(v); }},
+        {"Show Grid=", [](Bytes v, ChartFields& f) { f.chart.showGrid = ParseDigit(v) != 0; }},
+        {"Back Colour=",
+         [](Bytes v, ChartFields& f) { f.chart.backColour = static_cast<std::uint32_t>(ParseInteger(v)); }},
+        {"Grid Colour=",
+         [](Bytes v, ChartFields& f) { f.chart.gridColour = static_cast<std::uint32_t>(ParseInteger(v)); }},
+        {"Graph Font Italic=", [](Bytes v, ChartFields& f) { f.chart.graphFontItalic = ParseDigit(v) != 0; }},
+        {"Graph Font Name=", [](Bytes v, ChartFields& f) { f.chart.graphFontName = ParseText(v); }},
+        {"Graph Font Size=", [](Bytes v, ChartFields& f) { f.chart.graphFontSize = ParseInt32(v); }},
+        {"Graph Font Weight=", [](Bytes v, ChartFields& f) { f.chart.graphFontWeight = ParseInt32(v); }},
+        {"Tracking Mode=", [](Bytes v, ChartFields& f) { f.chart.trackingMode = ParseInt32(v); }},
+        {"Cursor 1 Colour=",
+         [](Bytes v, ChartFields& f) {
+             f.chart.cursor1Colour = static_cast<std::uint32_t>(ParseInteger(v));
+         }},
+        {"Cursor 2 Colour=",
+         [](Bytes v, ChartFields& f) {
+             f.chart.cursor2Colour = static_cast<std::uint32_t>(ParseInteger(v));
+         }},
+        {"TimePerDiv=", [](Bytes v, ChartFields& f) { f.chart.timePerDiv = ParseInt32(v); }},
+        {"SampleRate=", [](Bytes v, ChartFields& f) { f.chart.sampleRate = ParseInt32(v); }},
+        {"SelectedChannel=", [](Bytes v, ChartFields& f) { f.chart.selectedChannel = ParseDigit(v); }},
+        {"Run Mode=", [](Bytes v, ChartFields& f) { f.modes.runMode = ParseDigit(v); }},
+        {"Start Edge Type=", [](Bytes v, ChartFields& f) { f.modes.startEdgeType = ParseDigit(v); }},
+        {"Start Time=", [](Bytes v, ChartFields& f) { f.modes.startTime = ParseText(v); }},
+        {"Start Trig Channel=", [](Bytes v, ChartFields& f) { f.modes.startTrigChannel = ParseInt32(v); }},
+        {"Start Value=",
+         [](Bytes v, ChartFields& f) { f.modes.startValue = ParseReal(v.data(), v.data() + v.size()); }},
+        {"Stop Mode=", [](Bytes v, ChartFields& f) { f.modes.stopMode = ParseDigit(v); }},
+        {"Stop Edge Type=", [](Bytes v, ChartFields& f) { f.modes.stopEdgeType = ParseDigit(v); }},
+        {"Stop After Time=",
+         [](Bytes v, ChartFields& f) {
+             f.modes.stopAfterTime = static_cast<std::uint32_t>(ParseInteger(v));
+         }},
+        {"Stop Trig Channel=", [](Bytes v, ChartFields& f) { f.modes.stopTrigChannel = ParseInt32(v); }},
+        {"Stop Value=",
+         [](Bytes v, ChartFields& f) { f.modes.stopValue = ParseReal(v.data(), v.data() + v.size()); }},
+        {"Info Length=", [](Bytes v, ChartFields& f) { f.infoLength = ParseInteger(v); }},
+        {"Info=",
+         [](Bytes v, ChartFields& f) { f.infoHex = QByteArray(v.data(), static_cast<qsizetype>(v.size())); }},
+    };
+    for (const Key& k : keys)
+        if (StartsWith(line, k.name)) {
+            k.apply(line.substr(k.name.size()), f);
+            return;
+        }
+}
+
+QString DecodeInfo(const ChartFields& f)
+{
+    QByteArray bytes;
+    const std::int64_t pairs = std::min<std::int64_t>(f.infoLength, f.infoHex.size() / 2);
+    bytes.reserve(static_cast<qsizetype>(std::max<std::int64_t>(pairs, 0)));
+    for (std::int64_t i = 0; i < pairs; ++i) {
+        const int hi = HexValue(f.infoHex.at(static_cast<qsizetype>(2 * i)));
+        const int lo = HexValue(f.infoHex.at(static_cast<qsizetype>(2 * i + 1)));
+        if (hi < 0 || lo < 0)
+            break;
+        bytes.append(static_cast<char>(hi * 16 + lo));
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// Calls `piece` for each part of `line` split after every "><".
+template <typename F> void SplitAfterTagPairs(Bytes line, F&& piece)
+{
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = line.find("><", from);
+        if (at == Bytes::npos) {
+            piece(line.substr(from));
+            return;
+        }
+        piece(line.substr(from, at + 1 - from));
+        from = at + 1;
+    }
+}
+
+class Reader
+{
+public:
+    Reader(Scope& scope, std::uint64_t bufferBound) : m_scope(scope), m_bufferBound(bufferBound)
+    {
+        for (CChannel* c : scope.channels)
+            m_fields.emplace_back(*c);
+        m_chart.chart = scope.chart;
+        m_chart.modes = scope.runModes;
+    }
+
+    void line(Bytes raw)
+    {
+        const Bytes settingsLine = raw.substr(0, kSettingsLineLimit);
+        if (!m_scopeSeen && Contains(settingsLine, "<Scope>"))
+            m_scopeSeen = true;
+        settings(settingsLine);
+        if (m_inAddresses)
+            SplitAfterTagPairs(settingsLine, [this](Bytes piece) { address(piece); });
+        if (!m_samplesEnded)
+            SplitAfterTagPairs(raw.substr(0, kSampleLineLimit), [this](Bytes piece) { sample(piece); });
+    }
+
+    ReadResult finish()
+    {
+        ReadResult result;
+        result.ok = m_scopeSeen;
+        if (!m_scopeSeen) {
+            for (int i = 0; i < kChannelCount; ++i)
+                if (m_touched[i])
+                    m_scope.channels[i]->Reset();
+            return result;
+        }
+        for (int i = 0; i < kChannelCount; ++i) {
+            m_fields[i].applyTo(*m_scope.channels[i]);
+            if (i >= 8)
+                m_scope.channels[i]->ForceDigitalDisplay(i - 8);
+        }
+        if (m_chartSeen) {
+            m_scope.chart = m_chart.chart;
+            m_scope.runModes = m_chart.modes;
+            m_scope.info = DecodeInfo(m_chart);
+        }
+        result.chartRead = m_chartSeen;
+        result.digitalSection = m_digitalSection;
+        result.addresses = std::move(m_addresses);
+        return result;
+    }
+
+    void abandon()
+    {
+        for (int i = 0; i < kChannelCount; ++i)
+            if (m_touched[i])
+                m_scope.channels[i]->Reset();
+    }
+
+private:
+    void settings(Bytes line)
+    {
+        if (!line.empty() && line[0] == '[') {
+            m_channel = -1;
+            if (StartsWith(line, "[Channel") && line.size() > 9 && line[9] >= '1' && line[9] <= '8') {
+                m_channel = line[9] - '1';
+            } else if (StartsWith(line, "[DigiChannel") && line.size() > 13 && line[13] >= '1' &&
+                       line[13] <= '4') {
+                m_channel = 8 + (line[13] - '1');
+                m_digitalSection = true;
+            }
+        } else if (m_channel >= 0 && !line.empty() && line[0] != '<') {
+            ChannelKey(line, m_fields[m_channel]);
+        }
+        if (!m_chartSeen && Contains(line, "[Chart Data]"))
+            m_chartSeen = true;
+        if (m_inSettings) {
+            if (Contains(line, "</Settings>"))
+                m_inSettings = false;
+            else if (!line.empty() && line[0] != '<' && line[0] != '[')
+                ChartKey(line, m_chart);
+        }
+    }
+
+    void address(Bytes piece)
+    {
+        if (!m_inAddresses)
+            return;
+        if (Contains(piece, "</Addresses>") || Contains(piece, "<TraceData")) {
+            m_inAddresses = false;
+            return;
+        }
+        auto digitBefore = [&](Bytes marker) -> int {
+            const std::size_t at = piece.find(marker);
+            if (at == Bytes::npos)
+                return -2;
+            return at > 0 && piece[at - 1] >= '0' && piece[at - 1] <= '9' ? piece[at - 1] - '0' : -1;
+        };
+        if (const int d = digitBefore("Comms]"); d != -2) {
+            m_addressSection = d >= 0 ? QStringLiteral("CH%1Comms").arg(d) : QString();
+            return;
+        }
+        if (const int d = digitBefore("ProtocolHistory]"); d != -2) {
+            m_addressSection = d >= 0 ? QStringLiteral("CH%1ProtocolHistory").arg(d) : QString();
+            return;
+        }
+        if (m_addressSection.isEmpty())
+            return;
+        static const Bytes keys[] = {
+            "Address=", "Protocol=", "LastQRNet=", "LastPX41Mon=", "LastANSI=", "LastQRRTU=", "LastTCP="};
+        for (Bytes k : keys)
+            if (StartsWith(piece, k)) {
+                m_addresses.push_back({m_addressSection, ParseText(k.substr(0, k.size() - 1)),
+                                       ParseText(piece.substr(k.size()))});
+                return;
+            }
+    }
+
+    void sample(Bytes piece)
+    {
+        if (m_samplesEnded || piece.empty())
+            return;
+        if (piece[0] == '<' && piece.size() > 1 && piece[1] != 'E') {
+            if (StartsWith(piece, "</TraceData>") || StartsWith(piece, "</Scope>")) {
+                m_samplesEnded = true;
+                return;
+            }
+            if (StartsWith(piece, "<TraceData")) {
+                const std::size_t at = piece.find("decsep=\"");
+                if (at != Bytes::npos && at + 8 < piece.size())
+                    m_decsep = piece[at + 8];
+            }
+            if (StartsWith(piece, "<Channel")) {
+                if (piece.size() > 9 && piece[9] >= '1' && piece[9] <= '8')
+                    open(piece[9] - '1', piece);
+                return;
+            }
+            if (StartsWith(piece, "<DigiChannel")) {
+                if (piece.size() > 13 && piece[13] >= '1' && piece[13] <= '4')
+                    open(8 + piece[13] - '1', piece);
+                return;
+            }
+            if (StartsWith(piece, "</Channel")) {
+                m_openMask &= ~0x0FFu;
+                return;
+            }
+            if (StartsWith(piece, "</DigiChannel")) {
+                m_openMask &= ~0xF00u;
+                return;
+            }
+        }
+        if (m_openMask == 0)
+            return;
+        const std::size_t x = piece.find("X=\"");
+        const std::size_t y = piece.find("Y=\"");
+        if (x == Bytes::npos || y == Bytes::npos)
+            return;
+        const auto time =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseInteger(piece.substr(x + 3))));
+        const std::size_t yEnd = piece.find('"', y + 3);
+        const Bytes yText = piece.substr(y + 3, yEnd == Bytes::npos ? Bytes::npos : yEnd - (y + 3));
+        const double value = ParseReal(yText.data(), yText.data() + yText.size());
+        for (unsigned mask = m_openMask, i = 0; mask != 0; mask >>= 1, ++i)
+            if (mask & 1u)
+                m_scope.channels[i]->Push(time, value);
+    }
+
+    void open(int index, Bytes piece)
+    {
+        if (m_done[index])
+            return;
+        // A file may not make us allocate far more than it could ever fill.
+        const std::uint64_t bufferSize = std::min(QuotedNumber(piece, "BufferSize=\""), m_bufferBound);
+        const std::uint64_t numElements = std::min(QuotedNumber(piece, "NumElements=\""), m_bufferBound);
+        CChannel& c = *m_scope.channels[index];
+        m_touched[index] = true;
+        if (c.capacity() < bufferSize)
+            c.Resize(static_cast<std::uint32_t>(bufferSize));
+        if (numElements > c.capacity())
+            c.Resize(static_cast<std::uint32_t>(numElements));
+        if (numElements == 0) {
+            m_done[index] = true;
+            return;
+        }
+        m_openMask |= 1u << index;
+    }
+
+    Scope& m_scope;
+    std::uint64_t m_bufferBound;
+    std::vector<ChannelFields> m_fields;
+    ChartFields m_chart;
+    bool m_scopeSeen = false;
+    bool m_chartSeen = false;
+    bool m_digitalSection = false;
+    bool m_inSettings = true;
+    bool m_inAddresses = true;
+    bool m_samplesEnded = false;
+    int m_channel = -1;
+    QString m_addressSection;
+    std::vector<AddressLine> m_addresses;
+    unsigned m_openMask = 0;
+    std::array<bool, kChannelCount> m_done{};
+    std::array<bool, kChannelCount> m_touched{};
+    char m_decsep = '.';
+};
+
+// A writer's buffer that goes to the device in large blocks.
+class Output
+{
+public:
+    explicit Output(QIODevice& device) : m_device(device) { m_buffer.reserve(kBlock + 1024); }
+    void append(Bytes b)
+    {
+        m_buffer.append(b.data(), static_cast<qsizetype>(b.size()));
+        if (m_buffer.size() >= kBlock)
+            flush();
+    }
+    void append(const char* text) { append(Bytes(text)); }
+    void append(const QByteArray& b) { append(Bytes(b.constData(), static_cast<std::size_t>(b.size()))); }
+    bool flush()
+    {
+        if (m_ok && !m_buffer.isEmpty())
+            m_ok = m_device.write(m_buffer) == m_buffer.size();
+        m_buffer.clear();
+        return m_ok;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 20;
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    bool m_ok = true;
+};
+
+bool SetHasRecentSample(const Scope& scope, int first, int count)
+{
+    for (int i = first; i < first + count; ++i) {
+        const CChannel& c = *scope.channels[i];
+        if (c.enabled && c.heldCount() > 0 && c.lastSample().time >= 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+double ParseReal(const char* begin, const char* end)
+{
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    if (begin < end && *begin == '+')
+        ++begin;
+    char text[400];
+    std::size_t n = 0;
+    for (const char* p = begin; p < end && n < sizeof text; ++p)
+        text[n++] = *p == ',' ? '.' : *p;
+    double value = 0.0;
+    std::from_chars(text, text + n, value);
+    return value;
+}
+
+QByteArray SettingsText(const Scope& scope)
+{
+    IniText ini;
+    ini.writeString(QStringLiteral("System"), QStringLiteral("DecimalSeparator"), DecimalSeparator());
+    for (int i = 0; i < 8; ++i)
+        scope.channels[i]->SaveSettings(i, ini, false);
+    for (int i = 0; i < 4; ++i)
+        scope.channels[8 + i]->SaveSettings(i, ini, true);
+    scope.chart.Save(ini);
+    scope.runModes.Save(ini);
+    const QByteArray info = scope.info.toUtf8();
+    ini.writeInt(QStringLiteral("User Data"), QStringLiteral("Info Length"), info.size());
+    ini.writeStruct(QStringLiteral("User Data"), QStringLiteral("Info"), info);
+    return ini.text();
+}
+
+WriteResult Write(QIODevice& device, const Scope& scope, const QByteArray& addresses, bool withSamples,
+                  const Progress& progress)
+{
+    WriteResult result;
+    Output out(device);
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scope>\n  <Settings>\n<![CDATA[\n");
+    out.append(SettingsText(scope));
+    out.append("]]>\n  </Settings>\n");
+    out.append("  <Addresses>\n<![CDATA[\n");
+    out.append(addresses);
+    out.append("]]>\n  </Addresses>\n");
+    if (!withSamples) {
+        out.append("</Scope>");
+        result.ok = out.flush();
+        return result;
+    }
+
+    const QByteArray sep = DecimalSeparator().toUtf8();
+    const bool pointSep = sep == ".";
+    out.append("<TraceData decsep=\"");
+    out.append(sep);
+    out.append("\">\n");
+
+    qint64 total = 0;
+    for (const CChannel* c : scope.channels)
+        total += c->enabled ? c->heldCount() : 0;
+    qint64 done = 0;
+    char line[600];
+    for (int set = 0; set < 2; ++set) {
+        const int first = set == 0 ? 0 : 8;
+        const int count = set == 0 ? 8 : 4;
+        if (!SetHasRecentSample(scope, first, count))
+            continue;
+        const char* tag = set == 0 ? "Channel_" : "DigiChannel_";
+        for (int i = 0; i < count; ++i) {
+            const CChannel& c = *scope.channels[first + i];
+            const std::uint32_t n = c.enabled ? c.heldCount() : 0;
+            std::snprintf(line, sizeof line, "<%s%d NumElements=\"%u\" BufferSize=\"%u\">\n", tag, i + 1, n,
+                          c.capacity());
+            out.append(line);
+            for (std::uint32_t k = 0; k < n; ++k) {
+                if ((++done & 0xFFFF) == 0 && progress && !progress(done, total)) {
+                    result.cancelled = true;
+                    return result;
+                }
+                const Sample& s = c.heldSample(k);
+                char* p = line;
+                char* const end = line + sizeof line;
+                std::memcpy(p, "<E", 2);
+                p = std::to_chars(p + 2, line + 24, static_cast<std::int32_t>(k)).ptr;
+                std::memcpy(p, " X=\"", 4);
+                p = std::to_chars(p + 4, line + 48, s.time).ptr;
+                std::memcpy(p, "\" Y=\"", 5);
+                p += 5;
+                char* number = p;
+                p = std::to_chars(p, end - 8, s.value, std::chars_format::fixed, 3).ptr;
+                if (!pointSep) {
+                    char* dot =
+                        static_cast<char*>(std::memchr(number, '.', static_cast<std::size_t>(p - number)));
+                    if (dot) {
+                        out.append(Bytes(line, static_cast<std::size_t>(dot - line)));
+                        out.append(Bytes(sep.constData(), static_cast<std::size_t>(sep.size())));
+                        std::memcpy(p, "\" />\n", 5);
+                        out.append(Bytes(dot + 1, static_cast<std::size_t>(p + 5 - (dot + 1))));
+                        continue;
+                    }
+                }
+                std::memcpy(p, "\" />\n", 5);
+                out.append(Bytes(line, static_cast<std::size_t>(p + 5 - line)));
+            }
+            std::snprintf(line, sizeof line, "</%s%d>\n", tag, i + 1);
+            out.append(line);
+        }
+    }
+    out.append("</TraceData>\n</Scope>");
+    result.ok = out.flush();
+    return result;
+}
+
+namespace {
+
+int FileErrorCause(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return 3; // bad path
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return 5; // access denied
+    case ENOSPC:
+    case EDQUOT:
+        return 13; // disk full
+    case EIO:
+        return 10; // hard I/O
+    default:
+        return 1; // generic
+    }
+}
+
+} // namespace
+
+SaveResult Save(const QString& path, const Scope& scope, const QByteArray& addresses, bool withSamples,
+                const Progress& progress)
+{
+    SaveResult result;
+    const QFileInfo target(path);
+    QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                                        QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        result.status = SaveStatus::CannotCreate;
+        result.cause = FileErrorCause(errno);
+        return result;
+    }
+    struct stat existing;
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+        ::fchmod(fd, existing.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    bool ok = false;
+    {
+        QFile file;
+        if (file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            const WriteResult written = Write(file, scope, addresses, withSamples, progress);
+            ok = written.ok && file.flush();
+            if (written.cancelled)
+                result.status = SaveStatus::Cancelled;
+        }
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        result.status = SaveStatus::CannotCreate;
+        result.cause = FileErrorCause(errno);
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        return result;
+    }
+    result.status = SaveStatus::Ok;
+    return result;
+}
+
+ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
+{
+    const qint64 size = device.isSequential() ? -1 : device.size();
+    // The shortest element line has 20 bytes; a file cannot fill more slots than that.
+    const std::uint64_t bound =
+        std::max<std::uint64_t>(size > 0 ? static_cast<std::uint64_t>(size) / 16 : 0, 1u << 16);
+    Reader reader(scope, bound);
+
+    constexpr qint64 kChunk = 1 << 20;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    std::string carry; // the start of a line that runs across chunks, at most the longest kept part
+    bool carryOverflow = false;
+    qint64 done = 0;
+    auto emitLine = [&](Bytes text) {
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        reader.line(text);
+    };
+    while (true) {
+        const qint64 got = device.read(chunk.data(), kChunk);
+        if (got <= 0)
+            break;
+        done += got;
+        const char* p = chunk.constData();
+        const char* end = p + got;
+        while (p < end) {
+            const char* lf =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* stop = lf ? lf : end;
+            if (carry.empty() && !carryOverflow && lf) {
+                emitLine(Bytes(p, static_cast<std::size_t>(lf - p)));
+            } else {
+                // Keep one character beyond the limit so that a CR before the LF can be told apart.
+                const std::size_t room =
+                    kSettingsLineLimit + 1 > carry.size() ? kSettingsLineLimit + 1 - carry.size() : 0;
+                const std::size_t take = std::min<std::size_t>(room, static_cast<std::size_t>(stop - p));
+                carry.append(p, take);
+                if (take < static_cast<std::size_t>(stop - p))
+                    carryOverflow = true;
+                if (lf) {
+                    if (carryOverflow) {
+                        carry.resize(kSettingsLineLimit);
+                        reader.line(carry);
+                    } else {
+                        emitLine(carry);
+                    }
+                    carry.clear();
+                    carryOverflow = false;
+                }
+            }
+            p = lf ? lf + 1 : end;
+        }
+        if (progress && !progress(done, size)) {
+            reader.abandon();
+            ReadResult cancelled;
+            cancelled.cancelled = true;
+            return cancelled;
+        }
+    }
+    if (!carry.empty() || carryOverflow) {
+        if (carryOverflow) {
+            carry.resize(kSettingsLineLimit);
+            reader.line(carry);
+        } else {
+            emitLine(carry);
+        }
+    }
+    return reader.finish();
+}
+
+} // namespace ScopeFile
