@@ -23,7 +23,7 @@ constexpr int plots = 12;
 // Twelve plots of n points one millisecond apart: sines with noise, as drive signals look,
 // with the same number of cycles whatever n, so that every size draws the same picture and
 // only the number of points differs.
-std::unique_ptr<CGraph> makeGraph(qsizetype n)
+std::unique_ptr<CGraph> makeGraph(qsizetype n, bool noise = true)
 {
     auto graph = std::make_unique<CGraph>();
     graph->resize(1920, 1080);
@@ -47,10 +47,10 @@ std::unique_ptr<CGraph> makeGraph(qsizetype n)
     return graph;
 }
 
-void redraw(benchmark::State& state, Decimation mode, bool lastSecondOnly)
+void redraw(benchmark::State& state, Decimation mode, bool lastSecondOnly, bool noise = true)
 {
     const qsizetype n = state.range(0);
-    const auto graph = makeGraph(n);
+    const auto graph = makeGraph(n, noise);
     if (lastSecondOnly)
         graph->xAxis().setMinMax(double(n) - 1000.0, double(n));
     QImage image(1920, 1080, QImage::Format_RGB32);
@@ -68,6 +68,14 @@ void BM_FullRedraw(benchmark::State& state)
     redraw(state, Decimation::MinMaxPerColumn, false);
 }
 BENCHMARK(BM_FullRedraw)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// Without noise every size draws the very same pixels: what is left is the cost of the
+// number of points alone. (With noise, more points show more of it: a wider band to fill.)
+void BM_FullRedrawNoNoise(benchmark::State& state)
+{
+    redraw(state, Decimation::MinMaxPerColumn, false, false);
+}
+BENCHMARK(BM_FullRedrawNoNoise)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 // The decimation alone, without painting: what the pyramid costs per redraw.
 void BM_DecimateOnly(benchmark::State& state)

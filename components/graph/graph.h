@@ -8,7 +8,6 @@
 
 #include <QFont>
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>

@@ -37,10 +37,22 @@ void TraceRaster::drawPolyline(const QPointF* points, qsizetype count, QRgb colo
             hi = std::max(hi, p.y());
             continue;
         }
-        fillColumn(column, lo, hi);
-        drawLine(points[i - 1], p);
-        column = int(std::floor(p.x()));
-        lo = hi = p.y();
+        const QPointF& q = points[i - 1];
+        const int next = int(std::floor(p.x()));
+        if (next == column + 1 || next == column - 1) {
+            // Into the next column, as a dense line always goes: the segment's two parts meet
+            // at the column edge, and each joins its column's run.
+            const double edge = double(std::max(column, next));
+            const double y = q.y() + (p.y() - q.y()) * (edge - q.x()) / (p.x() - q.x());
+            fillColumn(column, std::min(lo, y), std::max(hi, y));
+            lo = std::min(y, p.y());
+            hi = std::max(y, p.y());
+        } else {
+            fillColumn(column, lo, hi);
+            drawLine(q, p);
+            lo = hi = p.y();
+        }
+        column = next;
     }
     fillColumn(column, lo, hi);
 }

@@ -1,7 +1,9 @@
 #include "components/graph/graph.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QSvgGenerator>
 
 #include <gtest/gtest.h>
 
@@ -308,4 +310,26 @@ TEST_F(RenderTest, CaptionsAndCursorsShowOnlyWhenVisible)
     const QPointF c = at(333, 7);
     EXPECT_TRUE(colourNear(image, QPointF(c.x(), at(0, 2).y()), cursorColour));   // its vertical line
     EXPECT_TRUE(colourNear(image, QPointF(at(900, 0).x(), c.y()), cursorColour)); // its horizontal line
+}
+
+TEST_F(RenderTest, DrawsTracesIntoAVectorPicture)
+{
+    // Image copy and printing paint through a painter that is not an image's.
+    std::vector<double> x, y;
+    for (int t = 0; t <= 1000; t += 10) {
+        x.push_back(t);
+        y.push_back(5 + 4 * std::sin(t / 100.0));
+    }
+    graph.plot(1)->chartAppend(x, y);
+    QBuffer svg;
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg);
+    generator.setSize(QSize(600, 400));
+    generator.setViewBox(QRect(0, 0, 600, 400));
+    QPainter painter(&generator);
+    graph.render(painter, QRectF(0, 0, 600, 400));
+    painter.end();
+    const QString text = QString::fromUtf8(svg.data());
+    EXPECT_TRUE(text.contains(QStringLiteral("<polyline"))) << qPrintable(text.left(400));
+    EXPECT_TRUE(text.contains(QStringLiteral("stroke=\"#ff0000\"")));
 }
