@@ -151,9 +151,9 @@ void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap
         const MinMax mm = data.yRange(a, b);
         if (!mm.isEmpty()) {
             // Visit the extreme nearer the first point first: the same pixels, less overdraw.
-            const double first = data.y(a);
-            const bool minFirst = std::abs(first - mm.min) <= std::abs(first - mm.max);
-            line.add(xMap.toPixel(data.x(a)), yMap.toPixel(first));
+            const double firstY = data.y(a);
+            const bool minFirst = std::abs(firstY - mm.min) <= std::abs(firstY - mm.max);
+            line.add(xMap.toPixel(data.x(a)), yMap.toPixel(firstY));
             line.add(px, yMap.toPixel(minFirst ? mm.min : mm.max));
             line.add(px, yMap.toPixel(minFirst ? mm.max : mm.min));
             line.add(xMap.toPixel(data.x(b - 1)), yMap.toPixel(data.y(b - 1)));
