@@ -81,6 +81,8 @@ public:
     bool isTimerActive(int id) const; // 1 plot, 2 housekeeping, 3 start time
 
     std::int32_t elapsedMs() const { return m_elapsedMs; }
+    // A replot of buffered data extends the recording time to its last sample.
+    void setElapsedMs(std::int32_t ms) { m_elapsedMs = ms; }
     std::int32_t sinceTriggerMs() const { return m_sinceTriggerMs; }
     bool timeBaseSet() const { return m_timeBaseSet; }
     double timeBase() const { return m_timeBase; }

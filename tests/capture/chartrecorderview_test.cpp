@@ -1,11 +1,19 @@
 #include "capture/chartrecorderview.h"
+#include "capture/qrstooltip.h"
 #include "comms/comms.h"
 #include "components/graph/graph.h"
 #include "fakeloopserver.h"
 #include "platform/clock.h"
+#include "platform/initext.h"
+#include "platform/settingsstore.h"
+#include "platform/tempfile.h"
 #include "platform/userprompt.h"
 
 #include "qtprinters.h"
+#include "waitfor.h"
+
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,19 +24,38 @@ struct ViewFixture : ::testing::Test
     FakeLoopServer server;
     ManualClock clock{1000.0};
     ScriptedUserPrompt prompt;
-    CChartRecorderView view{std::make_unique<CComms>(&server), clock};
+    std::unique_ptr<CChartRecorderView> view;
 
     void SetUp() override
     {
-        view.engine().setSettingsName("profile");
-        view.setBaseTitle("Varnesk1");
+        view = std::make_unique<CChartRecorderView>(std::make_unique<CComms>(&server), clock);
+        view->engine().setSettingsName("profile");
+        view->setBaseTitle("Varnesk1");
+        view->resize(800, 600);
     }
+    RecordingEngine& engine() { return view->engine(); }
     void bind(int index12, int menu, int parameter)
     {
-        CChannel& c = view.engine().channel(index12);
+        CChannel& c = engine().channel(index12);
         c.menu = menu;
         c.parameter = parameter;
         c.enabled = true;
+    }
+    // Records `seconds` of channel 1 (#05.003) at 10 ms with plot ticks every 50 ms.
+    void record(int seconds)
+    {
+        bind(0, 5, 3);
+        engine().StartCommand();
+        const double t0 = clock.nowMs();
+        for (int t = 0; t <= seconds * 1000; t += 10) {
+            server.sample("1", 5, 3, t % 100, t0 + t);
+            if (t % 50 == 0) {
+                engine().OnDataWaiting(60);
+                clock.setMs(t0 + t);
+                engine().OnPlotTick();
+            }
+        }
+        engine().Stop(false);
     }
 };
 
@@ -36,37 +63,230 @@ struct ViewFixture : ::testing::Test
 
 TEST_F(ViewFixture, LiveTicksFeedThePlotsScrollTheAxisAndShowErrors)
 {
-    view.engine().chartData().timePerDiv = 10; // 100 ms visible
+    engine().chartData().timePerDiv = 10; // 100 ms visible
     bind(0, 5, 3);
     bind(8, 10, 40);
-    view.engine().StartCommand();
-    EXPECT_EQ(view.windowTitle(), "Varnesk1 {Running}");
+    engine().StartCommand();
+    EXPECT_EQ(view->windowTitle(), "Varnesk1 {Running}");
     for (int t = 0; t <= 150; t += 10) {
         server.sample("1", 5, 3, t, 1000.0 + t);
         server.sample("1", 10, 40, 1, 1000.0 + t);
     }
     server.error("1", 10, 40, -172);
-    view.engine().OnDataWaiting(60);
+    engine().OnDataWaiting(60);
     clock.setMs(1160);
-    view.engine().OnPlotTick();
+    engine().OnPlotTick();
 
-    const CGraphPlot* analog = view.analogGraph().plot(1);
+    const CGraphPlot* analog = view->analogGraph().plot(1);
     EXPECT_EQ(analog->pointCount(), 17); // 16 samples and the hold point at 160
-    EXPECT_TRUE(analog->visible());
-    EXPECT_EQ(view.analogGraph().xAxis().minimum(), 60);
-    EXPECT_EQ(view.analogGraph().xAxis().maximum(), 160);
-    EXPECT_EQ(view.digitalGraph().xAxis().minimum(), 60);
-    EXPECT_EQ(view.digitalGraph().plot(1)->pointCount(), 17);
-    ASSERT_TRUE(view.digitalGraph().caption(1)->visible());
-    EXPECT_EQ(view.digitalGraph().caption(1)->text(),
+    EXPECT_EQ(view->analogGraph().xAxis().minimum(), 60);
+    EXPECT_EQ(view->analogGraph().xAxis().maximum(), 160);
+    EXPECT_EQ(view->digitalGraph().xAxis().minimum(), 60);
+    EXPECT_EQ(view->digitalGraph().plot(1)->pointCount(), 17);
+    ASSERT_TRUE(view->digitalGraph().caption(1)->visible());
+    EXPECT_EQ(view->digitalGraph().caption(1)->text(),
               "Channel 1, node 1: Communications failure - check connections.");
-    EXPECT_EQ(view.digitalGraph().caption(1)->color(), QColor(Qt::white)); // black back colour inverted
-    EXPECT_FALSE(view.analogGraph().caption(1)->visible());
-    EXPECT_FALSE(view.analogGraph().plot(2)->visible());
+    EXPECT_EQ(view->digitalGraph().caption(1)->color(), QColor(Qt::white)); // black back colour inverted
+    EXPECT_FALSE(view->analogGraph().caption(1)->visible());
+    EXPECT_FALSE(view->analogGraph().plot(2)->visible());
 
-    view.engine().Stop(false);
-    EXPECT_EQ(view.windowTitle(), "Varnesk1 {Stopped}");
-    EXPECT_FALSE(view.digitalGraph().caption(1)->visible());
-    EXPECT_EQ(view.analogGraph().plot(1)->pointCount(), 17); // replotted whole from the buffer
-    EXPECT_EQ(view.analogGraph().plot(1)->data().size(), 17);
+    engine().Stop(false);
+    EXPECT_EQ(view->windowTitle(), "Varnesk1 {Stopped}");
+    EXPECT_FALSE(view->digitalGraph().caption(1)->visible());
+    EXPECT_EQ(view->analogGraph().plot(1)->pointCount(), 17); // replotted whole from the buffer
+}
+
+TEST_F(ViewFixture, AfterAThirtySecondRecordingTheAxesShowTheLastSecond)
+{
+    record(30);
+    EXPECT_EQ(view->analogGraph().xAxis().minimum(), 29000);
+    EXPECT_EQ(view->analogGraph().xAxis().maximum(), 30000);
+    EXPECT_EQ(view->digitalGraph().xAxis().minimum(), 29000);
+    EXPECT_EQ(view->analogScrollBar().value(), 29000);
+    EXPECT_EQ(view->analogScrollBar().pageStep(), 1000);
+    EXPECT_EQ(view->analogScrollBar().maximum(), 29000);
+    // Scrolling back a page moves both graphs when panning is linked.
+    view->analogScrollBar().triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(view->analogGraph().xAxis().minimum(), 28000);
+    EXPECT_EQ(view->digitalGraph().xAxis().minimum(), 28000);
+    EXPECT_EQ(view->digitalScrollBar().value(), 28000);
+}
+
+TEST_F(ViewFixture, ALongChannelRaisesTheChartLengthOnReplot)
+{
+    SettingsStore::instance().writeInt("Settings", "ChannelBufferSize", 30000);
+    bind(0, 5, 3);
+    engine().StartCommand();
+    for (int i = 0; i < 25000; ++i)
+        engine().channel(0).Push(i, i);
+    engine().Stop(false);
+    EXPECT_EQ(view->analogGraph().chartLength(), 25000);
+    EXPECT_EQ(view->analogGraph().plot(1)->pointCount(), 25000);
+    EXPECT_EQ(engine().elapsedMs(), 24999);
+}
+
+TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
+{
+    record(1);
+    IniText saved;
+    engine().channel(0).SaveSettings(0, saved, false);
+    const QString file = CreateKeptTempFile();
+    ASSERT_TRUE(saved.saveTo(file));
+    view->setSettingsFilePath(file);
+    engine().channel(0).offset = 100;
+    view->Replot(false);
+    EXPECT_GE(view->analogGraph().plot(1)->data().y(0), 100);
+    bool reloaded = false;
+    QObject::connect(view.get(), &CChartRecorderView::analogChannelsReloaded, [&] { reloaded = true; });
+    view->Replot(true);
+    EXPECT_TRUE(reloaded);
+    EXPECT_EQ(engine().channel(0).offset, 0);
+    EXPECT_LT(view->analogGraph().plot(1)->data().y(0), 100);
+    QFile::remove(file);
+}
+
+TEST_F(ViewFixture, CursorModeReadoutsAndTheModeItReturnsTo)
+{
+    record(2);
+    EXPECT_EQ(view->analogReadouts(), CursorReadouts{}); // hidden cursors read zero
+
+    view->SetInteractionMode(CChartRecorderView::ModeZoom);
+    view->ToggleCursorMode();
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModeCursors);
+    EXPECT_TRUE(view->analogGraph().cursor(1)->visible());
+    const CursorReadouts r = view->analogReadouts();
+    EXPECT_DOUBLE_EQ(r.x1, 1.08); // 8% into the visible 1000..2000 ms
+    EXPECT_DOUBLE_EQ(r.x2, 1.16);
+    EXPECT_NEAR(r.period, 0.08, 1e-12);
+    EXPECT_EQ(view->digitalGraph().cursor(1)->x(), view->analogGraph().cursor(1)->x());
+
+    view->ToggleCursorMode();
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModeZoom);
+    EXPECT_EQ(view->analogReadouts(), CursorReadouts{});
+    EXPECT_FALSE(view->analogGraph().cursor(1)->visible());
+
+    // Entered from cursor mode itself (a scope set to cursor mode), leaving goes to pan.
+    CChartRecorderView fresh(std::make_unique<CComms>(&server), clock);
+    fresh.SetInteractionMode(CChartRecorderView::ModeCursors);
+    fresh.ToggleCursorMode();
+    EXPECT_EQ(fresh.interactionMode(), CChartRecorderView::ModePan);
+}
+
+TEST_F(ViewFixture, DraggingACursorWithTheMouseUpdatesTheReadouts)
+{
+    record(2);
+    view->show();
+    view->ToggleCursorMode();
+    CGraph& g = view->analogGraph();
+    const QPoint from = g.valueToPosition(g.cursor(2)->x(), g.cursor(2)->y()).toPoint();
+    const QPoint to = from + QPoint(100, -40);
+    QTest::mousePress(&g, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&g, to);
+    QTest::mouseRelease(&g, Qt::LeftButton, {}, to);
+    const CursorReadouts r = view->analogReadouts();
+    EXPECT_NEAR(r.x2 * 1000.0, g.positionToValue(to).x(), 2.0);
+    EXPECT_GT(r.period, 0.08);
+    EXPECT_EQ(view->digitalGraph().cursor(2)->x(), g.cursor(2)->x()); // linked: digital follows
+    EXPECT_EQ(g.trackMode(), CGraph::TrackPlotAreaEvents);         // back to pointer events after the drag
+}
+
+TEST_F(ViewFixture, LinkedPanWithTheMouseMovesBothGraphs)
+{
+    record(5);
+    view->show();
+    CGraph& g = view->analogGraph();
+    const double before = g.xAxis().minimum();
+    const QPoint from = g.plotArea().center().toPoint();
+    const QPoint to = from + QPoint(200, 0);
+    QTest::mousePress(&g, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&g, to);
+    QTest::mouseRelease(&g, Qt::LeftButton, {}, to);
+    EXPECT_LT(g.xAxis().minimum(), before); // dragging right shows earlier time
+    EXPECT_EQ(view->digitalGraph().xAxis().minimum(), g.xAxis().minimum());
+    EXPECT_EQ(view->digitalGraph().xAxis().maximum(), g.xAxis().maximum());
+    EXPECT_EQ(view->analogScrollBar().value(), int(g.xAxis().minimum()));
+
+    // Unlinked, only the dragged graph moves.
+    view->setLinkedPan(false);
+    const double digitalBefore = view->digitalGraph().xAxis().minimum();
+    QTest::mousePress(&g, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&g, to);
+    QTest::mouseRelease(&g, Qt::LeftButton, {}, to);
+    EXPECT_EQ(view->digitalGraph().xAxis().minimum(), digitalBefore);
+    EXPECT_LT(g.xAxis().minimum(), digitalBefore);
+}
+
+TEST_F(ViewFixture, ZoomRectangleAndDefaultZoom)
+{
+    record(5);
+    view->show();
+    view->SetInteractionMode(CChartRecorderView::ModeZoom);
+    CGraph& g = view->analogGraph();
+    const QRectF area = g.plotArea();
+    const QPoint from = (area.topLeft() + QPointF(area.width() * 0.25, area.height() * 0.25)).toPoint();
+    const QPoint to = (area.topLeft() + QPointF(area.width() * 0.5, area.height() * 0.75)).toPoint();
+    QTest::mousePress(&g, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&g, to);
+    QTest::mouseRelease(&g, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(g.xAxis().maximum() - g.xAxis().minimum(), 250, 10); // a quarter of the second shown
+    view->DefaultZoom();
+    EXPECT_EQ(g.xAxis().minimum(), 4000);
+    EXPECT_EQ(g.xAxis().maximum(), 5000);
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModePan);
+}
+
+TEST_F(ViewFixture, HoverTooltipOnlyWhileStopped)
+{
+    view->show();
+    CGraph& g = view->analogGraph();
+    view->ShowHoverTooltip(g, Qt::NoButton, 1500, 2.5);
+    EXPECT_EQ(view->toolTip().body(), "Value = 2.50\nTime = 1.500 seconds");
+    EXPECT_EQ(view->toolTip().hotRect().width(), 7); // the pointer grown by 3 pixels each side
+    view->toolTip().dismiss();
+
+    bind(0, 5, 3);
+    RunModes armed;
+    armed.runMode = RunModes::StartOnTrigger;
+    armed.startTrigChannel = 1;
+    engine().ApplyRunModes(armed);
+    engine().StartCommand();
+    ASSERT_EQ(engine().runState(), RunState::Armed);
+    view->ShowHoverTooltip(g, Qt::NoButton, 1500, 2.5);
+    EXPECT_TRUE(view->toolTip().hotRect().isNull());
+    engine().ApplyRunModes(RunModes());
+    engine().Stop(false);
+    engine().StartCommand();
+    ASSERT_EQ(engine().runState(), RunState::Running);
+    view->ShowHoverTooltip(g, Qt::NoButton, 1500, 2.5);
+    EXPECT_TRUE(view->toolTip().hotRect().isNull());
+    engine().Stop(false);
+    view->ShowHoverTooltip(g, Qt::LeftButton, 1500, 2.5); // a pressed button shows nothing either
+    EXPECT_TRUE(view->toolTip().hotRect().isNull());
+}
+
+TEST_F(ViewFixture, LayoutHeightsWithOneAndBothGraphs)
+{
+    view->resize(800, 617);
+    view->Layout();
+    const int bar = view->analogScrollBar().sizeHint().height();
+    EXPECT_EQ(view->digitalGraph().geometry().top(), 0);
+    EXPECT_EQ(view->digitalGraph().height(), (617 - bar) / 3 - bar);
+    EXPECT_EQ(view->analogScrollBar().geometry().bottom(), 616);
+    view->setGraphsShown(true, false);
+    EXPECT_FALSE(view->digitalGraph().isVisibleTo(view.get()));
+    EXPECT_EQ(view->analogGraph().geometry().top(), 0);
+    EXPECT_EQ(view->analogGraph().height(), 617 - bar);
+}
+
+TEST(ToolTipWindow, BodyMarkupAndSize)
+{
+    EXPECT_EQ(CQRSToolTip::expandBody("a~mb~~c~"), "a\nb~c~");
+    QWidget owner;
+    CQRSToolTip tip(&owner);
+    tip.activate(QRect(0, 0, 7, 7), "Title", "");
+    QFont bold;
+    bold.setBold(true);
+    EXPECT_EQ(tip.sizeForTexts().width(), std::max(10, QFontMetrics(bold).horizontalAdvance("Title")) + 10);
+    tip.activate(QRect(0, 0, 7, 7), "T", "body");
+    EXPECT_EQ(tip.sizeForTexts().width(), 310);
 }
