@@ -201,8 +201,7 @@ void CChartRecorderView::ApplyChartData()
         font.setWeight(chart.graphFontWeight >= 700 ? QFont::Bold : QFont::Normal);
         g->setLabelFont(font);
     }
-    m_analog->yAxis().setCaption(chart.yAxisLabel);
-    m_digital->yAxis().setCaption(chart.yAxisLabel.isEmpty() ? QString() : QStringLiteral("  "));
+    ApplyYAxisLabel(chart.yAxisLabel);
     const double xMin = m_analog->xAxis().minimum();
     setXRange(*m_analog, xMin, xMin + chart.xSpanMs());
     setXRange(*m_digital, xMin, xMin + chart.xSpanMs());
@@ -218,6 +217,13 @@ void CChartRecorderView::ApplyChartData()
     for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
         graphOf(i).plot(plotOf(i))->setColor(ToColor(m_engine->channel(i).colour));
     UpdateScrollBars(true);
+}
+
+void CChartRecorderView::ApplyYAxisLabel(const QString& label)
+{
+    m_engine->chartData().yAxisLabel = label;
+    m_analog->yAxis().setCaption(label);
+    m_digital->yAxis().setCaption(label.isEmpty() ? QString() : QStringLiteral("  "));
 }
 
 void CChartRecorderView::Replot(bool fromFile)

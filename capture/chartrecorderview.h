@@ -52,6 +52,9 @@ public:
     void OnHScroll(bool digital, ScrollAction action, int thumbPosition = 0);
     void ShowHoverTooltip(const CGraph& graph, Qt::MouseButtons buttons, double x, double y);
     void Layout();
+    // The Y-axis label command's result: the analog caption, and two blanks on the digital
+    // axis when there is a label, so both plot areas stay aligned.
+    void ApplyYAxisLabel(const QString& label);
 
     int interactionMode() const { return m_interactionMode; }
     bool linkedPan() const { return m_linkedPan; }

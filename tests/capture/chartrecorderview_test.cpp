@@ -290,3 +290,13 @@ TEST(ToolTipWindow, BodyMarkupAndSize)
     tip.activate(QRect(0, 0, 7, 7), "T", "body");
     EXPECT_EQ(tip.sizeForTexts().width(), 310);
 }
+
+TEST_F(ViewFixture, YAxisLabelKeepsBothPlotAreasAligned)
+{
+    view->ApplyYAxisLabel("Speed (rpm)");
+    EXPECT_EQ(engine().chartData().yAxisLabel, "Speed (rpm)");
+    EXPECT_EQ(view->analogGraph().yAxis().caption(), "Speed (rpm)");
+    EXPECT_EQ(view->digitalGraph().yAxis().caption(), "  ");
+    view->ApplyYAxisLabel("");
+    EXPECT_EQ(view->digitalGraph().yAxis().caption(), "");
+}
