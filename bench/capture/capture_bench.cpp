@@ -7,6 +7,12 @@
 #include "platform/userprompt.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "components/graph/graph.h"
+
+#include <cmath>
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +109,83 @@ void BM_PlotTick50ms(benchmark::State& state)
     state.SetLabel("share of one core = CPU time / 50 ms");
 }
 BENCHMARK(BM_PlotTick50ms)->Unit(benchmark::kMicrosecond);
+
+
+// After a stop with 12 channels x 2,000,000 samples: the full replot, then one zoom step and
+// one pan step redrawn at 1920 x 1080 (both graphs painted, as the screen would).
+struct BigScope
+{
+    static constexpr std::int32_t kSamples = 2'000'000;
+    FakeLoopServer server;
+    ManualClock clock{1000.0};
+    ScriptedUserPrompt prompt;
+    CChartRecorderView view{std::make_unique<CComms>(&server), clock};
+    QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
+
+    BigScope()
+    {
+        view.resize(1920, 1080);
+        view.Layout();
+        for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
+            CChannel& c = view.engine().channel(i);
+            c.enabled = true;
+            c.Configure(kSamples, kSamples, 0);
+            for (std::int32_t t = 0; t < kSamples; ++t)
+                c.Push(t, i < 8 ? std::sin(t * 0.001 + i) * 10.0 : double((t / (50 + i)) & 1));
+        }
+    }
+    void paint()
+    {
+        QPainter p(&image);
+        view.analogGraph().render(p, QRectF(view.analogGraph().geometry()));
+        view.digitalGraph().render(p, QRectF(view.digitalGraph().geometry()));
+    }
+};
+
+BigScope& bigScope()
+{
+    static BigScope scope;
+    return scope;
+}
+
+void BM_ReplotAfterStop12x2M(benchmark::State& state)
+{
+    BigScope& s = bigScope();
+    for (auto _ : state) {
+        s.view.Replot(false);
+        s.paint();
+    }
+}
+BENCHMARK(BM_ReplotAfterStop12x2M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ZoomStep12x2M(benchmark::State& state)
+{
+    BigScope& s = bigScope();
+    s.view.Replot(false);
+    bool in = true;
+    for (auto _ : state) {
+        // Alternates between the whole recording and its middle half, as zoom in / zoom out.
+        const double lo = in ? 500000 : 0, hi = in ? 1500000 : 2000000;
+        s.view.analogGraph().xAxis().setMinMax(lo, hi);
+        s.view.digitalGraph().xAxis().setMinMax(lo, hi);
+        s.paint();
+        in = !in;
+    }
+}
+BENCHMARK(BM_ZoomStep12x2M)->Unit(benchmark::kMillisecond);
+
+void BM_PanStep12x2M(benchmark::State& state)
+{
+    BigScope& s = bigScope();
+    s.view.Replot(false);
+    s.view.analogGraph().xAxis().setMinMax(0, 1000000);
+    int step = 0;
+    for (auto _ : state) {
+        s.view.OnHScroll(false, ScrollAction::Thumb, (step++ % 10) * 100000);
+        s.paint();
+    }
+}
+BENCHMARK(BM_PanStep12x2M)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
