@@ -114,7 +114,7 @@ bool CChartRecorderDoc::SaveScope(const QString& path, bool withSamples)
 
 bool CChartRecorderDoc::OnFileSave()
 {
-    if (m_path.isEmpty() || m_fromDat)
+    if (m_path.isEmpty() || m_fromDat || IsDatPath(m_path))
         return OnFileSaveAs();
     if (!m_modified)
         return true;
@@ -166,7 +166,7 @@ bool CChartRecorderDoc::SaveModified()
         !UserPrompt::current().question(QStringLiteral("Do you wish to save changes to this scope file?"),
                                         UserPrompt::Icon::Question))
         return true;
-    if (!m_path.isEmpty() && !m_fromDat && QFileInfo::exists(m_path)) {
+    if (!m_path.isEmpty() && !m_fromDat && !IsDatPath(m_path) && QFileInfo::exists(m_path)) {
         if (SaveScope(m_path, true))
             return true;
         UserPrompt::current().message(

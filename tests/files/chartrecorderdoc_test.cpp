@@ -1,0 +1,210 @@
+// The document's commands: save, save as, close, load and raw export, with their
+// questions and messages answered by a scripted prompt.
+#include "files/chartrecorderdoc.h"
+
+#include "capture/recordingengine.h"
+#include "comms/comms.h"
+#include "components/address/addressbook.h"
+#include "platform/clock.h"
+#include "platform/initext.h"
+#include "platform/locale.h"
+#include "platform/settingsstore.h"
+#include "platform/userprompt.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class DocTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    ScriptedUserPrompt prompt;
+    RecordingEngine engine{std::make_unique<CComms>(nullptr), Clock::system()};
+    QString addresses = dir.filePath("addresses.ini");
+    CChartRecorderDoc doc{engine, addresses};
+
+    void SetUp() override { OverrideDecimalSeparator("."); }
+    void TearDown() override { OverrideDecimalSeparator({}); }
+
+    void record()
+    {
+        CChannel& c = engine.channel(0);
+        c.enabled = true;
+        c.menu = 5;
+        c.parameter = 3;
+        c.Configure(8, 64, 8);
+        c.Push(0, 1);
+        c.Push(10, 2);
+    }
+};
+
+} // namespace
+
+TEST_F(DocTest, SaveAsProposesTheScopeNameOfADatFileAndSavesAsTheBoxSays)
+{
+    record();
+    doc.setPathName(dir.filePath("old.DAT"));
+    prompt.files.push_back({dir.filePath("new.sco"), false});
+    EXPECT_TRUE(doc.OnFileSave()); // a .dat scope goes to Save As
+    ASSERT_EQ(prompt.fileRequests.size(), 1u);
+    const UserPrompt::FileRequest& r = prompt.fileRequests[0];
+    EXPECT_EQ(r.title, QStringLiteral("Save Scope Data To File"));
+    EXPECT_EQ(r.filter, QStringLiteral("Varnesk data files (*.sco) | *.sco||"));
+    EXPECT_EQ(r.fileName, QStringLiteral("old.sco"));
+    EXPECT_EQ(r.folder, dir.path());
+    EXPECT_EQ(r.checkBoxText, QStringLiteral("Save the trace data to this file."));
+    EXPECT_TRUE(r.checkBoxChecked);
+    EXPECT_TRUE(ReadAll(dir.filePath("new.sco")).endsWith("</Addresses>\n</Scope>"));
+    EXPECT_EQ(doc.pathName(), dir.filePath("new.sco"));
+    EXPECT_EQ(SettingsStore::instance().recentFiles().value(0), dir.filePath("new.sco"));
+}
+
+TEST_F(DocTest, SaveAsksAboutSamplesOnlyWhenChangedAndWritesThemOnYes)
+{
+    record();
+    const QString path = dir.filePath("a.sco");
+    WriteAll(path, "previous");
+    doc.setPathName(path);
+    EXPECT_TRUE(doc.OnFileSave()); // unchanged: nothing written
+    EXPECT_EQ(ReadAll(path), QByteArray("previous"));
+    EXPECT_TRUE(prompt.shown.empty());
+
+    doc.setModified(true);
+    prompt.answers.push_back(true);
+    QSignalSpy written(&doc, &CChartRecorderDoc::scopeFileWritten);
+    EXPECT_TRUE(doc.OnFileSave());
+    EXPECT_EQ(prompt.texts(), QStringList{"Do you wish to save changes to this scope file?"});
+    EXPECT_TRUE(ReadAll(path).contains("<E1 X=\"10\" Y=\"2.000\" />"));
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(written.count(), 1);
+
+    doc.setModified(true);
+    prompt.answers.push_back(false);
+    EXPECT_TRUE(doc.OnFileSave());
+    EXPECT_TRUE(ReadAll(path).endsWith("</Addresses>\n</Scope>"));
+}
+
+TEST_F(DocTest, ClosingAChangedScope)
+{
+    record();
+    const QString path = dir.filePath("c.sco");
+    WriteAll(path, "previous");
+    doc.setPathName(path);
+    EXPECT_TRUE(doc.SaveModified()); // unchanged: closes without a word
+    doc.setModified(true);
+    prompt.answers.push_back(false);
+    EXPECT_TRUE(doc.SaveModified()); // No: closes without saving
+    EXPECT_EQ(ReadAll(path), QByteArray("previous"));
+    prompt.answers.push_back(true);
+    EXPECT_TRUE(doc.SaveModified()); // Yes: the existing file, with samples
+    EXPECT_TRUE(ReadAll(path).contains("<Channel_1 NumElements=\"2\""));
+
+    CChartRecorderDoc untitled(engine, addresses);
+    untitled.setModified(true);
+    prompt.answers.push_back(true);
+    EXPECT_FALSE(untitled.SaveModified()); // Save As cancelled: stays open
+    EXPECT_EQ(prompt.fileRequests.size(), 1u);
+}
+
+TEST_F(DocTest, AFileThatCannotBeCreatedIsReportedAndNothingIsLost)
+{
+    record();
+    prompt.files.push_back({dir.filePath("missing/x.sco"), true});
+    EXPECT_FALSE(doc.OnFileSaveAs());
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{"File could not be opened: error code=3\n",
+                           "Saving scope data to file failed due to excessive data storage in memory for the XML "
+                           "file creation."}));
+    EXPECT_TRUE(doc.pathName().isEmpty());
+}
+
+TEST_F(DocTest, LoadFailuresShowTheirMessages)
+{
+    const QString bad = dir.filePath("bad.sco");
+    WriteAll(bad, "<?xml version=\"1.0\"?>\n<Scop>\n");
+    QSignalSpy status(&doc, &CChartRecorderDoc::statusTextChanged);
+    EXPECT_FALSE(doc.LoadScope(bad));
+    EXPECT_FALSE(doc.LoadScope(dir.filePath("nothing.sco")));
+    const QString dat = dir.filePath("bad.dat");
+    WriteAll(dat, QByteArray(80, '\1'));
+    EXPECT_FALSE(doc.LoadScope(dat));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{"Error reading scope file header information or chart data.\n\n" + bad,
+                           "Error reading scope file header information or chart data.\n\n" +
+                               dir.filePath("nothing.sco"),
+                           "Error reading Corvex .dat file: invalid file format.\n\n" + dat}));
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.first().at(0).toString(), QStringLiteral("Loading scope file..."));
+    EXPECT_EQ(status.last().at(0).toString(), QString());
+}
+
+TEST_F(DocTest, LoadingPutsTheAddressesInPlaceAndTheFirstProtocolEverywhere)
+{
+    record();
+    doc.setScopeInfo("Test rig");
+    AddressBook::SaveAddress(addresses, "CH1", {"(127.0.0.2)", 4, {}});
+    AddressBook::SaveAddress(addresses, "CH2", {"3", 3, {}});
+    const QString path = dir.filePath("l.sco");
+    ASSERT_TRUE(doc.SaveScope(path, true));
+
+    RecordingEngine other{std::make_unique<CComms>(nullptr), Clock::system()};
+    const QString otherAddresses = dir.filePath("other.ini");
+    const QString profile = dir.filePath("profile.ini");
+    CChartRecorderDoc loaded(other, otherAddresses);
+    loaded.setSettingsProfile(profile);
+    std::vector<int> applied;
+    loaded.setProtocolHandler([&](int p) { applied.push_back(p); });
+    QSignalSpy read(&loaded, &CChartRecorderDoc::scopeFileRead);
+    ASSERT_TRUE(loaded.LoadScope(path));
+    EXPECT_TRUE(prompt.texts().isEmpty());
+    EXPECT_EQ(read.count(), 1);
+    EXPECT_EQ(applied, std::vector<int>{4});
+    EXPECT_EQ(IniText::fromFile(profile).readInt("port", "Protocol", -1), 4);
+    AddressEntry entry;
+    ASSERT_TRUE(AddressBook::LoadAddress(otherAddresses, "CH2", entry));
+    EXPECT_EQ(entry.address, QStringLiteral("3"));
+    EXPECT_EQ(entry.protocol, 3);
+    EXPECT_EQ(loaded.scopeInfo(), QStringLiteral("Test rig"));
+    EXPECT_EQ(other.channel(0).heldCount(), 2u);
+    EXPECT_EQ(other.channel(0).menu, 5);
+    EXPECT_TRUE(IniText::fromFile(loaded.settingsFile()).contains("Channel 1 Settings", "Menu"));
+}
+
+TEST_F(DocTest, SaveRawDataAsksForTheFileAndKeepsTheHeadingsChoice)
+{
+    record();
+    engine.digital(0).enabled = true;
+    engine.digital(0).Push(0, 1);
+    prompt.files.push_back({dir.filePath("raw.csv"), true});
+    EXPECT_TRUE(doc.OnFileSaveRawData());
+    ASSERT_EQ(prompt.fileRequests.size(), 1u);
+    EXPECT_EQ(prompt.fileRequests[0].title, QStringLiteral("Save Raw Data As"));
+    EXPECT_EQ(prompt.fileRequests[0].filter,
+              QStringLiteral("Comma delimited file (*.csv)|*.csv|Tab delimited file (*.txt)|*.txt||"));
+    EXPECT_EQ(prompt.fileRequests[0].checkBoxText, QStringLiteral("Save with column &headings"));
+    EXPECT_FALSE(prompt.fileRequests[0].checkBoxChecked);
+    EXPECT_EQ(SettingsStore::instance().readInt("Settings", "HeadingsInRawOutput", 0), 1);
+    // The digital table has no data line: its only sample is at time 0.
+    EXPECT_EQ(ReadAll(dir.filePath("raw.csv")), QByteArray("X,#05.003\r\n0,1.000\r\n10,2.000\r\nX\r\n"));
+
+    EXPECT_FALSE(doc.SaveRawData(dir.filePath("no/raw.csv"), false, true));
+    EXPECT_EQ(prompt.texts().size(), 2); // analog and digital tables each report it
+}
