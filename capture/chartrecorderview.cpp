@@ -7,6 +7,7 @@
 #include "platform/initext.h"
 #include "platform/locale.h"
 #include "platform/settingsstore.h"
+#include "platform/userprompt.h"
 
 #include <QFileInfo>
 #include <QScrollBar>
@@ -224,6 +225,67 @@ void CChartRecorderView::ApplyYAxisLabel(const QString& label)
     m_engine->chartData().yAxisLabel = label;
     m_analog->yAxis().setCaption(label);
     m_digital->yAxis().setCaption(label.isEmpty() ? QString() : QStringLiteral("  "));
+}
+
+void CChartRecorderView::OnShowGrid()
+{
+    m_engine->chartData().showGrid = !m_engine->chartData().showGrid;
+    ApplyChartData();
+}
+
+void CChartRecorderView::OnGridColour()
+{
+    if (const auto colour = UserPrompt::current().chooseColour(m_engine->chartData().gridColour)) {
+        m_engine->chartData().gridColour = *colour;
+        for (CGraph* g : {m_analog, m_digital}) {
+            g->xAxis().setGridColor(ToColor(*colour));
+            g->yAxis().setGridColor(ToColor(*colour));
+        }
+    }
+}
+
+void CChartRecorderView::OnBackColour()
+{
+    if (const auto colour = UserPrompt::current().chooseColour(m_engine->chartData().backColour)) {
+        m_engine->chartData().backColour = *colour;
+        m_analog->setPlotAreaColor(ToColor(*colour));
+        m_digital->setPlotAreaColor(ToColor(*colour));
+    }
+}
+
+void CChartRecorderView::OnGraphFont()
+{
+    ChartData& chart = m_engine->chartData();
+    const auto font = UserPrompt::current().chooseFont(
+        {chart.graphFontName, chart.graphFontSize, chart.graphFontWeight, chart.graphFontItalic});
+    if (!font)
+        return;
+    chart.graphFontName = font->name;
+    chart.graphFontSize = font->pointSize;
+    chart.graphFontWeight = font->weight;
+    chart.graphFontItalic = font->italic;
+    ApplyChartData();
+}
+
+void CChartRecorderView::OnPan()
+{
+    m_linkedPan = false;
+    SetInteractionMode(ModePan);
+}
+
+void CChartRecorderView::OnPanBoth()
+{
+    m_linkedPan = true;
+    SetInteractionMode(ModePan);
+    UpdateScrollBars(true);
+}
+
+void CChartRecorderView::OnZoom()
+{
+    m_linkedPan = false;
+    SetInteractionMode(ModePan);
+    UpdateScrollBars(true);
+    SetInteractionMode(ModeZoom);
 }
 
 void CChartRecorderView::Replot(bool fromFile)

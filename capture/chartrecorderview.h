@@ -56,6 +56,17 @@ public:
     // axis when there is a label, so both plot areas stay aligned.
     void ApplyYAxisLabel(const QString& label);
 
+    // The chart commands of the Settings menu (all but the Y-axis label, whose dialog the
+    // frame runs); enabled only while stopped.
+    void OnShowGrid();      // 32864
+    void OnGridColour();    // 32862
+    void OnBackColour();    // 32863
+    void OnGraphFont();     // 32870
+    void OnPan();           // 32851
+    void OnPanBoth();       // 32996
+    void OnZoom();          // 32853
+    bool chartCommandsEnabled() const { return m_engine->runState() == RunState::Stopped; }
+
     int interactionMode() const { return m_interactionMode; }
     bool linkedPan() const { return m_linkedPan; }
     void setLinkedPan(bool on) { m_linkedPan = on; }

@@ -300,3 +300,35 @@ TEST_F(ViewFixture, YAxisLabelKeepsBothPlotAreasAligned)
     view->ApplyYAxisLabel("");
     EXPECT_EQ(view->digitalGraph().yAxis().caption(), "");
 }
+
+TEST_F(ViewFixture, ChartCommandsChangeTheChartOnlyWhenTheDialogsSayOk)
+{
+    prompt.colours = {0x0000FFu, std::nullopt, 0x00FF00u};
+    view->OnGridColour();
+    EXPECT_EQ(engine().chartData().gridColour, 0x0000FFu);
+    EXPECT_EQ(view->digitalGraph().yAxis().gridColor(), QColor(Qt::red));
+    view->OnBackColour(); // cancelled: nothing changes
+    EXPECT_EQ(engine().chartData().backColour, 0u);
+    view->OnBackColour();
+    EXPECT_EQ(view->analogGraph().plotAreaColor(), QColor(Qt::green));
+
+    prompt.fonts = {UserPrompt::FontChoice{"DejaVu Sans", 11, 700, true}};
+    view->OnGraphFont();
+    EXPECT_EQ(engine().chartData().graphFontName, "DejaVu Sans");
+    EXPECT_EQ(engine().chartData().graphFontWeight, 700);
+    EXPECT_TRUE(view->analogGraph().labelFont().italic());
+
+    view->OnShowGrid();
+    EXPECT_FALSE(engine().chartData().showGrid);
+    EXPECT_FALSE(view->analogGraph().xAxis().gridVisible());
+
+    view->OnZoom();
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModeZoom);
+    EXPECT_FALSE(view->linkedPan());
+    view->OnPanBoth();
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModePan);
+    EXPECT_TRUE(view->linkedPan());
+    view->OnPan();
+    EXPECT_FALSE(view->linkedPan());
+    EXPECT_TRUE(view->chartCommandsEnabled());
+}
