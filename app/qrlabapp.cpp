@@ -1,0 +1,379 @@
+#include "qrlabapp.h"
+
+#include "appids.h"
+#include "childframe.h"
+#include "helpwindow.h"
+#include "languagelibrary.h"
+#include "mainframe.h"
+
+#include "capture/chartrecorderview.h"
+#include "comms/comms.h"
+#include "components/commsserver/comerror.h"
+#include "components/commsserver/commsserver.h"
+#include "platform/folders.h"
+#include "platform/locale.h"
+#include "platform/settingsstore.h"
+#include "platform/tempfile.h"
+#include "platform/userprompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QPluginLoader>
+#include <QTimer>
+
+#include <clocale>
+
+namespace {
+
+CQRLabApp* g_app = nullptr;
+
+const QString kSettings = QStringLiteral("Settings");
+
+// Line breaks of a file, counted in 1 MiB blocks; stops once past `limit`.
+qint64 countLineBreaks(const QString& path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 count = 0;
+    while (!file.atEnd() && count <= limit) {
+        const QByteArray block = file.read(1 << 20);
+        count += block.count('\n');
+    }
+    return count;
+}
+
+// A class identifier passed by value, laid out as the about library expects it.
+struct ClassId
+{
+    quint32 data1;
+    quint16 data2;
+    quint16 data3;
+    quint8 data4[8];
+};
+
+ClassId classId(const char* text)
+{
+    const QByteArray hex = QByteArray(text).replace("{", "").replace("}", "").replace("-", "");
+    const QByteArray b = QByteArray::fromHex(hex);
+    ClassId id{};
+    if (b.size() != 16)
+        return id;
+    id.data1 =
+        quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16 | quint32(quint8(b[2])) << 8 | quint8(b[3]);
+    id.data2 = quint16(quint8(b[4]) << 8 | quint8(b[5]));
+    id.data3 = quint16(quint8(b[6]) << 8 | quint8(b[7]));
+    for (int i = 0; i < 8; ++i)
+        id.data4[i] = quint8(b[8 + i]);
+    return id;
+}
+
+} // namespace
+
+CQRLabApp::CQRLabApp(QStringList arguments, QObject* parent)
+    : QObject(parent), m_arguments(std::move(arguments))
+{
+    g_app = this;
+}
+
+CQRLabApp::~CQRLabApp()
+{
+    ExitInstance();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CQRLabApp* CQRLabApp::instance()
+{
+    return g_app;
+}
+
+QString CQRLabApp::installFolder() const
+{
+    return Folders::installFolder();
+}
+
+bool CQRLabApp::HandleRegistration(const QStringList& arguments, const QString& executable, int& exitCode)
+{
+    using StartupRules::Registration;
+    const Registration r = StartupRules::classifyRegistration(StartupRules::commandLineText(arguments));
+    if (r == Registration::None)
+        return false;
+    const QString folder = StartupRules::dbusServicesFolder();
+    const bool ok = r == Registration::Register ? StartupRules::writeActivationFile(folder, executable)
+                                                : StartupRules::removeActivationFile(folder);
+    exitCode = ok ? 0 : 1;
+    return true;
+}
+
+bool CQRLabApp::fail(int code)
+{
+    m_exitCode = code;
+    return false;
+}
+
+bool CQRLabApp::InitInstance()
+{
+    m_commandLine = StartupRules::parseCommandLine(m_arguments);
+    int registrationCode = 0;
+    if (HandleRegistration(m_arguments, QCoreApplication::applicationFilePath(), registrationCode))
+        return fail(registrationCode);
+
+    QCoreApplication::setOrganizationName(QLatin1String(kCompany));
+    QCoreApplication::setApplicationName(QLatin1String(kProgram));
+    SettingsStore& settings = SettingsStore::instance();
+
+    chooseLanguage();
+    m_userFolder = Folders::userFolder(m_language);
+    m_commonFolder = Folders::commonFolder(m_language);
+    m_helpFolder = Folders::helpFolder(m_language);
+
+    m_lock = std::make_unique<StartupRules::InstanceLock>(Folders::runtimeFolder());
+    if (!m_lock->acquire()) {
+        m_lock.reset(); // not ours: the running instance keeps it
+        UserPrompt::current().message(QString::fromLatin1(StartupRules::kSecondInstanceText),
+                                      UserPrompt::Icon::Error);
+        return fail(1);
+    }
+
+    settings.recentFiles(); // the list is read now; the File menu shows it once files open
+    std::setlocale(LC_ALL, "");
+    DecimalSeparator();
+    m_splashEnabled = !m_commandLine.noSplash && m_commandLine.smokeTestOutput.isEmpty();
+    m_theme = AppIds::clampTheme(settings.readInt(kSettings, QStringLiteral("Theme"), 0));
+
+    m_frame = new CMainFrame(*this);
+
+    // A registered automation service follows the program to where it now lies.
+    const QString services = StartupRules::dbusServicesFolder();
+    if (QFile::exists(StartupRules::activationFilePath(services)))
+        StartupRules::writeActivationFile(services, QCoreApplication::applicationFilePath());
+
+    ICommsServer* server = nullptr;
+    std::int32_t version = 0;
+    try {
+        server = CommsComponents::createServer();
+        if (server)
+            version = server->GetServerVersion();
+    } catch (const ComError&) {
+        server = nullptr;
+    }
+    if (const auto problem =
+            StartupRules::commsServerProblem(server != nullptr, version, CommsServerIds::kRequiredVersion)) {
+        UserPrompt::current().message(*problem, UserPrompt::Icon::Error);
+        delete m_frame;
+        return fail(2);
+    }
+
+    m_commsSettingsName = CreateKeptTempFile();
+    {
+        CComms comms(server);
+        comms.setSettingsName(m_commsSettingsName);
+        bool stored = false;
+        try {
+            stored = !m_commsSettingsName.isEmpty() && comms.StoreCurrentSettings();
+        } catch (const ComError&) {
+        }
+        if (!stored) {
+            UserPrompt::current().message(
+                QStringLiteral("Unable to store the communication settings in the temporary folder %1.")
+                    .arg(Folders::tempFolder()),
+                UserPrompt::Icon::Error);
+            delete m_frame;
+            return fail(2);
+        }
+    }
+
+    if (!m_splashEnabled)
+        m_skipStartupDialog = true;
+    if (!m_commandLine.fileToOpen.isEmpty()) {
+        m_skipStartupDialog = true;
+        if (!OpenScopeFile(m_commandLine.fileToOpen)) {
+            delete m_frame;
+            return fail(3);
+        }
+    } else {
+        NewEmptyScope();
+    }
+
+    m_frame->ApplyUserLayout();
+    m_frame->setAcceptDrops(true);
+    if (settings.readInt(kSettings, QStringLiteral("OpenMaximized"), 1) == 1)
+        m_frame->showMaximized();
+    else
+        m_frame->show();
+    m_frame->repaint();
+    m_startupComplete = true;
+
+    if (!m_commandLine.smokeTestOutput.isEmpty())
+        runSmokeTest();
+    return true;
+}
+
+void CQRLabApp::chooseLanguage()
+{
+    const StartupRules::LanguageChoice choice = StartupRules::chooseLanguage(
+        StartupRules::listLanguageLibraries(Folders::installFolder()), QStringLiteral(VARNESK_FILE_VERSION));
+    m_language = choice.name;
+    if (choice.path.isEmpty())
+        return;
+    m_languageLibrary = std::make_unique<QPluginLoader>(choice.path);
+    auto* resources = qobject_cast<ILanguageResources*>(m_languageLibrary->instance());
+    if (!resources) {
+        // The program's own texts stay; with no language name the folders have no language level.
+        m_languageLibrary.reset();
+        m_language.clear();
+        return;
+    }
+    m_translator = std::make_unique<LanguageTranslator>(resources);
+    QCoreApplication::installTranslator(m_translator.get());
+}
+
+void CQRLabApp::ExitInstance()
+{
+    if (m_exited)
+        return;
+    m_exited = true;
+    delete m_help;
+    delete m_frame;
+    if (!m_commsSettingsName.isEmpty())
+        QFile::remove(m_commsSettingsName);
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator.get());
+        m_translator.reset();
+    }
+    if (m_languageLibrary) {
+        m_languageLibrary->unload();
+        m_languageLibrary.reset();
+    }
+    m_lock.reset();
+    SettingsStore::instance().sync();
+}
+
+bool CQRLabApp::IsDialogHidden(int dialogNumber) const
+{
+    return SettingsStore::instance().isDialogHidden(dialogNumber);
+}
+
+void CQRLabApp::SetDialogHidden(int dialogNumber, bool hidden)
+{
+    SettingsStore::instance().setDialogHidden(dialogNumber, hidden);
+}
+
+CChildFrame* CQRLabApp::NewEmptyScope()
+{
+    if (!m_frame)
+        return nullptr;
+    const QString title = QLatin1String(kUntitledBase) + QString::number(++m_untitledCount);
+    auto* frame = new CChildFrame(title, m_commsSettingsName);
+    CChildFrame::SetStarterChannels(*frame->view());
+    IncrementScopeCount();
+    m_frame->AddScope(frame);
+    return frame;
+}
+
+CChildFrame* CQRLabApp::OpenScopeFile(const QString& path)
+{
+    if (!QFile::exists(path)) {
+        UserPrompt::current().message(QStringLiteral("Scope file does not exist"), UserPrompt::Icon::Warning);
+        return nullptr;
+    }
+    constexpr qint64 kLargeFileLines = 500000;
+    if (countLineBreaks(path, kLargeFileLines) > kLargeFileLines &&
+        !UserPrompt::current().question(QStringLiteral("Chosen scope file is very large and may take a long "
+                                                       "time to load.\nDo you really want to do this?"),
+                                        UserPrompt::Icon::Question))
+        return nullptr;
+    if (m_frame) {
+        for (CChildFrame* scope : m_frame->scopes())
+            scope->close();
+    }
+    // Reading scope files arrives with the scope document; until then the new empty
+    // scope stays open and nothing counts as opened.
+    NewEmptyScope();
+    UserPrompt::current().message(QStringLiteral("Unable to read the scope file %1.").arg(path),
+                                  UserPrompt::Icon::Warning);
+    return nullptr;
+}
+
+CHelpWindow* CQRLabApp::helpWindow()
+{
+    if (!m_help)
+        m_help = new CHelpWindow(m_helpFolder);
+    return m_help;
+}
+
+void CQRLabApp::ShowHelpContents()
+{
+    helpWindow()->showContents();
+}
+
+void CQRLabApp::ShowHelpIndex()
+{
+    helpWindow()->showIndex();
+}
+
+void CQRLabApp::ShowHelpSearch()
+{
+    helpWindow()->showSearch();
+}
+
+void CQRLabApp::ShowHelpTopic(int dialogTemplate)
+{
+    helpWindow()->showTopic(dialogTemplate);
+}
+
+QString CQRLabApp::VersionBoxText()
+{
+    return QStringLiteral("Varnesk\nVersion %1\nCopyright (C) Orvane Dornwick")
+        .arg(QStringLiteral(VARNESK_FILE_VERSION));
+}
+
+void CQRLabApp::ShowAbout()
+{
+    QLibrary library(Folders::pluginFolder() + QStringLiteral("/kestabout"));
+    using AboutFn = void (*)(QWidget*);
+    using IncludeFn = void (*)(ClassId);
+    using IncludeProgIdFn = void (*)(const char16_t*);
+    auto about = library.load() ? reinterpret_cast<AboutFn>(library.resolve("KestAbout")) : nullptr;
+    if (!about) {
+        UserPrompt::current().message(VersionBoxText(), UserPrompt::Icon::Information);
+        return;
+    }
+    if (auto include = reinterpret_cast<IncludeFn>(library.resolve("IncludeCOMObject"))) {
+        include(classId(CommsServerIds::kServerClassId));
+        include(classId(CommsServerIds::kSettingsDialogClassId));
+    }
+    if (auto includeProgId = reinterpret_cast<IncludeProgIdFn>(library.resolve("IncludeCOMObjectByProgID")))
+        includeProgId(u"QRAddress.QRAddressCtrl2");
+    about(m_frame);
+    library.unload();
+}
+
+void CQRLabApp::runSmokeTest()
+{
+    // Test-only: record the simulated drives for a few seconds and grab the window twice,
+    // so a test can see the traces move on a real display.
+    const QString folder = m_commandLine.smokeTestOutput;
+    QDir().mkpath(folder);
+    QTimer::singleShot(300, this, [this] {
+        if (CChartRecorderView* v = m_frame ? m_frame->activeView() : nullptr)
+            v->engine().StartCommand();
+    });
+    auto grab = [this, folder](const QString& name) {
+        CChartRecorderView* v = m_frame ? m_frame->activeView() : nullptr;
+        const bool running = v && v->engine().runState() == RunState::Running;
+        const bool saved = m_frame && m_frame->grab().save(folder + QLatin1Char('/') + name);
+        if (!running || !saved)
+            m_exitCode = 4;
+    };
+    QTimer::singleShot(2500, this, [grab] { grab(QStringLiteral("first.png")); });
+    QTimer::singleShot(4000, this, [this, grab] {
+        grab(QStringLiteral("second.png"));
+        if (m_frame)
+            m_frame->close();
+        QCoreApplication::exit(m_exitCode);
+    });
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "startuprules.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class CChildFrame;
+class CHelpWindow;
+class CMainFrame;
+class CSplashWnd;
+class QPluginLoader;
+class QTranslator;
+
+// The application object: runs start-up in its fixed order, owns the process-wide
+// services (settings, folders, language, comms settings name, flags) and removes at
+// exit what start-up created.
+class CQRLabApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char* kCompany = "Dornwick";
+    static constexpr const char* kProgram = "Varnesk";
+    static constexpr const char* kUntitledBase = "Varnesk";
+
+    // `arguments` without the program name.
+    explicit CQRLabApp(QStringList arguments, QObject* parent = nullptr);
+    ~CQRLabApp() override;
+
+    static CQRLabApp* instance();
+
+    // Runs start-up; false when the process is to end (exitCode() says how).
+    bool InitInstance();
+    int exitCode() const { return m_exitCode; }
+    // Deletes the settings profile, frees the language library, releases the lock.
+    void ExitInstance();
+
+    // Handles "/regserver" and "/unregserver" before any window system exists; true
+    // when the command line was one of them (the process then ends with `exitCode`).
+    static bool HandleRegistration(const QStringList& arguments, const QString& executable, int& exitCode);
+
+    // Services.
+    const QString& languageName() const { return m_language; }
+    const QString& userFolder() const { return m_userFolder; }
+    const QString& commonFolder() const { return m_commonFolder; }
+    const QString& helpFolder() const { return m_helpFolder; }
+    QString installFolder() const;
+    const QString& commsSettingsName() const { return m_commsSettingsName; }
+    const StartupRules::CommandLine& commandLine() const { return m_commandLine; }
+    CMainFrame* mainFrame() const { return m_frame; }
+
+    bool IsDialogHidden(int dialogNumber) const;
+    void SetDialogHidden(int dialogNumber, bool hidden);
+
+    int openScopeCount() const { return m_openScopes; }
+    void IncrementScopeCount() { ++m_openScopes; }
+    void DecrementScopeCount()
+    {
+        if (m_openScopes > 0)
+            --m_openScopes;
+    }
+    bool autoEnable() const { return m_autoEnable; }
+    void setAutoEnable(bool on) { m_autoEnable = on; }
+    bool recording() const { return m_recording; }
+    void setRecording(bool on) { m_recording = on; }
+    int theme() const { return m_theme; }
+    void setTheme(int number) { m_theme = number; }
+    bool skipStartupDialog() const { return m_skipStartupDialog; }
+    bool startupComplete() const { return m_startupComplete; }
+
+    // A new empty scope with the next untitled title ("Varnesk1", ...).
+    CChildFrame* NewEmptyScope();
+    // Opens a scope file; nullptr when nothing was opened (the reason was shown).
+    CChildFrame* OpenScopeFile(const QString& path);
+
+    // Help: contents, index, full-text search, a dialog's topic.
+    CHelpWindow* helpWindow();
+    void ShowHelpContents();
+    void ShowHelpIndex();
+    void ShowHelpSearch();
+    void ShowHelpTopic(int dialogTemplate);
+    // Through the optional about library, else the version box.
+    void ShowAbout();
+    static QString VersionBoxText();
+
+    // Enabled unless the command line suppressed it.
+    bool splashEnabled() const { return m_splashEnabled; }
+
+private:
+    bool fail(int code);
+    void chooseLanguage();
+    void runSmokeTest();
+
+    QStringList m_arguments;
+    StartupRules::CommandLine m_commandLine;
+    QString m_language;
+    QString m_userFolder;
+    QString m_commonFolder;
+    QString m_helpFolder;
+    QString m_commsSettingsName;
+    std::unique_ptr<StartupRules::InstanceLock> m_lock;
+    std::unique_ptr<QPluginLoader> m_languageLibrary;
+    std::unique_ptr<QTranslator> m_translator;
+    QPointer<CMainFrame> m_frame;
+    QPointer<CHelpWindow> m_help;
+    int m_exitCode = 0;
+    int m_openScopes = 0;
+    int m_untitledCount = 0;
+    int m_theme = 0;
+    bool m_autoEnable = true;
+    bool m_recording = false;
+    bool m_skipStartupDialog = false;
+    bool m_startupComplete = false;
+    bool m_splashEnabled = true;
+    bool m_exited = false;
+};

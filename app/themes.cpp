@@ -1,0 +1,99 @@
+#include "themes.h"
+
+#include "appids.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPalette>
+#include <QStyle>
+
+namespace {
+
+struct ThemeColours
+{
+    QColor window;
+    QColor base;
+    QColor text;
+    QColor button;
+    QColor highlight;
+    QColor dockTitle;
+};
+
+ThemeColours coloursOf(int number)
+{
+    switch (number) {
+    case 1: // Titanium
+        return {QColor(0xE4, 0xE4, 0xE4),
+                Qt::white,
+                Qt::black,
+                QColor(0xD8, 0xD8, 0xD8),
+                QColor(0x6D, 0x7A, 0x86),
+                QColor(0xC4, 0xC8, 0xCC)};
+    case 2: // Tungsten
+        return {QColor(0x3A, 0x3D, 0x41), QColor(0x2B, 0x2D, 0x30), QColor(0xE8, 0xE8, 0xE8),
+                QColor(0x46, 0x4A, 0x4F), QColor(0xD0, 0x8A, 0x2C), QColor(0x55, 0x5A, 0x60)};
+    case 3: // Zinc
+        return {QColor(0xF4, 0xF5, 0xF6),
+                Qt::white,
+                Qt::black,
+                QColor(0xEC, 0xEE, 0xF0),
+                QColor(0x4A, 0x8F, 0x6B),
+                QColor(0xDD, 0xE6, 0xE0)};
+    default: // Cobalt
+        return {QColor(0xDD, 0xE6, 0xF3),
+                Qt::white,
+                Qt::black,
+                QColor(0xD2, 0xDE, 0xEF),
+                QColor(0x2F, 0x5F, 0xA7),
+                QColor(0xB9, 0xCC, 0xE8)};
+    }
+}
+
+} // namespace
+
+void ApplyTheme(QMainWindow& frame, int number)
+{
+    const ThemeColours c = coloursOf(AppIds::clampTheme(number));
+    QPalette p = QApplication::style()->standardPalette();
+    p.setColor(QPalette::Window, c.window);
+    p.setColor(QPalette::Base, c.base);
+    p.setColor(QPalette::AlternateBase, c.window);
+    p.setColor(QPalette::WindowText, c.text);
+    p.setColor(QPalette::Text, c.text);
+    p.setColor(QPalette::ButtonText, c.text);
+    p.setColor(QPalette::Button, c.button);
+    p.setColor(QPalette::Highlight, c.highlight);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    QApplication::setPalette(p);
+    frame.setStyleSheet(
+        QStringLiteral("QDockWidget::title { background: %1; padding: 3px; }").arg(c.dockTitle.name()));
+    frame.update();
+}
+
+QIcon ToolbarIcon(ToolbarGlyph glyph)
+{
+    QPixmap pm(18, 16);
+    pm.fill(Qt::transparent);
+    QPainter painter(&pm);
+    painter.setRenderHint(QPainter::Antialiasing);
+    switch (glyph) {
+    case ToolbarGlyph::Start:
+        painter.setBrush(QColor(0x20, 0xA0, 0x30));
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(QPolygon({QPoint(5, 2), QPoint(15, 8), QPoint(5, 14)}));
+        break;
+    case ToolbarGlyph::Stop:
+        painter.setBrush(QColor(0xC8, 0x20, 0x20));
+        painter.setPen(Qt::NoPen);
+        painter.drawRect(4, 3, 10, 10);
+        break;
+    case ToolbarGlyph::Comms:
+        painter.setPen(QPen(QColor(0x30, 0x50, 0x90), 2));
+        painter.drawLine(2, 12, 7, 4);
+        painter.drawLine(7, 4, 11, 12);
+        painter.drawLine(11, 12, 16, 4);
+        break;
+    }
+    return QIcon(pm);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+
+class QMainWindow;
+
+// The four themes as palettes and style sheets: 0 Cobalt, 1 Titanium, 2 Tungsten, 3 Zinc.
+void ApplyTheme(QMainWindow& frame, int number);
+
+enum class ToolbarGlyph
+{
+    Start,
+    Stop,
+    Comms
+};
+// The toolbar's 18 x 16 button pictures, drawn rather than shipped.
+QIcon ToolbarIcon(ToolbarGlyph glyph);
