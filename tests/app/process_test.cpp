@@ -1,0 +1,157 @@
+#include "app/startuprules.h"
+#include "isolatedfolders.h"
+#include "qtprinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QProcessEnvironment programEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The program's own leak report is not what these tests check.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return env;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    bool finished = false;
+    QString errors;
+};
+
+Run runProgram(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VARNESK_APP_EXE), arguments);
+    Run r;
+    r.finished = p.waitForFinished(timeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitCode();
+    r.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QString activationFile()
+{
+    return StartupRules::activationFilePath(StartupRules::dbusServicesFolder());
+}
+
+const QString kMissingServer = QStringLiteral("ERROR: The QRCommsServer component could not be found on this "
+                                              "system. Please install QRCommsServer V1.2.0 or later.");
+
+} // namespace
+
+TEST(AppProcess, RegistrationSwitchesExactly)
+{
+    QProcessEnvironment env = programEnvironment();
+    // Without a comms server a normal start ends at the server check: proof that it ran.
+    const QString emptyPlugins = testsupport::isolatedRoot() + QStringLiteral("/no-plugins");
+    QDir().mkpath(emptyPlugins);
+    env.insert(QStringLiteral("VARNESK_PLUGIN_DIR"), emptyPlugins);
+
+    for (const char* sw : {"/REGSERVER", "/regserver"}) {
+        QFile::remove(activationFile());
+        const Run r = runProgram({QString::fromLatin1(sw)}, env);
+        EXPECT_TRUE(r.finished) << sw;
+        EXPECT_EQ(r.exitCode, 0) << sw;
+        EXPECT_TRUE(QFile::exists(activationFile())) << sw;
+        EXPECT_FALSE(r.errors.contains(kMissingServer)) << sw; // no start-up at all
+    }
+    for (const char* sw : {"/UNREGSERVER", "/unregserver"}) {
+        ASSERT_TRUE(StartupRules::writeActivationFile(StartupRules::dbusServicesFolder(), QStringLiteral("x")));
+        const Run r = runProgram({QString::fromLatin1(sw)}, env);
+        EXPECT_EQ(r.exitCode, 0) << sw;
+        EXPECT_FALSE(QFile::exists(activationFile())) << sw;
+    }
+
+    QFile::remove(activationFile());
+    const Run mixed = runProgram({QStringLiteral("/RegServer")}, env);
+    EXPECT_TRUE(mixed.finished);
+    EXPECT_NE(mixed.exitCode, 0);
+    EXPECT_TRUE(mixed.errors.contains(kMissingServer)) << mixed.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(activationFile()));
+}
+
+TEST(AppProcess, SecondInstanceIsRefusedAndTheFirstRunsOn)
+{
+    const QProcessEnvironment env = programEnvironment();
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")});
+    ASSERT_TRUE(first.waitForStarted());
+    const QString lock = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                         QStringLiteral("/VarneskInstance");
+    // The first instance holds the lock once it is past the instance check.
+    for (int i = 0; i < 600 && !QFile::exists(lock); ++i)
+        first.waitForFinished(50);
+    ASSERT_TRUE(QFile::exists(lock)) << first.readAllStandardError().toStdString();
+    ASSERT_EQ(first.state(), QProcess::Running);
+
+    const Run second = runProgram({}, env);
+    EXPECT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_EQ(second.errors.count(QString::fromLatin1(StartupRules::kSecondInstanceText)), 1)
+        << second.errors.toStdString();
+
+    EXPECT_FALSE(first.waitForFinished(500));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(QFile::exists(lock));
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+// The real window on an X display records the simulated drives: two grabs a second
+// and a half apart show the traces moved.
+TEST(AppProcess, RealWindowRecordsUnderXvfb)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    ASSERT_FALSE(xvfb.isEmpty()) << "xvfb-run is installed by scripts/bootstrap";
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QString out = testsupport::isolatedRoot() + QStringLiteral("/shots");
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral(VARNESK_APP_EXE), QStringLiteral("--smoke-test"), out});
+    ASSERT_TRUE(p.waitForFinished(90000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    const QImage first(out + QStringLiteral("/first.png"));
+    const QImage second(out + QStringLiteral("/second.png"));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_EQ(first.size(), second.size());
+    // Trace pixels: saturated colours that are neither the black plot area, grey
+    // furniture nor the green grid.
+    auto traces = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if ((c.red() > 180 && c.green() < 90) || (c.red() > 180 && c.green() > 180 && c.blue() < 90))
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(traces(first), 200);
+    EXPECT_GT(traces(second), 200);
+    int changed = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            changed += first.pixel(x, y) != second.pixel(x, y);
+    EXPECT_GT(changed, 1000);
+}
