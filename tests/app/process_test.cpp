@@ -23,19 +23,19 @@ QProcessEnvironment programEnvironment()
     return env;
 }
 
-struct Run
+struct ProgramRun
 {
     int exitCode = -1;
     bool finished = false;
     QString errors;
 };
 
-Run runProgram(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 60000)
+ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 60000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VARNESK_APP_EXE), arguments);
-    Run r;
+    ProgramRun r;
     r.finished = p.waitForFinished(timeoutMs);
     if (!r.finished) {
         p.kill();
@@ -66,21 +66,22 @@ TEST(AppProcess, RegistrationSwitchesExactly)
 
     for (const char* sw : {"/REGSERVER", "/regserver"}) {
         QFile::remove(activationFile());
-        const Run r = runProgram({QString::fromLatin1(sw)}, env);
+        const ProgramRun r = runProgram({QString::fromLatin1(sw)}, env);
         EXPECT_TRUE(r.finished) << sw;
         EXPECT_EQ(r.exitCode, 0) << sw;
         EXPECT_TRUE(QFile::exists(activationFile())) << sw;
         EXPECT_FALSE(r.errors.contains(kMissingServer)) << sw; // no start-up at all
     }
     for (const char* sw : {"/UNREGSERVER", "/unregserver"}) {
-        ASSERT_TRUE(StartupRules::writeActivationFile(StartupRules::dbusServicesFolder(), QStringLiteral("x")));
-        const Run r = runProgram({QString::fromLatin1(sw)}, env);
+        ASSERT_TRUE(
+            StartupRules::writeActivationFile(StartupRules::dbusServicesFolder(), QStringLiteral("x")));
+        const ProgramRun r = runProgram({QString::fromLatin1(sw)}, env);
         EXPECT_EQ(r.exitCode, 0) << sw;
         EXPECT_FALSE(QFile::exists(activationFile())) << sw;
     }
 
     QFile::remove(activationFile());
-    const Run mixed = runProgram({QStringLiteral("/RegServer")}, env);
+    const ProgramRun mixed = runProgram({QStringLiteral("/RegServer")}, env);
     EXPECT_TRUE(mixed.finished);
     EXPECT_NE(mixed.exitCode, 0);
     EXPECT_TRUE(mixed.errors.contains(kMissingServer)) << mixed.errors.toStdString();
@@ -102,7 +103,7 @@ TEST(AppProcess, SecondInstanceIsRefusedAndTheFirstRunsOn)
     ASSERT_TRUE(QFile::exists(lock)) << first.readAllStandardError().toStdString();
     ASSERT_EQ(first.state(), QProcess::Running);
 
-    const Run second = runProgram({}, env);
+    const ProgramRun second = runProgram({}, env);
     EXPECT_TRUE(second.finished);
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.errors.count(QString::fromLatin1(StartupRules::kSecondInstanceText)), 1)
@@ -127,7 +128,8 @@ TEST(AppProcess, RealWindowRecordsUnderXvfb)
 
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral(VARNESK_APP_EXE), QStringLiteral("--smoke-test"), out});
+    p.start(xvfb,
+            {QStringLiteral("-a"), QStringLiteral(VARNESK_APP_EXE), QStringLiteral("--smoke-test"), out});
     ASSERT_TRUE(p.waitForFinished(90000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 

@@ -19,10 +19,14 @@ TEST(StartupRules, OnlyTheExactRegistrationTextsRegister)
         const char* text;
         Registration expected;
     } cases[] = {
-        {"/REGSERVER", Registration::Register},     {"/regserver", Registration::Register},
-        {"/UNREGSERVER", Registration::Unregister}, {"/unregserver", Registration::Unregister},
-        {"/RegServer", Registration::None},         {"/UnregServer", Registration::None},
-        {"-regserver", Registration::None},         {"/regserver x.sco", Registration::None},
+        {"/REGSERVER", Registration::Register},
+        {"/regserver", Registration::Register},
+        {"/UNREGSERVER", Registration::Unregister},
+        {"/unregserver", Registration::Unregister},
+        {"/RegServer", Registration::None},
+        {"/UnregServer", Registration::None},
+        {"-regserver", Registration::None},
+        {"/regserver x.sco", Registration::None},
         {"", Registration::None},
     };
     for (const auto& c : cases)
@@ -53,9 +57,10 @@ namespace {
 
 LanguageCandidate candidate(const char* path, const char* description, const char* version, const char* name)
 {
-    return {QString::fromLatin1(path), QJsonObject{{QStringLiteral("FileDescription"), QString::fromLatin1(description)},
-                                                   {QStringLiteral("FileVersion"), QString::fromLatin1(version)},
-                                                   {QStringLiteral("Comments"), QString::fromLatin1(name)}}};
+    return {QString::fromLatin1(path),
+            QJsonObject{{QStringLiteral("FileDescription"), QString::fromLatin1(description)},
+                        {QStringLiteral("FileVersion"), QString::fromLatin1(version)},
+                        {QStringLiteral("Comments"), QString::fromLatin1(name)}}};
 }
 
 } // namespace
@@ -71,12 +76,12 @@ TEST(StartupRules, LanguageSelection)
     EXPECT_TRUE(none.path.isEmpty());
 
     // Two qualify: the one listed last wins; the misfits in between change nothing.
-    const LanguageChoice two = chooseLanguage(
-        {candidate("/a.so", "Varnesk Language DLL", "2, 6, 5, 0", "German"),
-         candidate("/b.so", "varnesk language dll", "2.6.5.0", "French"),
-         candidate("/c.so", "Varnesk Language DLL", "2, 6, 4, 0", "Old"),
-         candidate("/d.so", "Some Other DLL", "2, 6, 5, 0", "Other")},
-        program);
+    const LanguageChoice two =
+        chooseLanguage({candidate("/a.so", "Varnesk Language DLL", "2, 6, 5, 0", "German"),
+                        candidate("/b.so", "varnesk language dll", "2.6.5.0", "French"),
+                        candidate("/c.so", "Varnesk Language DLL", "2, 6, 4, 0", "Old"),
+                        candidate("/d.so", "Some Other DLL", "2, 6, 5, 0", "Other")},
+                       program);
     EXPECT_EQ(two.name, QStringLiteral("French"));
     EXPECT_EQ(two.path, QStringLiteral("/b.so"));
 

@@ -8,7 +8,10 @@ namespace {
 class OldServer final : public ICommsServer
 {
 public:
-    std::int32_t RegisterUser(std::int32_t, std::int32_t, std::int32_t, const QString&) override { return -1; }
+    std::int32_t RegisterUser(std::int32_t, std::int32_t, std::int32_t, const QString&) override
+    {
+        return -1;
+    }
     std::int32_t DeleteUser(std::int32_t) override { return -1; }
     std::int32_t GetServerVersion() override { return 0x010105; }
     std::int32_t GetNamedSettings(const QString&, CommsSettingsRecord&) override { return -1; }
@@ -16,8 +19,12 @@ public:
     std::int32_t GetSettings(CommsSettingsRecord&) override { return -1; }
     std::int32_t QueueRead(std::int32_t, const QString&, const ObjectRecord&) override { return -1; }
     std::int32_t QueueWrite(std::int32_t, const QString&, const ObjectRecord&) override { return -1; }
-    std::int32_t RegisterNotifyUser(std::int32_t, QObject*, std::int32_t, const QString&) override { return -1; }
-    std::int32_t AddToLoop(std::int32_t, std::int32_t, const QString&, const ObjectRecord&, std::int32_t) override
+    std::int32_t RegisterNotifyUser(std::int32_t, QObject*, std::int32_t, const QString&) override
+    {
+        return -1;
+    }
+    std::int32_t AddToLoop(std::int32_t, std::int32_t, const QString&, const ObjectRecord&,
+                           std::int32_t) override
     {
         return -1;
     }
