@@ -153,6 +153,16 @@ bool LoadDataFile(const std::array<CChannel*, 12>& channels, QIODevice& device)
     return true;
 }
 
+std::optional<quint32> SamplePeriodUs(QIODevice& device)
+{
+    quint32 total = 0;
+    quint32 period = 0;
+    if (!ReadU32(device, 0, total) || total != static_cast<quint64>(device.size()) ||
+        !ReadU32(device, 20, period))
+        return std::nullopt;
+    return period;
+}
+
 bool LoadDataFile(const std::array<CChannel*, 12>& channels, const QString& path)
 {
     QFile file(path);

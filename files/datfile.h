@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class CChannel;
 class QIODevice;
@@ -22,5 +23,9 @@ bool LoadFromDataFile(CChannel& channel, int n, const QString& path);
 // first channel that fails; the channels read before keep what they got.
 bool LoadDataFile(const std::array<CChannel*, 12>& channels, QIODevice& device);
 bool LoadDataFile(const std::array<CChannel*, 12>& channels, const QString& path);
+
+// The sample period in microseconds from a file's header; nothing when the header cannot
+// be read or its total length is not the file's.
+std::optional<quint32> SamplePeriodUs(QIODevice& device);
 
 } // namespace DatFile

@@ -13,11 +13,14 @@
 
 namespace {
 
-constexpr std::array<ToolCommand, 4> kCommands{{
+constexpr std::array<ToolCommand, 7> kCommands{{
     {"read", &RunRead},
     {"write", &RunWrite},
     {"poll", &RunPoll},
     {"record", &RunRecord},
+    {"info", &RunInfo},
+    {"export", &RunExport},
+    {"convert", &RunConvert},
 }};
 
 } // namespace
@@ -72,7 +75,8 @@ QString HelpText()
         R"(Usage: varnesk-tool <command> [arguments] [options]
 
 Reads, writes and polls drive parameters through the comms server, with the
-comms settings given on the command line, without the graphical program.
+comms settings given on the command line, without the graphical program, and
+reads, converts and exports scope files.
 
 Commands:
   read PARAM            Read a parameter once and print its value with its
@@ -94,14 +98,33 @@ Commands:
                         it ({Armed}, {Running}, {Paused}, {Stopped}) and, at
                         the end, each channel's number of samples. Ctrl+C or
                         SIGTERM stops like the Stop command; nothing recorded
-                        is lost.
+                        is lost. With --out FILE.sco the recording is saved
+                        as a scope file, with its samples unless
+                        --no-samples is given.
+  info FILE [--json]    Show the setup and each channel's number of samples
+                        of a scope file (.sco) or Corvex data file (.dat).
+                        --json prints every section and key the program reads
+                        back, the addresses, and each channel's count, first
+                        and last sample.
+  export FILE OUT [--headings] [--resampled] [--no-digital]
+                        Write the table the Save Raw Data command writes,
+                        from a .sco or .dat file: tab-separated when OUT ends
+                        in .txt, else comma-separated (semicolons under a
+                        locale with a decimal comma). One row per distinct
+                        sample time, or with --resampled one per sample
+                        period; the digital table follows unless
+                        --no-digital is given.
+  convert FILE.dat OUT.sco
+                        Save a Corvex data file as a scope file with its
+                        samples; its sample period becomes the scope's
+                        sample rate.
   help                  Show this text (so does --help after any command).
 
 PARAM is a drive parameter as users type it: #05.003, 05.003 or 5.3 (menu 0 to
 99, parameter 0 to 999). read and poll also take a bit number from 1 to 32 as a
 third part, e.g. #10.040.3, and give that bit as 0 or 1.
 
-Comms options (every command):
+Comms options (read, write, poll, record):
   --protocol sim|tcp|rtu  The simulated drives (default), Modbus TCP or Modbus
                         RTU.
   --node ADDR           The node address as the address control holds it: a
@@ -135,7 +158,8 @@ Record options:
 A VALUE that starts with "-" is read as a number; "--" ends the options.
 
 Exit status: 0 on success; 1 when the comms server, the comms link or the drive
-reports an error (its message goes to standard error); 2 for a usage error.
+reports an error, or a file cannot be read or written (its message goes to
+standard error); 2 for a usage error.
 
 With VARNESK_LOOPBACK_ONLY set, tcp refuses every node outside 127.0.0.0/8 and
 reports "Communications failure - check connections.".

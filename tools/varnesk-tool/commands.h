@@ -29,6 +29,9 @@ int RunRead(const QStringList& args);
 int RunWrite(const QStringList& args);
 int RunPoll(const QStringList& args);
 int RunRecord(const QStringList& args);
+int RunInfo(const QStringList& args);
+int RunExport(const QStringList& args);
+int RunConvert(const QStringList& args);
 
 // Every subcommand, in the order the help lists them.
 const ToolCommand* FindCommand(const QString& name);

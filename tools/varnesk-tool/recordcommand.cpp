@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "interrupt.h"
 #include "paramtext.h"
+#include "scopeinput.h"
 #include "session.h"
 
 #include "capture/recordingengine.h"
@@ -12,6 +13,9 @@
 #include "components/address/addressbook.h"
 #include "components/commsserver/comerror.h"
 #include "platform/clock.h"
+#include "platform/tempfile.h"
+
+#include <QFile>
 
 #include <QCoreApplication>
 
@@ -111,27 +115,60 @@ QString ChannelName(int index12)
                : QStringLiteral("digital %1").arg(index12 - RecordingEngine::kAnalogCount + 1);
 }
 
+// The recording as a scope file, with the channels' addresses as the address control
+// would have stored them.
+int SaveRecording(const QString& path, RecordingEngine& engine, const CommsOptions& options,
+                  const std::vector<Binding>& bindings, bool withSamples)
+{
+    ScopeFile::Scope scope;
+    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
+        scope.channels[i] = &engine.channel(i);
+    for (int i = 0; i < RecordingEngine::kDigitalCount; ++i)
+        engine.digital(i).ForceDigitalDisplay(i); // the bands the scope draws digital channels in
+    scope.chart = engine.chartData();
+    scope.runModes = engine.runModes();
+
+    const QString addresses = CreateKeptTempFile();
+    std::set<int> keys;
+    for (const Binding& b : bindings) { // analog first: digital channels share keys CH1 to CH4
+        const int number = b.index12 % RecordingEngine::kAnalogCount + 1;
+        if (keys.insert(number).second)
+            AddressBook::SaveAddress(addresses, QStringLiteral("CH%1").arg(number),
+                                     {b.node, options.protocol, {}});
+    }
+    QFile file(addresses);
+    const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    QFile::remove(addresses);
+    return SaveScopeFile(path, scope, text, withSamples);
+}
+
 } // namespace
 
 int RunRecord(const QStringList& argList)
 {
     std::set<QString> names = CommsOptionNames();
-    for (const char* n : {"channel", "digital", "sample-rate", "start", "stop"})
+    for (const char* n : {"channel", "digital", "sample-rate", "start", "stop", "out"})
         names.insert(QLatin1String(n));
-    Arguments args(argList, names, {QStringLiteral("auto-reset")});
+    Arguments args(argList, names, {QStringLiteral("auto-reset"), QStringLiteral("no-samples")});
     CommsOptions options;
     if (const auto end = BeginCommand(args, options))
         return *end;
-    const auto sampleRate = static_cast<std::int32_t>(args.integer(QStringLiteral("sample-rate"), 10, 1, 3600000));
+    const auto sampleRate =
+        static_cast<std::int32_t>(args.integer(QStringLiteral("sample-rate"), 10, 1, 3600000));
     if (!args.ok())
         return UsageError(args.error());
     if (!args.positional().isEmpty())
         return UsageError(QStringLiteral("Unexpected argument %1.").arg(args.positional().constFirst()));
+    const QString out = args.value(QStringLiteral("out"));
+    if (args.has(QStringLiteral("no-samples")) && out.isEmpty())
+        return UsageError(QStringLiteral("--no-samples goes with --out FILE.sco."));
 
     QString error;
     std::vector<Binding> bindings;
     for (const bool digital : {false, true}) {
-        for (const QString& text : args.values(digital ? QStringLiteral("digital") : QStringLiteral("channel"))) {
+        for (const QString& text :
+             args.values(digital ? QStringLiteral("digital") : QStringLiteral("channel"))) {
             Binding b;
             if (!ParseBinding(text, digital, options, b, error))
                 return UsageError(error);
@@ -185,15 +222,18 @@ int RunRecord(const QStringList& argList)
         });
         // Ctrl+C stops as the Stop command does: the traces are held to the last tick and kept.
         InterruptWatcher interrupt;
-        QObject::connect(&interrupt, &InterruptWatcher::interrupted, &engine, [&engine] { engine.Stop(false); });
+        QObject::connect(&interrupt, &InterruptWatcher::interrupted, &engine,
+                         [&engine] { engine.Stop(false); });
 
         engine.StartCommand();
         if (engine.runState() == RunState::Stopped)
             return ExitCode::Failed; // the engine has said why
         QCoreApplication::exec();
 
-        // A recording is complete here; saving it to a scope file joins at this point.
         int withErrors = 0;
+        if (!out.isEmpty() &&
+            SaveRecording(out, engine, options, bindings, !args.has(QStringLiteral("no-samples"))) != 0)
+            ++withErrors;
         for (const Binding& b : bindings) {
             const CChannel& c = engine.channel(b.index12);
             withErrors += c.commsError != 0 ? 1 : 0;
