@@ -422,7 +422,7 @@ def main():
     write("Halvern_D4_V01.08.00.xml",
           current_model("01.08.00", full, LIST_C + ["Ethernet"], ethernet=True))
     write("Halvern_F8_V01.08.00.xml",
-          current_model("01.08.00", full, LIST_C + ["VX-Axis3"]))
+          current_model("01.08.00", full, LIST_C + ["VX-Axis3"], param_limit=40))
     write("Halvern_C1_V01.03.00.xml",
           current_model("01.03.00", [0, 1, 2, 3, 4, 5, 7, 8, 10, 11, 15], LIST_A, slot_setup=(15,),
                         modes=("Open-Loop", "RFC-A"), param_limit=40))

@@ -37,12 +37,17 @@ protected:
 
 // Every row with a shipped file: every listed menu opens to something, and every module a
 // slot-setup menu offers is in the file (its id must equal the list's text).
-TEST_F(Shipped, EveryMenuAndOfferedModuleOpens)
+class ShippedRow : public Shipped, public ::testing::WithParamInterface<int>
 {
-    const int rows[] = {0, 5, 18, 19, 22, 23, 26, 30, 31, 33};
-    for (int row : rows) {
-        for (const DriveModels::ModeEntry& mode : DriveModels::model(row).modes) {
-            open(row, mode.filter);
+};
+
+TEST_P(ShippedRow, EveryMenuAndOfferedModuleOpens)
+{
+    const int row = GetParam();
+    {
+        // The last mode: the first one is read by the other tests.
+        {
+            open(row, DriveModels::model(row).modes.back().filter);
             ASSERT_FALSE(db.version().isEmpty()) << row;
             QStandardItem* root = db.root();
             ASSERT_GT(root->rowCount(), 3) << row;
@@ -50,12 +55,15 @@ TEST_F(Shipped, EveryMenuAndOfferedModuleOpens)
                 QStandardItem* menu = root->child(i);
                 const QString label = menu->text();
                 EXPECT_FALSE(label.startsWith(QLatin1String("menu AA "))) << row;
+                const int menuNumber = ParamNumber::MenuNumberOfItem(label);
+                // The full model's plain menus are all opened by the size test below.
+                if (row == 5 && !DriveModels::SlotSetup(row, menuNumber))
+                    continue;
                 db.OpenItem(menu);
                 if (menu->rowCount() == 0)
                     continue; // an empty set-up menu of a slot the model does not list
                 EXPECT_NE(menu->child(0)->text(), QStringLiteral("Child"))
                     << row << " " << label.toStdString();
-                const int menuNumber = ParamNumber::MenuNumberOfItem(label);
                 if (!DriveModels::SlotSetup(row, menuNumber))
                     continue;
                 for (int k = 0; k < menu->rowCount(); ++k) {
@@ -67,6 +75,8 @@ TEST_F(Shipped, EveryMenuAndOfferedModuleOpens)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShippedRow, ::testing::Values(0, 5, 18, 19, 22, 23, 26, 30, 31, 33));
 
 TEST_F(Shipped, FullModelHasRealisticSizeAndModeDependentMenus)
 {
