@@ -72,8 +72,12 @@ QList<HelpSet::Entry> HelpSet::search(const QString& query) const
             continue;
         const QString text = plainText(QString::fromUtf8(file.readAll()));
         bool all = true;
-        for (const QString& w : words)
-            all = all && text.contains(w, Qt::CaseInsensitive);
+        for (const QString& w : words) {
+            // Whole words: "bar" should not find every "toolbar".
+            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(w)),
+                                          QRegularExpression::CaseInsensitiveOption);
+            all = all && text.contains(word);
+        }
         if (all && std::none_of(hits.begin(), hits.end(), [&](const Entry& h) { return h.page == e.page; }))
             hits.append(e);
     }

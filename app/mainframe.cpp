@@ -108,6 +108,12 @@ CMainFrame::~CMainFrame()
     qApp->removeEventFilter(this);
     for (CChildFrame* scope : m_scopes)
         disconnect(scope, nullptr, this, nullptr);
+    // Scopes and panes go while this is still a whole frame: their signals reach it.
+    const std::vector<CChildFrame*> scopes = m_scopes;
+    m_scopes.clear();
+    for (CChildFrame* scope : scopes)
+        delete scope;
+    DestroyPanes();
 }
 
 QLabel* CMainFrame::statusPane(int index) const

@@ -1,1 +1,352 @@
+#include "app/appids.h"
+#include "app/childframe.h"
+#include "app/helpwindow.h"
+#include "app/layoutfile.h"
+#include "app/mainframe.h"
+#include "app/qrlabapp.h"
+#include "capture/chartrecorderview.h"
+#include "isolatedfolders.h"
+#include "platform/settingsstore.h"
+#include "platform/userprompt.h"
+#include "qtprinters.h"
+#include "waitfor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+
 #include <gtest/gtest.h>
+
+using namespace AppIds;
+
+namespace {
+
+// An install folder of the test's own, so that a test may write the default layout
+// or add language libraries without touching the build tree's.
+QString ownInstallFolder()
+{
+    const QString folder = testsupport::isolatedRoot() + QStringLiteral("/install");
+    QDir().mkpath(folder);
+    qputenv("VARNESK_INSTALL_DIR", QFile::encodeName(folder));
+    return folder;
+}
+
+std::unique_ptr<CQRLabApp> startApp(QStringList arguments = {QStringLiteral("/nosplash")})
+{
+    auto app = std::make_unique<CQRLabApp>(arguments);
+    if (!app->InitInstance())
+        return nullptr;
+    return app;
+}
+
+bool allToggles(CMainFrame& frame, bool enabled)
+{
+    for (const PaneInfo& p : kPanes)
+        if (frame.command(p.toggleCommand)->isEnabled() != enabled)
+            return false;
+    return frame.command(kDefaultLayout)->isEnabled() == enabled;
+}
+
+} // namespace
+
+TEST(AppStartup, OpensAnEmptyScopeAndCleansUpAtExit)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    CMainFrame* frame = app->mainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(app->openScopeCount(), 1);
+    ASSERT_TRUE(frame->activeScope());
+    EXPECT_EQ(frame->activeScope()->title(), QStringLiteral("Varnesk1"));
+    EXPECT_EQ(app->languageName(), QStringLiteral("English"));
+    EXPECT_TRUE(app->userFolder().endsWith(QStringLiteral("/Dornwick/Varnesk/English")));
+    EXPECT_TRUE(QDir(app->userFolder()).exists());
+    EXPECT_TRUE(app->helpFolder().endsWith(QStringLiteral("/help/english/")));
+    EXPECT_TRUE(app->skipStartupDialog()); // no splash asked for
+    EXPECT_TRUE(app->startupComplete());
+    EXPECT_TRUE(frame->isMaximized()); // "OpenMaximized" defaults to 1
+
+    // The view records under the program's comms settings profile, which holds the settings.
+    const QString profile = app->commsSettingsName();
+    ASSERT_FALSE(profile.isEmpty());
+    EXPECT_TRUE(QFile::exists(profile));
+    EXPECT_GT(QFile(profile).size(), 0);
+
+    for (const PaneInfo& p : kPanes) {
+        QDockWidget* dock = frame->pane(p.id);
+        ASSERT_TRUE(dock) << p.id;
+        EXPECT_EQ(dock->windowTitle(), QString::fromLatin1(p.title));
+        EXPECT_TRUE(frame->command(p.toggleCommand)->isChecked()) << p.id;
+    }
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(frame->statusPane(i)->text().isEmpty()) << i;
+    frame->SetModeIndicators(true, false, true);
+    EXPECT_EQ(frame->statusPane(CMainFrame::PaneCursors)->text(), QStringLiteral("Cursors"));
+    EXPECT_TRUE(frame->statusPane(CMainFrame::PaneZoom)->text().isEmpty());
+    EXPECT_EQ(frame->statusPane(CMainFrame::PanePan)->text(), QStringLiteral("Pan"));
+
+    app.reset();
+    EXPECT_FALSE(QFile::exists(profile));
+    StartupRules::InstanceLock lock(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    EXPECT_TRUE(lock.acquire()); // released at exit
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(AppStartup, MissingCommsServerEndsWithTheMessage)
+{
+    const QString empty = testsupport::isolatedRoot() + QStringLiteral("/no-plugins");
+    QDir().mkpath(empty);
+    qputenv("VARNESK_PLUGIN_DIR", QFile::encodeName(empty));
+    ScriptedUserPrompt prompt;
+    CQRLabApp app({QStringLiteral("/nosplash")});
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text,
+              QStringLiteral("ERROR: The QRCommsServer component could not be found on "
+                             "this system. Please install QRCommsServer V1.2.0 or later."));
+    EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Error);
+    EXPECT_FALSE(app.mainFrame());
+    EXPECT_TRUE(app.commsSettingsName().isEmpty());
+}
+
+TEST(AppStartup, OldCommsServerEndsWithTheMessage)
+{
+    qputenv("VARNESK_PLUGIN_DIR", VARNESK_OLDSERVER_DIR);
+    ScriptedUserPrompt prompt;
+    CQRLabApp app({QStringLiteral("/nosplash")});
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("ERROR: The installed QRCommsServer component is V1.1.5. "
+                                                   "Please install QRCommsServer V1.2.0 or later."));
+    EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Error);
+}
+
+TEST(AppStartup, LastQualifyingLanguageLibraryWins)
+{
+    const QString install = ownInstallFolder();
+    // Name order is the enumeration order.
+    ASSERT_TRUE(QFile::copy(VARNESK_TESTISH_LIB, install + QStringLiteral("/a_testish.so")));
+    ASSERT_TRUE(QFile::copy(VARNESK_GERMAN_LIB, install + QStringLiteral("/b_german.so")));
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->languageName(), QStringLiteral("German"));
+    EXPECT_TRUE(app->userFolder().endsWith(QStringLiteral("/Varnesk/German")));
+    const QList<QAction*> menus = app->mainFrame()->menuBar()->actions();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.first()->text(), QStringLiteral("&Datei"));
+    EXPECT_EQ(app->mainFrame()->pane(kPaneAnalog)->windowTitle(), QStringLiteral("Analogkan\u00e4le"));
+    app.reset();
+    // The program's own texts are back once the library is freed.
+    EXPECT_EQ(QCoreApplication::translate("CMainFrame", "&File"), QStringLiteral("&File"));
+
+    QFile::rename(install + QStringLiteral("/a_testish.so"), install + QStringLiteral("/c_testish.so"));
+    auto second = startApp();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->languageName(), QStringLiteral("Testish"));
+    EXPECT_EQ(second->mainFrame()->menuBar()->actions().first()->text(), QStringLiteral("&Testfile"));
+}
+
+TEST(AppFrame, LastScopeClosedRemovesPanesAndNewBringsThemBack)
+{
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    EXPECT_TRUE(allToggles(frame, true));
+    frame.TogglePane(kPaneTriggers);
+    EXPECT_FALSE(frame.command(kViewTriggers)->isChecked());
+    EXPECT_TRUE(frame.pane(kPaneTriggers)->isHidden());
+
+    frame.activeScope()->close();
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopes().empty(); }));
+    EXPECT_EQ(app->openScopeCount(), 0);
+    EXPECT_FALSE(frame.panesCreated());
+    for (const PaneInfo& p : kPanes)
+        EXPECT_FALSE(frame.pane(p.id)) << p.id;
+    EXPECT_TRUE(allToggles(frame, false));
+    EXPECT_FALSE(frame.command(kStartScope)->isEnabled());
+
+    CChildFrame* scope = app->NewEmptyScope();
+    ASSERT_TRUE(scope);
+    EXPECT_EQ(scope->title(), QStringLiteral("Varnesk2"));
+    EXPECT_EQ(app->openScopeCount(), 1);
+    EXPECT_TRUE(frame.panesCreated());
+    EXPECT_TRUE(allToggles(frame, true));
+    // The user layout saved when the scope closed comes back with the panes.
+    EXPECT_TRUE(frame.pane(kPaneTriggers)->isHidden());
+    EXPECT_TRUE(frame.pane(kPaneAnalog) && !frame.pane(kPaneAnalog)->isHidden());
+    EXPECT_FALSE(frame.analogHidden());
+}
+
+TEST(AppFrame, UserLayoutWithoutDigitalPaneIsReplacedByTheDefault)
+{
+    const QString userFolder =
+        QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(QStringLiteral("Dornwick/Varnesk/English"));
+    const QString path = userFolder + QStringLiteral("/Varnesk Layout.xml");
+    // A layout that hides Cursors, written before the digital pane existed.
+    {
+        auto app = startApp();
+        ASSERT_TRUE(app);
+        app->mainFrame()->TogglePane(kPaneCursors);
+        ASSERT_TRUE(app->mainFrame()->SaveUserLayout());
+    }
+    auto old = LayoutFile::read(path, QStringLiteral("MyLayout"));
+    ASSERT_TRUE(old && old->hasPane(kPaneDigital));
+    old->paneIds.removeAll(kPaneDigital);
+    ASSERT_TRUE(LayoutFile::write(path, QStringLiteral("MyLayout"), *old));
+
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    // Not applied: Cursors shows again, and the file now holds a layout with every pane.
+    EXPECT_FALSE(frame.pane(kPaneCursors)->isHidden());
+    const auto now = LayoutFile::read(path, QStringLiteral("MyLayout"));
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->hasPane(kPaneDigital));
+}
+
+TEST(AppFrame, RightControlWritesTheDefaultLayoutInsteadOfReadingIt)
+{
+    const QString install = ownInstallFolder();
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    const QString defaultPath = install + QStringLiteral("/DefaultLayout.xml");
+    EXPECT_EQ(frame.defaultLayoutPath(), defaultPath);
+    SettingsStore::instance().writeInt(QStringLiteral("Settings"), QStringLiteral("KnobMultiTurnTipShown"),
+                                       1);
+
+    bool rightControl = false;
+    frame.setRightControlProbe([&] { return rightControl; });
+    frame.OnDefaultLayoutCommand(); // no default file: the panes stay as they are
+    EXPECT_FALSE(QFile::exists(defaultPath));
+    EXPECT_EQ(SettingsStore::instance().readInt(QStringLiteral("Settings"),
+                                                QStringLiteral("KnobMultiTurnTipShown"), 1),
+              0);
+
+    frame.TogglePane(kPaneSummary); // this arrangement becomes the default
+    rightControl = true;
+    frame.OnDefaultLayoutCommand();
+    const auto written = LayoutFile::read(defaultPath, QStringLiteral("DefaultLayout"));
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->hasPane(kPaneDigital));
+    EXPECT_TRUE(frame.pane(kPaneSummary)->isHidden());
+
+    rightControl = false;
+    frame.TogglePane(kPaneSummary);
+    ASSERT_FALSE(frame.pane(kPaneSummary)->isHidden());
+    frame.OnDefaultLayoutCommand(); // read back: Summary hidden again
+    EXPECT_TRUE(frame.pane(kPaneSummary)->isHidden());
+    EXPECT_FALSE(frame.command(kViewSummary)->isChecked());
+}
+
+TEST(AppFrame, ThemeIsCheckedAndRestoredAtTheNextStart)
+{
+    {
+        auto app = startApp();
+        ASSERT_TRUE(app);
+        CMainFrame& frame = *app->mainFrame();
+        EXPECT_TRUE(frame.command(kThemeCobalt)->isChecked());
+        frame.command(kThemeTungsten)->trigger();
+        EXPECT_EQ(app->theme(), 2);
+        EXPECT_TRUE(frame.command(kThemeTungsten)->isChecked());
+        EXPECT_FALSE(frame.command(kThemeCobalt)->isChecked());
+        frame.statusBar()->hide();
+        frame.close();
+    }
+    SettingsStore& s = SettingsStore::instance();
+    EXPECT_EQ(s.readInt(QStringLiteral("Settings"), QStringLiteral("Theme"), -1), 2);
+    EXPECT_EQ(s.readInt(QStringLiteral("Settings"), QStringLiteral("StatusBarVisible"), -1), 0);
+    EXPECT_EQ(s.readInt(QStringLiteral("Settings"), QStringLiteral("OpenMaximized"), -1), 1);
+
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->theme(), 2);
+    EXPECT_TRUE(app->mainFrame()->command(kThemeTungsten)->isChecked());
+    EXPECT_TRUE(app->mainFrame()->statusBar()->isHidden());
+}
+
+TEST(AppFrame, RunStateIsBroadcastAndSetsTheRecordingFlag)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    qRegisterMetaType<CChartRecorderView*>();
+    QSignalSpy spy(&frame, &CMainFrame::runStateChanged);
+    EXPECT_TRUE(frame.command(kStartScope)->isEnabled());
+    EXPECT_FALSE(frame.command(kStopScope)->isEnabled());
+
+    frame.command(kStartScope)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return app->recording(); }))
+        << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_GE(spy.count(), 1);
+    EXPECT_EQ(spy.last().at(0).value<CChartRecorderView*>(), frame.activeView());
+    EXPECT_NE(spy.last().at(1).toInt(), 0);
+    EXPECT_FALSE(frame.command(kStartScope)->isEnabled());
+    EXPECT_TRUE(frame.command(kStopScope)->isEnabled());
+    // Samples of the simulated drives arrive in the starter channels.
+    CChannel& first = frame.activeView()->engine().channel(0);
+    EXPECT_TRUE(testsupport::waitFor([&] { return first.totalCount() > 5; }));
+
+    frame.command(kStartStopToggle)->trigger(); // F9 stops a running scope
+    ASSERT_TRUE(testsupport::waitFor([&] { return !app->recording(); }));
+    EXPECT_EQ(spy.last().at(1).toInt(), 0);
+    EXPECT_TRUE(frame.command(kStartScope)->isEnabled());
+}
+
+TEST(AppFrame, ChannelNotificationsReachThePanelsAndTheView)
+{
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    QSignalSpy changed(&frame, &CMainFrame::channelChanged);
+    QSignalSpy refresh(&frame, &CMainFrame::refreshPanels);
+    frame.ChannelChanged(9, true);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 9);
+    EXPECT_TRUE(changed.at(0).at(1).toBool());
+    frame.RefreshAllPanels();
+    EXPECT_EQ(refresh.count(), 1);
+}
+
+TEST(AppHelp, TopicsIndexSearchAndAboutFallback)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    app->ShowHelpTopic(175);
+    CHelpWindow* help = app->helpWindow();
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->currentPage(), QStringLiteral("dlg_scopeinfo.html"));
+    app->ShowHelpSearch();
+    EXPECT_EQ(help->searchResults()->count(), 0); // opens with an empty query
+    help->search(QStringLiteral("status bar"));
+    ASSERT_EQ(help->searchResults()->count(), 1);
+    EXPECT_EQ(help->searchResults()->item(0)->text(), QStringLiteral("The main window"));
+    app->ShowHelpContents();
+    EXPECT_FALSE(help->currentPage().isEmpty());
+
+    app->ShowAbout(); // no about library: the version box
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text, CQRLabApp::VersionBoxText());
+    EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("Version 2.6.5.0")));
+    EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Information);
+}
+
+TEST(AppStartup, MissingScopeFileIsReported)
+{
+    ScriptedUserPrompt prompt;
+    CQRLabApp app({QStringLiteral("/nosplash"), testsupport::isolatedRoot() + QStringLiteral("/gone.sco")});
+    EXPECT_FALSE(app.InitInstance());
+    ASSERT_FALSE(prompt.shown.empty());
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Scope file does not exist"));
+    EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Warning);
+}
