@@ -56,7 +56,12 @@ void redraw(benchmark::State& state, Decimation mode, bool lastSecondOnly, bool 
     QImage image(1920, 1080, QImage::Format_RGB32);
     GraphRenderOptions options;
     options.decimation = mode;
+    // Every frame is drawn from the data: the view moves by a hair each time, so no line
+    // kept from the frame before can serve.
+    const double right = graph->xAxis().maximum();
+    int frame = 0;
     for (auto _ : state) {
+        graph->xAxis().setMinMax(graph->xAxis().minimum(), right + (++frame % 2) * 1e-6);
         QPainter painter(&image);
         graph->render(painter, QRectF(0, 0, 1920, 1080), options);
     }
@@ -76,6 +81,18 @@ void BM_FullRedrawNoNoise(benchmark::State& state)
     redraw(state, Decimation::MinMaxPerColumn, false, false);
 }
 BENCHMARK(BM_FullRedrawNoNoise)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// A repaint with nothing changed, as while a cursor is dragged: the lines drawn last are kept.
+void BM_RepaintUnchanged(benchmark::State& state)
+{
+    const auto graph = makeGraph(state.range(0));
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        graph->render(painter, QRectF(0, 0, 1920, 1080));
+    }
+}
+BENCHMARK(BM_RepaintUnchanged)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 // The decimation alone, without painting: what the pyramid costs per redraw.
 void BM_DecimateOnly(benchmark::State& state)

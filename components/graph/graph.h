@@ -161,7 +161,6 @@ private:
     QFont m_labelFont;
     QString m_separator = QStringLiteral(".");
     mutable bool m_autoscaleDirty = true;
-    mutable PlotPolylines m_lines; // reused by every paint
     QImage m_frame;
     std::unique_ptr<Drag> m_drag;
 };

@@ -45,3 +45,22 @@ void CGraphPlot::setLineStyle(Qt::PenStyle style)
     m_lineStyle = style;
     m_graph.changed();
 }
+
+const PlotPolylines& CGraphPlot::lines(const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
+                                       Decimation mode) const
+{
+    auto same = [](const AxisMap& a, const AxisMap& b) {
+        return a.v0 == b.v0 && a.v1 == b.v1 && a.p0 == b.p0 && a.p1 == b.p1;
+    };
+    DrawnLine& d = m_drawn;
+    if (d.version != m_data.version() || !same(d.xMap, xMap) || !same(d.yMap, yMap) || d.clip != clip ||
+        d.mode != mode) {
+        BuildPlotPolylines(m_data, xMap, yMap, clip, mode, d.lines);
+        d.version = m_data.version();
+        d.xMap = xMap;
+        d.yMap = yMap;
+        d.clip = clip;
+        d.mode = mode;
+    }
+    return d.lines;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decimate.h"
 #include "plotdata.h"
 
 #include <QColor>
@@ -42,4 +43,18 @@ private:
     bool m_visible = true;
     QColor m_color;
     Qt::PenStyle m_lineStyle = Qt::SolidLine;
+
+    // The last line drawn and what it was drawn from: a repaint that changes neither data nor
+    // view (a cursor dragged, a window uncovered) draws it again without walking the data.
+    struct DrawnLine
+    {
+        quint64 version = ~quint64(0);
+        AxisMap xMap, yMap;
+        QRectF clip;
+        Decimation mode = Decimation::MinMaxPerColumn;
+        PlotPolylines lines;
+    };
+    mutable DrawnLine m_drawn;
+    const PlotPolylines& lines(const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
+                               Decimation mode) const;
 };

@@ -134,22 +134,21 @@ void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOp
         const QColor c = colour(p->m_color);
         const Qt::PenStyle style = options.lineStyles ? p->m_lineStyle : Qt::SolidLine;
         if (direct && style == Qt::SolidLine && c.alpha() == 255) {
-            BuildPlotPolylines(p->m_data, xmDevice, ymDevice, deviceArea.adjusted(-2, -2, 2, 2),
-                               options.decimation, m_lines);
+            const PlotPolylines& lines =
+                p->lines(xmDevice, ymDevice, deviceArea.adjusted(-2, -2, 2, 2), options.decimation);
             TraceRaster raster(*image, deviceClip);
-            for (size_t k = 0; k < m_lines.starts.size(); ++k)
-                raster.drawPolyline(m_lines.points.data() + m_lines.starts[k], m_lines.lineLength(k),
-                                    c.rgb());
+            for (size_t k = 0; k < lines.starts.size(); ++k)
+                raster.drawPolyline(lines.points.data() + lines.starts[k], lines.lineLength(k), c.rgb());
             continue;
         }
         QPen pen(c, options.traceWidth);
         pen.setCosmetic(options.traceWidth <= 0.0);
         pen.setStyle(style);
         painter.setPen(pen);
-        BuildPlotPolylines(p->m_data, xm, ym, lineBox, options.decimation, m_lines);
-        for (size_t k = 0; k < m_lines.starts.size(); ++k) {
-            const qsizetype n = m_lines.lineLength(k);
-            const QPointF* first = m_lines.points.data() + m_lines.starts[k];
+        const PlotPolylines& lines = p->lines(xm, ym, lineBox, options.decimation);
+        for (size_t k = 0; k < lines.starts.size(); ++k) {
+            const qsizetype n = lines.lineLength(k);
+            const QPointF* first = lines.points.data() + lines.starts[k];
             if (n == 1)
                 painter.drawPoint(*first);
             else

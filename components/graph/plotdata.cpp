@@ -31,6 +31,8 @@ bool PlotData::append(std::span<const double> x, std::span<const double> y)
         if (std::isfinite(x[i]))
             push(x[i], y[i]);
     }
+    if (start < x.size())
+        ++m_version;
     return true;
 }
 
@@ -42,6 +44,7 @@ void PlotData::clear()
     m_head = 0;
     m_size = 0;
     m_monotonic = true;
+    ++m_version;
 }
 
 std::unique_ptr<PlotData::Block> PlotData::takeBlock()
@@ -86,6 +89,7 @@ void PlotData::push(double x, double y)
 void PlotData::dropFront(qsizetype count)
 {
     count = std::min(count, m_size);
+    ++m_version;
     m_head += count;
     m_size -= count;
     while (m_head >= BlockSize) {

@@ -91,6 +91,9 @@ public:
     // Heap bytes held for the points and their pyramid, for the memory budget.
     qsizetype memoryBytes() const;
 
+    // Changes whenever the points held change, so that drawings made from them can be kept.
+    quint64 version() const { return m_version; }
+
 private:
     // X is kept as a float offset from the block's first X: recording times are integer
     // milliseconds, exact in a float far beyond one block's span, and it saves 4 bytes a point.
@@ -116,4 +119,5 @@ private:
     qsizetype m_size = 0;
     double m_lastX = 0.0;
     bool m_monotonic = true;
+    quint64 m_version = 0;
 };

@@ -123,6 +123,29 @@ TEST_F(RenderTest, TracePixelsAreWhereTheDataSays)
     }
 }
 
+TEST_F(RenderTest, ARepaintShowsWhatChangedSinceTheLastOne)
+{
+    const std::vector<double> x0{0, 400}, y0{1, 1};
+    graph.plot(1)->chartAppend(x0, y0);
+    EXPECT_TRUE(colourNear(render(), at(200, 1), trace));
+
+    const std::vector<double> x1{600, 800}, y1{9, 9};
+    graph.plot(1)->chartAppend(x1, y1);
+    EXPECT_TRUE(colourNear(render(), at(700, 9), trace));
+
+    graph.setChartLength(2); // the first two points scroll out
+    QImage image = render();
+    EXPECT_FALSE(colourNear(image, at(200, 1), trace));
+    EXPECT_TRUE(colourNear(image, at(700, 9), trace));
+
+    graph.xAxis().setMinMax(500, 1000);
+    EXPECT_TRUE(colourNear(render(), at(700, 9), trace));
+
+    graph.clearData();
+    for (const MinMax& mm : columnRows(render(), trace))
+        ASSERT_TRUE(mm.isEmpty());
+}
+
 TEST_F(RenderTest, AOneSampleSpikeInTwoMillionPointsShowsOnA1920PixelImage)
 {
     const qsizetype n = 2000000, spike = 1333333;
