@@ -697,7 +697,8 @@ ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
         std::max<std::uint64_t>(size > 0 ? static_cast<std::uint64_t>(size) / 16 : 0, 1u << 16);
     Reader reader(scope, bound);
 
-    constexpr qint64 kChunk = 1 << 20;
+    // Whole-file reads are what costs; a small file needs no large block.
+    const qint64 kChunk = size >= 0 ? std::clamp<qint64>(size + 1, 4096, 1 << 20) : (1 << 20);
     QByteArray chunk(kChunk, Qt::Uninitialized);
     std::string carry; // the start of a line that runs across chunks, at most the longest kept part
     bool carryOverflow = false;

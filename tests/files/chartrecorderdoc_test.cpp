@@ -129,10 +129,11 @@ TEST_F(DocTest, AFileThatCannotBeCreatedIsReportedAndNothingIsLost)
     record();
     prompt.files.push_back({dir.filePath("missing/x.sco"), true});
     EXPECT_FALSE(doc.OnFileSaveAs());
-    EXPECT_EQ(prompt.texts(),
-              (QStringList{"File could not be opened: error code=3\n",
-                           "Saving scope data to file failed due to excessive data storage in memory for the XML "
-                           "file creation."}));
+    EXPECT_EQ(
+        prompt.texts(),
+        (QStringList{"File could not be opened: error code=3\n",
+                     "Saving scope data to file failed due to excessive data storage in memory for the XML "
+                     "file creation."}));
     EXPECT_TRUE(doc.pathName().isEmpty());
 }
 

@@ -95,7 +95,8 @@ TEST(DatFile, ReadsTheRingFromItsStartIndexWithTimesFromThePeriod)
 {
     const QByteArray ring = Be16({10, 11, 12, 13, 14});
     Scope s;
-    ASSERT_TRUE(s.load(DatImage(3, 5, 2000, {{3, 0, ring}, {3, 1, ring}, {3, 0, ring}, {3, 0, ring}}, kFour)));
+    ASSERT_TRUE(
+        s.load(DatImage(3, 5, 2000, {{3, 0, ring}, {3, 1, ring}, {3, 0, ring}, {3, 0, ring}}, kFour)));
     using P = std::vector<std::pair<int, double>>;
     EXPECT_EQ(s.samples(0), (P{{0, 13}, {2, 14}, {4, 10}, {6, 11}, {8, 12}}));
     EXPECT_EQ(s.samples(1), (P{{0, 1.3}, {2, 1.4}, {4, 1.0}, {6, 1.1}, {8, 1.2}}));
@@ -120,9 +121,9 @@ TEST(DatFile, EachDataTypeHasItsSizeAndSign)
         double value;
     };
     const std::vector<Case> cases = {
-        {0, 0, QByteArray::fromHex("FFFFFFFE"), -2},      {1, 0, QByteArray::fromHex("FFFFFFFE"), 4294967294.0},
-        {2, 1, QByteArray::fromHex("FF38"), -20.0},       {3, 0, QByteArray::fromHex("FF38"), 65336},
-        {4, 2, QByteArray::fromHex("9C"), -1.0},          {5, 0, QByteArray::fromHex("9C"), 156},
+        {0, 0, QByteArray::fromHex("FFFFFFFE"), -2}, {1, 0, QByteArray::fromHex("FFFFFFFE"), 4294967294.0},
+        {2, 1, QByteArray::fromHex("FF38"), -20.0},  {3, 0, QByteArray::fromHex("FF38"), 65336},
+        {4, 2, QByteArray::fromHex("9C"), -1.0},     {5, 0, QByteArray::fromHex("9C"), 156},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -129,5 +129,6 @@ TEST_F(RawExportTest, TheDigitalTableIsAppendedAndAnUnopenableFileIsReported)
     const QString bad = dir.filePath("missing/x.csv");
     const RawExport::Result r = RawExport::ExportRawData(bad, set, {});
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, QStringLiteral("Unable to open '%1' for writing.\n\nNo such file or directory").arg(bad));
+    EXPECT_EQ(r.error,
+              QStringLiteral("Unable to open '%1' for writing.\n\nNo such file or directory").arg(bad));
 }

@@ -20,7 +20,8 @@
 TEST(ScopeRoundTrip, ARecordingFromTheSimulatedDrivesReopensWithEverySettingAndSample)
 {
     auto drives = std::make_shared<SimDrives>(Clock::system());
-    LocalCommsServer server{Clock::system(), [drives](const CommsSettings& s, const Clock& c) -> std::unique_ptr<Transport> {
+    LocalCommsServer server{Clock::system(),
+                            [drives](const CommsSettings& s, const Clock& c) -> std::unique_ptr<Transport> {
                                 if (s.protocol == Protocol::Simulated)
                                     return std::make_unique<SimTransport>(drives);
                                 return CreateTransport(s, c);

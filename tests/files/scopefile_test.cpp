@@ -104,11 +104,12 @@ TEST_F(ScopeFileTest, WritesTheWrapperSettingsAddressesAndElementLinesByteForByt
     EXPECT_EQ(file.toStdString(), expected.toStdString());
 
     // The settings text: sections in order, channel keys in order, CR LF, the info as a struct.
-    EXPECT_TRUE(settings.startsWith("[System]\r\nDecimalSeparator=.\r\n[Channel 1 Settings]\r\nColour=65535\r\n"
-                                    "Enabled=1\r\nMenu=5\r\nParameter=3\r\nNodeAddr=1\r\nParamDesc=\r\nParamUnits=\r\n"
-                                    "AlphaMenu=0\r\nOffset=0\r\nScaling=1000\r\nObjectType=1\r\nArrayIndex=0\r\n"
-                                    "BitNumber=0\r\nApplicationName=\r\nProjectName=\r\nDriveName=\r\n"
-                                    "[Channel 2 Settings]\r\n"));
+    EXPECT_TRUE(settings.startsWith(
+        "[System]\r\nDecimalSeparator=.\r\n[Channel 1 Settings]\r\nColour=65535\r\n"
+        "Enabled=1\r\nMenu=5\r\nParameter=3\r\nNodeAddr=1\r\nParamDesc=\r\nParamUnits=\r\n"
+        "AlphaMenu=0\r\nOffset=0\r\nScaling=1000\r\nObjectType=1\r\nArrayIndex=0\r\n"
+        "BitNumber=0\r\nApplicationName=\r\nProjectName=\r\nDriveName=\r\n"
+        "[Channel 2 Settings]\r\n"));
     EXPECT_TRUE(settings.endsWith("[User Data]\r\nInfo Length=2\r\nInfo=4869B1\r\n"));
     QList<QByteArray> sections;
     for (const QByteArray& line : settings.split('\n'))
@@ -119,7 +120,8 @@ TEST_F(ScopeFileTest, WritesTheWrapperSettingsAddressesAndElementLinesByteForByt
         expectedSections.append("[Channel " + QByteArray::number(n) + " Settings]");
     for (int n = 1; n <= 4; ++n)
         expectedSections.append("[DigiChannel " + QByteArray::number(n) + " Settings]");
-    expectedSections += {"[Chart Data]", "[Cursor Data]", "[Timebase Data]", "[RunModes Data]", "[User Data]"};
+    expectedSections +=
+        {"[Chart Data]", "[Cursor Data]", "[Timebase Data]", "[RunModes Data]", "[User Data]"};
     EXPECT_EQ(sections, expectedSections);
 }
 
@@ -137,8 +139,9 @@ TEST_F(ScopeFileTest, TraceDataHoldsOnlySetsWithARecentSampleOfAnEnabledChannel)
     ch[8].Push(3, 0);
     const QByteArray withDigital = Write(ch.scope, {}, true);
     EXPECT_FALSE(withDigital.contains("<Channel_1"));
-    EXPECT_TRUE(withDigital.contains("<DigiChannel_1 NumElements=\"2\" BufferSize=\"16\">\n<E0 X=\"0\" Y=\"1.000\" />\n"
-                                     "<E1 X=\"3\" Y=\"0.000\" />\n</DigiChannel_1>\n<DigiChannel_2 NumElements=\"0\""));
+    EXPECT_TRUE(withDigital.contains(
+        "<DigiChannel_1 NumElements=\"2\" BufferSize=\"16\">\n<E0 X=\"0\" Y=\"1.000\" />\n"
+        "<E1 X=\"3\" Y=\"0.000\" />\n</DigiChannel_1>\n<DigiChannel_2 NumElements=\"0\""));
 
     EXPECT_TRUE(Write(ch.scope, {}, false).endsWith("]]>\n  </Addresses>\n</Scope>"));
 }
@@ -305,10 +308,11 @@ TEST_F(ScopeFileTest, SettingsLinesFollowTheReadersFieldRules)
 
     // The tenth and fourteenth columns name the channel; a section that names none takes nothing.
     Channels ch;
-    ASSERT_TRUE(Read(File("[Channel 9 Settings]\r\nMenu=1\r\n[Channel 2x]\r\nMenu=2\r\n"
-                          "[DigiChannel 4 Settings]\r\nMenu=3\r\nOffset=100\r\nScaling=500\r\n[Other]\r\nMenu=4\r\n"),
-                     ch.scope)
-                    .ok);
+    ASSERT_TRUE(
+        Read(File("[Channel 9 Settings]\r\nMenu=1\r\n[Channel 2x]\r\nMenu=2\r\n"
+                  "[DigiChannel 4 Settings]\r\nMenu=3\r\nOffset=100\r\nScaling=500\r\n[Other]\r\nMenu=4\r\n"),
+             ch.scope)
+            .ok);
     EXPECT_EQ(ch[1].menu, 2);
     EXPECT_EQ(ch[11].menu, 3);
     EXPECT_EQ(ch[11].offset, 6); // digital channels draw in their own band whatever the file says
@@ -319,10 +323,11 @@ TEST_F(ScopeFileTest, SettingsLinesFollowTheReadersFieldRules)
 
 TEST_F(ScopeFileTest, ChartKeysAreReadOnlyWithAChartSectionAndSomeNeverComeBack)
 {
-    const QByteArray chartLines = "[Chart Data]\r\nAutoscale Y=0\r\nY Axis Max=77\r\n[Timebase Data]\r\nSampleRate=25\r\n"
-                                  "SelectedChannel=35\r\nSelectedDigiChannel=3\r\n[RunModes Data]\r\nTrigger Mode=1\r\n"
-                                  "Start Value=1,5\r\nStop After Time=4294967295\r\n[User Data]\r\nInfo=41424344FF\r\n"
-                                  "Info Length=3\r\n";
+    const QByteArray chartLines =
+        "[Chart Data]\r\nAutoscale Y=0\r\nY Axis Max=77\r\n[Timebase Data]\r\nSampleRate=25\r\n"
+        "SelectedChannel=35\r\nSelectedDigiChannel=3\r\n[RunModes Data]\r\nTrigger Mode=1\r\n"
+        "Start Value=1,5\r\nStop After Time=4294967295\r\n[User Data]\r\nInfo=41424344FF\r\n"
+        "Info Length=3\r\n";
     Channels ch;
     ASSERT_TRUE(Read(File(chartLines), ch.scope).ok);
     EXPECT_FALSE(ch.scope.chart.autoscaleY);
@@ -401,9 +406,10 @@ TEST_F(ScopeFileTest, AddressLinesTakeTheirSectionsFromTheHeaders)
 {
     Channels ch;
     QByteArray file = File("[System]\r\n");
-    file.replace("<Addresses>\n<![CDATA[\n", "<Addresses>\n<![CDATA[\n[CH2Comms]\r\nAddress=(127.0.0.3)\r\nProtocol=4\r\n"
-                                             "Junk=1\r\n[CH2ProtocolHistory]\r\nLastTCP=(127.0.0.3)\r\n"
-                                             "<a><b>[CH3Comms]\r\n[XComms]\r\nAddress=lost\r\n");
+    file.replace("<Addresses>\n<![CDATA[\n",
+                 "<Addresses>\n<![CDATA[\n[CH2Comms]\r\nAddress=(127.0.0.3)\r\nProtocol=4\r\n"
+                 "Junk=1\r\n[CH2ProtocolHistory]\r\nLastTCP=(127.0.0.3)\r\n"
+                 "<a><b>[CH3Comms]\r\n[XComms]\r\nAddress=lost\r\n");
     file.replace("</Addresses>", "</Addresses>\nAddress=after\n");
     const ScopeFile::ReadResult r = Read(file, ch.scope);
     ASSERT_TRUE(r.ok);
@@ -421,10 +427,11 @@ TEST_F(ScopeFileTest, AddressLinesTakeTheirSectionsFromTheHeaders)
 TEST_F(ScopeFileTest, AFileAskingForAHugeBufferGetsOneBoundByItsSize)
 {
     Channels ch;
-    ASSERT_TRUE(Read(File("", "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"4000000000\" "
-                              "BufferSize=\"4000000000\">\n<E0 X=\"0\" Y=\"1\" />\n</Channel_1>\n</TraceData>\n"),
-                     ch.scope)
-                    .ok);
+    ASSERT_TRUE(
+        Read(File("", "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"4000000000\" "
+                      "BufferSize=\"4000000000\">\n<E0 X=\"0\" Y=\"1\" />\n</Channel_1>\n</TraceData>\n"),
+             ch.scope)
+            .ok);
     EXPECT_LE(ch[0].capacity(), 1u << 16);
     EXPECT_EQ(ch[0].heldCount(), 1u);
 }
@@ -450,7 +457,8 @@ TEST_F(ScopeFileTest, AFailedSaveLeavesThePreviousFileAndNoTemporaryFile)
     EXPECT_EQ(f.readAll(), QByteArray("previous"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"scope.sco"});
 
-    const ScopeFile::SaveResult missing = ScopeFile::Save(dir.filePath("no/such/scope.sco"), ch.scope, {}, false);
+    const ScopeFile::SaveResult missing =
+        ScopeFile::Save(dir.filePath("no/such/scope.sco"), ch.scope, {}, false);
     EXPECT_EQ(missing.status, ScopeFile::SaveStatus::CannotCreate);
     EXPECT_EQ(missing.cause, 3);
 

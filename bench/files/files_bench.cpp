@@ -1,0 +1,225 @@
+// Scope file save, load and merged export of 12 channels x 1,000,000 samples, each
+// beside its floor in the same run: one fwrite of the same bytes for the writers,
+// `wc -l` over the same file for the reader. The load's peak memory is measured in a
+// child process of this program, so the source channels do not count.
+#include "capture/channel.h"
+#include "files/rawexport.h"
+#include "files/scopefile.h"
+#include "platform/locale.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kChannels = 12;
+constexpr std::uint32_t kSamples = 1'000'000;
+
+struct Channels
+{
+    std::array<std::unique_ptr<CChannel>, kChannels> owned;
+    ScopeFile::Scope scope;
+    Channels()
+    {
+        for (int i = 0; i < kChannels; ++i) {
+            owned[i] = std::make_unique<CChannel>();
+            scope.channels[i] = owned[i].get();
+        }
+    }
+};
+
+// One recording shared by every benchmark, made once.
+struct Data
+{
+    QTemporaryDir dir{QDir::currentPath() + QStringLiteral("/files_bench_XXXXXX")};
+    Channels source;
+    QString scopePath = dir.filePath(QStringLiteral("bench.sco"));
+    QString exportPath = dir.filePath(QStringLiteral("bench.csv"));
+
+    Data()
+    {
+        OverrideDecimalSeparator(QStringLiteral("."));
+        for (int i = 0; i < kChannels; ++i) {
+            CChannel& c = *source.owned[i];
+            c.Configure(kSamples, kSamples, 0);
+            c.enabled = true;
+            c.menu = 5;
+            c.parameter = i + 1;
+            for (std::uint32_t k = 0; k < kSamples; ++k) {
+                const double value =
+                    i < 8 ? static_cast<int>((k * 37 + i * 1000) % 40000) * 0.125 - 2500.0 : (k / 50) % 2;
+                c.Push(static_cast<std::int32_t>(k * 10), value);
+            }
+        }
+    }
+    static Data& get()
+    {
+        static Data data;
+        return data;
+    }
+};
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One fwrite of `bytes` into a new file, flushed and closed: what any writer of them must pay.
+double FwriteSeconds(const QByteArray& bytes, const QString& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f);
+    std::fclose(f);
+    const double s = Seconds(start);
+    QFile::remove(path);
+    return s;
+}
+
+void Save(benchmark::State& state)
+{
+    Data& d = Data::get();
+    double save = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (ScopeFile::Save(d.scopePath, d.source.scope, {}, true).status != ScopeFile::SaveStatus::Ok)
+            state.SkipWithError("save failed");
+        save = Seconds(start);
+        state.SetIterationTime(save);
+    }
+    const QByteArray bytes = ReadAll(d.scopePath);
+    const double floor = FwriteSeconds(bytes, d.dir.filePath(QStringLiteral("floor.bin")));
+    state.counters["file_MB"] = bytes.size() / 1e6;
+    state.counters["save_s"] = save;
+    state.counters["fwrite_floor_s"] = floor;
+    state.counters["ratio"] = save / floor;
+}
+
+void Load(benchmark::State& state)
+{
+    Data& d = Data::get();
+    double load = 0;
+    for (auto _ : state) {
+        Channels target;
+        QFile file(d.scopePath);
+        file.open(QIODevice::ReadOnly);
+        const auto start = std::chrono::steady_clock::now();
+        const ScopeFile::ReadResult r = ScopeFile::Read(file, target.scope);
+        load = Seconds(start);
+        state.SetIterationTime(load);
+        if (!r.ok || target.owned[11]->heldCount() != kSamples)
+            state.SkipWithError("load failed");
+    }
+    const std::string wc = "wc -l '" + d.scopePath.toStdString() + "' > /dev/null";
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(wc.c_str()) != 0)
+        state.SkipWithError("wc failed");
+    const double floor = Seconds(start);
+    state.counters["load_s"] = load;
+    state.counters["wc_l_floor_s"] = floor;
+    state.counters["ratio"] = load / floor;
+}
+
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+void LoadPeakMemory(benchmark::State& state)
+{
+    Data& d = Data::get();
+    for (auto _ : state) {
+        const std::string cmd = "'" + QCoreApplication::applicationFilePath().toStdString() +
+                                "' --load-peak '" + d.scopePath.toStdString() + "'";
+        std::FILE* child = ::popen(cmd.c_str(), "r");
+        long grownKb = -1;
+        if (!child || std::fscanf(child, "%ld", &grownKb) != 1)
+            state.SkipWithError("child failed");
+        if (child)
+            ::pclose(child);
+        const double fileMb = QFileInfo(d.scopePath).size() / 1e6;
+        const double sampleMb = kChannels * double(kSamples) * sizeof(Sample) / 1e6;
+        state.counters["peak_MB"] = grownKb * 1024 / 1e6;
+        state.counters["samples_MB"] = sampleMb;
+        state.counters["file_MB"] = fileMb;
+        state.counters["goal_MB"] = 1.5 * sampleMb + fileMb;
+        state.SetIterationTime(1);
+    }
+}
+
+void MergedExport(benchmark::State& state)
+{
+    Data& d = Data::get();
+    std::vector<const CChannel*> analog, digital;
+    for (int i = 0; i < kChannels; ++i)
+        (i < 8 ? analog : digital).push_back(d.source.owned[i].get());
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        RawExport::Options options;
+        options.headings = true;
+        bool ok = RawExport::ExportRawData(d.exportPath, analog, options).ok;
+        options.append = true;
+        ok = RawExport::ExportRawData(d.exportPath, digital, options).ok && ok;
+        seconds = Seconds(start);
+        state.SetIterationTime(seconds);
+        if (!ok)
+            state.SkipWithError("export failed");
+    }
+    const QByteArray bytes = ReadAll(d.exportPath);
+    const double floor = FwriteSeconds(bytes, d.dir.filePath(QStringLiteral("floor.bin")));
+    state.counters["file_MB"] = bytes.size() / 1e6;
+    state.counters["export_s"] = seconds;
+    state.counters["fwrite_floor_s"] = floor;
+    state.counters["ratio"] = seconds / floor;
+}
+
+} // namespace
+
+BENCHMARK(Save)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Load)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadPeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MergedExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    // The child that loads one file and prints how far its peak resident memory grew, in KiB.
+    if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) {
+        const long before = StatusKb("VmHWM:");
+        Channels target;
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::ReadOnly) || !ScopeFile::Read(file, target.scope).ok)
+            return 1;
+        std::printf("%ld\n", StatusKb("VmHWM:") - before);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,136 @@
+// The file commands of the built varnesk-tool, run as a separate process.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun RunTool(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VARNESK_PLUGIN_DIR", QStringLiteral(VARNESK_PLUGIN_PATH));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VARNESK_TOOL_PATH), args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ToolFiles, RecordSavesAScopeFileThatInfoAndExportRead)
+{
+    QTemporaryDir dir;
+    const QString sco = dir.filePath("run.sco");
+    const ToolRun rec = RunTool({"record", "--channel", "1=5.1", "--channel", "3=2:1.21", "--digital",
+                                 "2=10.40.1", "--stop", "after:1", "--out", sco});
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+
+    const ToolRun info = RunTool({"info", sco, "--json"});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(info.out.toUtf8()).object();
+    EXPECT_EQ(json["format"].toString(), "sco");
+    const QJsonArray channels = json["channels"].toArray();
+    ASSERT_EQ(channels.size(), 12);
+    // The counts the recording printed are the counts the file holds.
+    for (const auto& [index, name] : {std::pair{0, "channel 1"}, {2, "channel 3"}, {9, "digital 2"}}) {
+        const qint64 count = channels[index].toObject()["count"].toInteger();
+        EXPECT_GT(count, 50);
+        EXPECT_TRUE(rec.out.contains(QStringLiteral("%1: ").arg(name)) &&
+                    rec.out.contains(QStringLiteral(": %1 samples").arg(count)))
+            << name << " " << rec.out.toStdString();
+        EXPECT_EQ(channels[index].toObject()["first"].toObject()["x"].toInt(), 0);
+    }
+    const QJsonObject sections = json["sections"].toObject();
+    EXPECT_EQ(sections["Channel 3 Settings"].toObject()["NodeAddr"].toString(), "2");
+    EXPECT_EQ(sections["RunModes Data"].toObject()["Stop After Time"].toInteger(), 1);
+    EXPECT_FALSE(sections["RunModes Data"].toObject().contains("Trigger Mode")); // never read back
+    EXPECT_EQ(json["addresses"].toObject()["CH3Comms"].toObject()["Address"].toString(), "2");
+
+    const QString txt = dir.filePath("run.TXT");
+    const ToolRun exported = RunTool({"export", sco, txt, "--headings", "--no-digital"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    const QList<QByteArray> lines = ReadAll(txt).split('\n');
+    EXPECT_EQ(lines[0], QByteArray("X\t#05.001 {1}\t#01.021 {2}\r"));
+    EXPECT_TRUE(lines[1].startsWith("0\t"));
+
+    const QString bare = dir.filePath("bare.sco");
+    ASSERT_EQ(RunTool({"record", "--channel", "1=5.1", "--stop", "after:1", "--out", bare, "--no-samples"})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(ReadAll(bare).endsWith("</Addresses>\n</Scope>"));
+}
+
+TEST(ToolFiles, ConvertWritesADatFileAsAScopeFile)
+{
+    QTemporaryDir dir;
+    // Header, one block of two unsigned 16-bit samples with one decimal place, end marker, address table.
+    QByteArray dat(64, '\0');
+    dat += QByteArray::fromHex("0000000C0003000100"
+                               "0AFF38"
+                               "00000000");
+    dat += QByteArray::fromHex("00050003"
+                               "00000000"
+                               "00000000"
+                               "00000000");
+    qToBigEndian<quint32>(quint32(dat.size()), dat.data());
+    qToBigEndian<quint32>(2, dat.data() + 16);
+    qToBigEndian<quint32>(5000, dat.data() + 20);
+    qToBigEndian<quint32>(80, dat.data() + 52);
+    const QString datPath = dir.filePath("old.dat");
+    {
+        QFile f(datPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dat);
+    }
+    const QString sco = dir.filePath("old.sco");
+    const ToolRun convert = RunTool({"convert", datPath, sco});
+    ASSERT_EQ(convert.exitCode, 0) << convert.err.toStdString();
+    const QByteArray file = ReadAll(sco);
+    EXPECT_TRUE(file.contains("<Channel_1 NumElements=\"2\" BufferSize=\"2\">\n<E0 X=\"0\" Y=\"1.000\" />\n"
+                              "<E1 X=\"5\" Y=\"6533.600\" />\n</Channel_1>\n"))
+        << file.toStdString();
+    EXPECT_TRUE(file.contains("SampleRate=5\r\n"));
+
+    const ToolRun info = RunTool({"info", datPath});
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_TRUE(info.out.contains("Channel 1: #05.003 node 1, enabled, 2 samples, 0 ms to 5 ms"))
+        << info.out.toStdString();
+}
+
+TEST(ToolFiles, BadFilesAndArgumentsAreReported)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.sco");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Scope\n");
+    }
+    const ToolRun info = RunTool({"info", bad});
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(info.err, "Error reading scope file header information or chart data.\n\n" + bad + "\n");
+    EXPECT_EQ(RunTool({"convert", bad, dir.filePath("x.sco")}).exitCode, 2); // not a .dat
+    EXPECT_EQ(RunTool({"record", "--channel", "1=5.1", "--no-samples"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"export", bad}).exitCode, 2);
+}
