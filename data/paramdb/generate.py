@@ -218,7 +218,8 @@ def param_xml(num, p, indent, modes=None, caption_modes=None, units_modes=None):
         out.append(f"<caption>{escape(caption)}</caption>")
     if units_modes:
         out += [f"<units mode={quoteattr(m)}>{escape(u)}</units>" for m, u in units_modes]
-    elif units or True:
+    elif units:
+        # No units element at all reads as no units, and keeps the big files quicker to load.
         out.append(f"<units>{escape(units)}</units>")
     out.append("</parameter>")
     return "".join(out)
