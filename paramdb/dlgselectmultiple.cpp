@@ -35,11 +35,8 @@ CDlgSelectMultiple::CDlgSelectMultiple(QWidget* parent)
       m_information(new QPlainTextEdit(this)), m_descriptionValue(new QLabel(this))
 {
     setWindowTitle(tr("Select Multiple Scope Parameters"));
+    // The list scrolls sideways as far as its longest line; Qt measures that itself.
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Wide enough for the longest line the list can hold.
-    m_list->setMinimumWidth(m_list->fontMetrics().horizontalAdvance(QStringLiteral(
-                                "CH99 #99.999 Node:(255.255.255.255).9 Analog xxxxxxxxxxxxxxxxxx")) /
-                            2);
 
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;

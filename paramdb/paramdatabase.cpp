@@ -306,7 +306,10 @@ void ParamDatabase::OpenItem(QStandardItem* item)
     if (!item || item == rootItem || !item->parent())
         return;
     if (item->parent() == rootItem) {
-        const int menu = ParamNumber::MenuNumberOfItem(item->text());
+        // Only the label up to its caption: a caption naming a module must not hide the number.
+        const QString text = item->text();
+        const qsizetype captionStart = text.indexOf(QLatin1String(" - "));
+        const int menu = ParamNumber::MenuNumberOfItem(captionStart < 0 ? text : text.left(captionStart + 2));
         if (menu < 0)
             return;
         removeChildren(item);

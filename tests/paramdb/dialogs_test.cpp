@@ -338,6 +338,14 @@ TEST_F(Multiple, TcpNodeAddressComesFromTheControl)
     EXPECT_EQ(dialog.nodeAddress(), QStringLiteral("(127.0.0.5)"));
     dialog.addressEdit()->setText(QStringLiteral("(127.0.0.9)"));
     EXPECT_EQ(dialog.nodeAddress(), QStringLiteral("(127.0.0.9)"));
+
+    // "Settings..." reads the protocol again and sets the address up for it.
+    dialog.setSettingsHandler([] { return 3; });
+    dialog.settingsButton()->click();
+    EXPECT_EQ(dialog.protocolId(), 3);
+    EXPECT_EQ(dialog.addressEdit()->protocol(), 3);
+    EXPECT_EQ(dialog.nodeAddress(), QStringLiteral("1"));
+    EXPECT_EQ(dialog.addressEdit()->text(), QStringLiteral("1"));
 }
 
 TEST_F(Multiple, LinesCarryKindCountTextNodeAndDescription)

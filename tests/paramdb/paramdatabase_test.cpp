@@ -42,6 +42,8 @@ const char* const kCurrentModel = R"(<?xml version="1.0" encoding="UTF-8"?>
     <menu num="17"><caption>Option Not Fitted</caption></menu>
     <menu num="15" option="VX-Resolver"><caption>Resolver</caption></menu>
     <menu num="24"><caption>Ethernet Setup</caption></menu>
+    <menu num="25"><caption>VX-Resolver Data</caption>
+      <parameter num="2"><caption>Resolver Angle</caption><units>deg</units></parameter></menu>
     <menu num="26" alpha="AA"><caption>Hidden</caption></menu>
   </parameterset>
   <optionset>
@@ -192,7 +194,7 @@ TEST_F(Database, MenuListFollowsTheModeFilter)
     EXPECT_EQ(childTexts(db.root()),
               (QStringList{"menu 01 - Speed Reference", "menu 03 - Frequency Slaving", "menu 04 - Current OL",
                            "menu 15 - Slot 15 setup", "menu 16 - Slot 16 setup", "menu 17 - Slot 17 setup",
-                           "menu 24 - Ethernet Setup"}));
+                           "menu 24 - Ethernet Setup", "menu 25 - VX-Resolver Data"}));
     EXPECT_EQ(childTexts(db.root()->child(0)), QStringList{"Child"});
 
     open(5, QStringLiteral("RFC-A"));
@@ -275,6 +277,9 @@ TEST_F(Database, SlotSetupMenusListOptionModulesAndOpenThem)
     EXPECT_EQ(childTexts(slot), DriveModels::OptionListItems(*DriveModels::SlotSetup(5, 15)));
     QStandardItem* ethernet = openItem(db.root(), QStringLiteral("menu 24 - Ethernet Setup"));
     EXPECT_EQ(childTexts(ethernet), QStringList{"Ethernet"});
+
+    QStandardItem* named = openItem(db.root(), QStringLiteral("menu 25 - VX-Resolver Data"));
+    EXPECT_EQ(childTexts(named), QStringList{"#25.002 - Resolver Angle"});
 
     QStandardItem* resolver = openItem(slot, QStringLiteral("VX-Resolver"));
     EXPECT_EQ(childTexts(resolver), (QStringList{"#15.001 - Module ID", "#15.010 - Turns"}));
