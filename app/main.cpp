@@ -17,8 +17,9 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
         int code = 0;
-        if (CQRLabApp::HandleRegistration(
-                arguments, QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(), code))
+        // The activation file must name this executable wherever it was started from.
+        const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        if (CQRLabApp::HandleRegistration(arguments, executable, code))
             return code;
     }
 

@@ -84,9 +84,10 @@ CMainFrame::CMainFrame(CQRLabApp& app) : m_app(app), m_mdi(new QMdiArea(this))
                    QMainWindow::AllowTabbedDocks);
 
     SettingsStore& settings = SettingsStore::instance();
+    // The palette first: set later it would repolish every widget already made.
+    ApplyTheme(*this, m_app.theme());
     buildStatusBar();
     buildMenus();
-    ApplyTheme(*this, m_app.theme());
     if (settings.readInt(kCommandBars, QStringLiteral("ToolbarVisible"), 1) == 0)
         m_toolbar->hide();
     if (settings.readInt(kSettings, QStringLiteral("StatusBarVisible"), 1) == 0)
@@ -95,6 +96,9 @@ CMainFrame::CMainFrame(CQRLabApp& app) : m_app(app), m_mdi(new QMdiArea(this))
 
     qApp->installEventFilter(this);
     m_rightControl = [this] { return m_rightControlDown; };
+    // The session is ending: a running recording stops, and the session may end.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this] { QMetaObject::invokeMethod(this, &CMainFrame::stopCommand, Qt::QueuedConnection); });
 
     if (!m_app.splashEnabled() || !CSplashWnd::ShowSplash(this, m_app.installFolder()))
         PostStartupHandoff();
@@ -308,6 +312,7 @@ CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
         QCoreApplication::postEvent(this, new RunStateEvent(view, static_cast<int>(s)));
     });
     frame->showMaximized();
+    setWindowTitle(QStringLiteral("Varnesk - %1").arg(frame->title()));
     if (!m_panesCreated)
         CreatePanes();
     else
@@ -342,6 +347,8 @@ void CMainFrame::onScopeClosing(CChildFrame* frame)
         SaveUserLayout();
     m_scopes.erase(it);
     m_app.DecrementScopeCount();
+    setWindowTitle(m_scopes.empty() ? QStringLiteral("Varnesk")
+                                    : QStringLiteral("Varnesk - %1").arg(m_scopes.back()->title()));
     if (m_app.openScopeCount() == 0 && m_scopes.empty())
         DestroyPanes();
     if (!m_closing)
@@ -662,6 +669,8 @@ void CMainFrame::closeEvent(QCloseEvent* e)
         scope->close();
     settings.sync();
     e->accept();
+    // Help and splash windows must not keep the program alive without its main window.
+    QCoreApplication::quit();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* e)

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
 
 namespace {
 
@@ -209,6 +210,12 @@ bool CQRLabApp::InitInstance()
 
     if (!m_commandLine.smokeTestOutput.isEmpty())
         runSmokeTest();
+    if (m_commandLine.exitWhenShown)
+        QTimer::singleShot(0, this, [] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     return true;
 }
 

@@ -32,9 +32,10 @@ QString commandLineText(const QStringList& arguments);
 struct CommandLine
 {
     QString fileToOpen;
-    bool automation = false; // started by D-Bus activation ("-Automation" or "-Embedding")
-    bool noSplash = false;   // "/nosplash"; automation also suppresses the splash
-    QString smokeTestOutput; // test-only "--smoke-test FOLDER": record, grab, exit
+    bool automation = false;    // started by D-Bus activation ("-Automation" or "-Embedding")
+    bool noSplash = false;      // "/nosplash"; automation also suppresses the splash
+    QString smokeTestOutput;    // test-only "--smoke-test FOLDER": record, grab, exit
+    bool exitWhenShown = false; // benchmark-only "--exit-when-shown": ends once the window is up
 };
 CommandLine parseCommandLine(const QStringList& arguments);
 
