@@ -78,8 +78,13 @@ TEST(SimModelTable, EveryOfferedDriveMenuParameterAnswers)
 
 TEST(SimModelTable, UnreadableFileGivesTheBuiltInTable)
 {
-    const auto table = SimTableFromDatabase(QStringLiteral("/nonexistent/x.xml"));
-    EXPECT_EQ(table.size(), SimDrives::builtInTable().size());
+    EXPECT_EQ(SimTableFromDatabase(QStringLiteral("/nonexistent/x.xml")).size(),
+              SimDrives::builtInTable().size());
+    EXPECT_EQ(SimTableForModel(kFolder, QStringLiteral("No_Such_Model")).size(),
+              SimDrives::builtInTable().size());
+    // The model is found by its stem, as the dialogs find it.
+    EXPECT_EQ(SimTableForModel(kFolder, QStringLiteral("halvern_d4")).size(),
+              SimTableFromDatabase(fileOfRow(5)).size());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "simmodeltable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -121,4 +122,17 @@ std::vector<SimDrives::Parameter> SimTableFromDatabase(const QString& path)
         return std::pair(a.menu, a.parameter) < std::pair(b.menu, b.parameter);
     });
     return table;
+}
+
+std::vector<SimDrives::Parameter> SimTableForModel(const QString& folder, const QString& stem)
+{
+    const QDir dir(folder);
+    const QStringList files =
+        dir.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Unsorted);
+    for (const QString& name : files) {
+        if (name.toUpper().contains(stem.toUpper()))
+            return SimTableFromDatabase(dir.filePath(name));
+    }
+    const std::span<const SimDrives::Parameter> builtIn = SimDrives::builtInTable();
+    return {builtIn.begin(), builtIn.end()};
 }

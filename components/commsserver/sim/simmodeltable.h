@@ -13,3 +13,8 @@
 // Option-module and slot-menu parameters are not included. An unreadable file gives the
 // built-in table alone.
 std::vector<SimDrives::Parameter> SimTableFromDatabase(const QString& path);
+
+// The table of the first "*.xml" file in `folder` whose name contains `stem` (compared
+// without regard to case), as the selection dialogs choose a model's file; the built-in
+// table when there is none.
+std::vector<SimDrives::Parameter> SimTableForModel(const QString& folder, const QString& stem);
