@@ -5,6 +5,7 @@
 #include "helpwindow.h"
 #include "languagelibrary.h"
 #include "mainframe.h"
+#include "splashwnd.h"
 
 #include "capture/chartrecorderview.h"
 #include "comms/comms.h"
@@ -206,6 +207,9 @@ bool CQRLabApp::InitInstance()
     else
         m_frame->show();
     m_frame->repaint();
+    // The splash came up with the frame; it stays in front of the window shown after it.
+    if (CSplashWnd* splash = CSplashWnd::current())
+        splash->raise();
     m_startupComplete = true;
 
     if (!m_commandLine.smokeTestOutput.isEmpty())

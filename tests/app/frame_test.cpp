@@ -4,6 +4,7 @@
 #include "app/layoutfile.h"
 #include "app/mainframe.h"
 #include "app/qrlabapp.h"
+#include "app/splashwnd.h"
 #include "capture/chartrecorderview.h"
 #include "isolatedfolders.h"
 #include "platform/settingsstore.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -349,4 +351,29 @@ TEST(AppStartup, MissingScopeFileIsReported)
     ASSERT_FALSE(prompt.shown.empty());
     EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Scope file does not exist"));
     EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Warning);
+}
+
+TEST(AppSplash, MissingPictureHandsOverAtOnceAndAKeyHidesTheSplash)
+{
+    const QString install = ownInstallFolder();
+    {
+        auto app = startApp({}); // splash wanted, but there is no picture
+        ASSERT_TRUE(app);
+        EXPECT_FALSE(CSplashWnd::current());
+        EXPECT_FALSE(app->skipStartupDialog());
+        QSignalSpy handoff(app->mainFrame(), &CMainFrame::startupHandoff);
+        EXPECT_TRUE(testsupport::waitFor([&] { return handoff.count() == 1; }));
+    }
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VARNESK_BUILD_DATA_DIR) + QStringLiteral("/Splash.bmp"),
+                            install + QStringLiteral("/Splash.bmp")));
+    auto app = startApp({});
+    ASSERT_TRUE(app);
+    CSplashWnd* splash = CSplashWnd::current();
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(CSplashWnd::VersionText(), QStringLiteral("Version 2.6.5.0"));
+    QSignalSpy handoff(app->mainFrame(), &CMainFrame::startupHandoff);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(app->mainFrame(), &press);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !CSplashWnd::current() && handoff.count() == 1; }));
 }
