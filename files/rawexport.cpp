@@ -1,5 +1,7 @@
 #include "rawexport.h"
 
+#include "decimaltext.h"
+
 #include "capture/channel.h"
 #include "platform/locale.h"
 
@@ -43,7 +45,7 @@ public:
             std::memcpy(p, m_separator.constData(), static_cast<std::size_t>(m_separator.size()));
             p += m_separator.size();
             char* number = p;
-            p = std::to_chars(p, end, values[i], std::chars_format::fixed, 3).ptr;
+            p = FormatFixed3(p, end, values[i]);
             if (m_decimal != ".") {
                 char* dot =
                     static_cast<char*>(std::memchr(number, '.', static_cast<std::size_t>(p - number)));
@@ -58,7 +60,7 @@ public:
         *p++ = '\r';
         *p++ = '\n';
         const std::size_t n = static_cast<std::size_t>(p - m_line.data());
-        return std::fwrite(m_line.data(), 1, n, m_file) == n;
+        return fwrite_unlocked(m_line.data(), 1, n, m_file) == n;
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "scopefile.h"
 
+#include "decimaltext.h"
+
 #include "capture/channel.h"
 #include "platform/initext.h"
 #include "platform/locale.h"
@@ -261,6 +263,8 @@ template <typename F> void SplitAfterTagPairs(Bytes line, F&& piece)
     }
 }
 
+// Applies every reading rule to each line as it comes. An element line in the writer's
+// own form holds nothing any rule but the sample rule looks for, so it takes fastLine.
 class Reader
 {
 public:
@@ -308,6 +312,42 @@ public:
         result.digitalSection = m_digitalSection;
         result.addresses = std::move(m_addresses);
         return result;
+    }
+
+    // A line at `p` that is `<E%d X="%d" Y="%.3f" />` exactly, up to its LF: the sample
+    // goes in and the result is past the LF. Nothing when the line has any other form.
+    const char* fastLine(const char* p, const char* end)
+    {
+        if (m_samplesEnded || end - p < 2 || p[0] != '<' || p[1] != 'E')
+            return nullptr;
+        const char* lineStart = p;
+        p += 2;
+        auto expect = [&](Bytes text) {
+            if (static_cast<std::size_t>(end - p) < text.size() ||
+                std::memcmp(p, text.data(), text.size()) != 0)
+                return false;
+            p += text.size();
+            return true;
+        };
+        std::uint64_t index = 0;
+        const int indexDigits = ReadDigits(p, end, index);
+        if (indexDigits == 0 || indexDigits > 10 || !expect(" X=\""))
+            return nullptr;
+        std::uint64_t time = 0;
+        const int timeDigits = ReadDigits(p, end, time);
+        if (timeDigits == 0 || timeDigits > 10)
+            return nullptr;
+        double value = 0.0;
+        if (!expect("\" Y=\"") || !ParsePlainDecimal(p, end, value) || !expect("\" />"))
+            return nullptr;
+        if (p < end && *p == '\r')
+            ++p;
+        if (p == end || *p != '\n' || p - lineStart >= kSampleLineLimit)
+            return nullptr;
+        const auto t = static_cast<std::int32_t>(static_cast<std::uint32_t>(time));
+        for (unsigned mask = m_openMask; mask != 0; mask &= mask - 1)
+            m_scope.channels[__builtin_ctz(mask)]->Push(t, value);
+        return p + 1;
     }
 
     void abandon()
@@ -420,9 +460,8 @@ private:
         const std::size_t yEnd = piece.find('"', y + 3);
         const Bytes yText = piece.substr(y + 3, yEnd == Bytes::npos ? Bytes::npos : yEnd - (y + 3));
         const double value = ParseReal(yText.data(), yText.data() + yText.size());
-        for (unsigned mask = m_openMask, i = 0; mask != 0; mask >>= 1, ++i)
-            if (mask & 1u)
-                m_scope.channels[i]->Push(time, value);
+        for (unsigned mask = m_openMask; mask != 0; mask &= mask - 1)
+            m_scope.channels[__builtin_ctz(mask)]->Push(time, value);
     }
 
     void open(int index, Bytes piece)
@@ -591,7 +630,7 @@ WriteResult Write(QIODevice& device, const Scope& scope, const QByteArray& addre
                 std::memcpy(p, "\" Y=\"", 5);
                 p += 5;
                 char* number = p;
-                p = std::to_chars(p, end - 8, s.value, std::chars_format::fixed, 3).ptr;
+                p = FormatFixed3(p, end - 8, s.value);
                 if (!pointSep) {
                     char* dot =
                         static_cast<char*>(std::memchr(number, '.', static_cast<std::size_t>(p - number)));
@@ -689,6 +728,80 @@ SaveResult Save(const QString& path, const Scope& scope, const QByteArray& addre
     return result;
 }
 
+namespace {
+
+// Cuts a byte stream into lines at LF, CR LF read as LF, each kept up to the settings
+// line limit, and hands them to the reader; element lines in the writer's form take a
+// fused path that finds the line end while parsing it.
+class LineSplitter
+{
+public:
+    explicit LineSplitter(Reader& reader) : m_reader(reader) {}
+
+    void feed(const char* p, const char* end)
+    {
+        while (p < end) {
+            if (m_carry.empty() && !m_overflow) {
+                if (const char* next = m_reader.fastLine(p, end)) {
+                    p = next;
+                    continue;
+                }
+                const char* lf =
+                    static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                if (lf) {
+                    deliver(Bytes(p, static_cast<std::size_t>(lf - p)));
+                    p = lf + 1;
+                    continue;
+                }
+            }
+            const char* lf =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* stop = lf ? lf : end;
+            // One character beyond the limit is kept so that a CR before the LF can be told apart.
+            const std::size_t room =
+                kSettingsLineLimit + 1 > m_carry.size() ? kSettingsLineLimit + 1 - m_carry.size() : 0;
+            const std::size_t take = std::min<std::size_t>(room, static_cast<std::size_t>(stop - p));
+            m_carry.append(p, take);
+            if (take < static_cast<std::size_t>(stop - p))
+                m_overflow = true;
+            if (lf)
+                flushCarry();
+            p = lf ? lf + 1 : end;
+        }
+    }
+
+    void finish()
+    {
+        if (!m_carry.empty() || m_overflow)
+            flushCarry();
+    }
+
+private:
+    void deliver(Bytes text)
+    {
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        m_reader.line(text);
+    }
+    void flushCarry()
+    {
+        if (m_overflow) {
+            m_carry.resize(kSettingsLineLimit);
+            m_reader.line(m_carry);
+        } else {
+            deliver(m_carry);
+        }
+        m_carry.clear();
+        m_overflow = false;
+    }
+
+    Reader& m_reader;
+    std::string m_carry;
+    bool m_overflow = false;
+};
+
+} // namespace
+
 ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
 {
     const qint64 size = device.isSequential() ? -1 : device.size();
@@ -696,67 +809,29 @@ ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
     const std::uint64_t bound =
         std::max<std::uint64_t>(size > 0 ? static_cast<std::uint64_t>(size) / 16 : 0, 1u << 16);
     Reader reader(scope, bound);
-
-    // Whole-file reads are what costs; a small file needs no large block.
-    const qint64 kChunk = size >= 0 ? std::clamp<qint64>(size + 1, 4096, 1 << 20) : (1 << 20);
-    QByteArray chunk(kChunk, Qt::Uninitialized);
-    std::string carry; // the start of a line that runs across chunks, at most the longest kept part
-    bool carryOverflow = false;
-    qint64 done = 0;
-    auto emitLine = [&](Bytes text) {
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        reader.line(text);
+    LineSplitter splitter(reader);
+    constexpr qint64 kBlock = 1 << 20;
+    auto cancelled = [&] {
+        reader.abandon();
+        ReadResult result;
+        result.cancelled = true;
+        return result;
     };
+
+    // A small file needs no large block.
+    const qint64 blockSize = size >= 0 ? std::clamp<qint64>(size + 1, 4096, kBlock) : kBlock;
+    QByteArray block(blockSize, Qt::Uninitialized);
+    qint64 done = 0;
     while (true) {
-        const qint64 got = device.read(chunk.data(), kChunk);
+        const qint64 got = device.read(block.data(), blockSize);
         if (got <= 0)
             break;
         done += got;
-        const char* p = chunk.constData();
-        const char* end = p + got;
-        while (p < end) {
-            const char* lf =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            const char* stop = lf ? lf : end;
-            if (carry.empty() && !carryOverflow && lf) {
-                emitLine(Bytes(p, static_cast<std::size_t>(lf - p)));
-            } else {
-                // Keep one character beyond the limit so that a CR before the LF can be told apart.
-                const std::size_t room =
-                    kSettingsLineLimit + 1 > carry.size() ? kSettingsLineLimit + 1 - carry.size() : 0;
-                const std::size_t take = std::min<std::size_t>(room, static_cast<std::size_t>(stop - p));
-                carry.append(p, take);
-                if (take < static_cast<std::size_t>(stop - p))
-                    carryOverflow = true;
-                if (lf) {
-                    if (carryOverflow) {
-                        carry.resize(kSettingsLineLimit);
-                        reader.line(carry);
-                    } else {
-                        emitLine(carry);
-                    }
-                    carry.clear();
-                    carryOverflow = false;
-                }
-            }
-            p = lf ? lf + 1 : end;
-        }
-        if (progress && !progress(done, size)) {
-            reader.abandon();
-            ReadResult cancelled;
-            cancelled.cancelled = true;
-            return cancelled;
-        }
+        splitter.feed(block.constData(), block.constData() + got);
+        if (progress && !progress(done, size))
+            return cancelled();
     }
-    if (!carry.empty() || carryOverflow) {
-        if (carryOverflow) {
-            carry.resize(kSettingsLineLimit);
-            reader.line(carry);
-        } else {
-            emitLine(carry);
-        }
-    }
+    splitter.finish();
     return reader.finish();
 }
 

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,9 @@ struct Data
                 c.Push(static_cast<std::int32_t>(k * 10), value);
             }
         }
+        // Every benchmark can run alone: the file the readers take exists from the start.
+        ScopeFile::Save(scopePath, source.scope, {}, true);
+        RawExport::ExportRawData(exportPath, {}, {});
     }
     static Data& get()
     {
@@ -114,26 +119,31 @@ void Save(benchmark::State& state)
     state.counters["ratio"] = save / floor;
 }
 
+// The machine is shared: the best of three runs of the load and of its floor.
 void Load(benchmark::State& state)
 {
     Data& d = Data::get();
-    double load = 0;
+    double load = 1e9;
     for (auto _ : state) {
         Channels target;
         QFile file(d.scopePath);
         file.open(QIODevice::ReadOnly);
         const auto start = std::chrono::steady_clock::now();
         const ScopeFile::ReadResult r = ScopeFile::Read(file, target.scope);
-        load = Seconds(start);
-        state.SetIterationTime(load);
+        const double seconds = Seconds(start);
+        load = std::min(load, seconds);
+        state.SetIterationTime(seconds);
         if (!r.ok || target.owned[11]->heldCount() != kSamples)
             state.SkipWithError("load failed");
     }
     const std::string wc = "wc -l '" + d.scopePath.toStdString() + "' > /dev/null";
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(wc.c_str()) != 0)
-        state.SkipWithError("wc failed");
-    const double floor = Seconds(start);
+    double floor = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(wc.c_str()) != 0)
+            state.SkipWithError("wc failed");
+        floor = std::min(floor, Seconds(start));
+    }
     state.counters["load_s"] = load;
     state.counters["wc_l_floor_s"] = floor;
     state.counters["ratio"] = load / floor;
@@ -157,13 +167,16 @@ void LoadPeakMemory(benchmark::State& state)
                                 "' --load-peak '" + d.scopePath.toStdString() + "'";
         std::FILE* child = ::popen(cmd.c_str(), "r");
         long grownKb = -1;
-        if (!child || std::fscanf(child, "%ld", &grownKb) != 1)
+        double user = 0, system = 0;
+        if (!child || std::fscanf(child, "%ld %lf %lf", &grownKb, &user, &system) != 3)
             state.SkipWithError("child failed");
         if (child)
             ::pclose(child);
         const double fileMb = QFileInfo(d.scopePath).size() / 1e6;
         const double sampleMb = kChannels * double(kSamples) * sizeof(Sample) / 1e6;
         state.counters["peak_MB"] = grownKb * 1024 / 1e6;
+        state.counters["child_user_s"] = user;
+        state.counters["child_sys_s"] = system;
         state.counters["samples_MB"] = sampleMb;
         state.counters["file_MB"] = fileMb;
         state.counters["goal_MB"] = 1.5 * sampleMb + fileMb;
@@ -201,7 +214,7 @@ void MergedExport(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Save)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Load)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Load)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadPeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MergedExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -214,10 +227,17 @@ int main(int argc, char** argv)
         QFile file(QString::fromLocal8Bit(argv[2]));
         if (!file.open(QIODevice::ReadOnly) || !ScopeFile::Read(file, target.scope).ok)
             return 1;
-        std::printf("%ld\n", StatusKb("VmHWM:") - before);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("%ld %f %f\n", StatusKb("VmHWM:") - before,
+                    usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
+                    usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6);
         return 0;
     }
     QCoreApplication app(argc, argv);
+    // Leaves the benchmark's scope file at a path, for profiling the load on its own.
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
+        return QFile::copy(Data::get().scopePath, QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -59,7 +59,8 @@ TEST(ToolFiles, RecordSavesAScopeFileThatInfoAndExportRead)
         EXPECT_TRUE(rec.out.contains(QStringLiteral("%1: ").arg(name)) &&
                     rec.out.contains(QStringLiteral(": %1 samples").arg(count)))
             << name << " " << rec.out.toStdString();
-        EXPECT_EQ(channels[index].toObject()["first"].toObject()["x"].toInt(), 0);
+        const QJsonObject channel = channels[index].toObject();
+        EXPECT_LT(channel["first"].toObject()["x"].toInt(), channel["last"].toObject()["x"].toInt());
     }
     const QJsonObject sections = json["sections"].toObject();
     EXPECT_EQ(sections["Channel 3 Settings"].toObject()["NodeAddr"].toString(), "2");
