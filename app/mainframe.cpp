@@ -155,8 +155,11 @@ QAction* CMainFrame::addCommand(QMenu* menu, int id, const QString& text, const 
     action->setData(id);
     const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
     action->setStatusTip(cut < 0 ? prompt : prompt.left(cut));
-    if (cut >= 0)
+    if (cut >= 0) {
+        // Toolbar buttons show the short name after the line break, as their tooltip does.
         action->setToolTip(prompt.mid(cut + 1));
+        action->setIconText(prompt.mid(cut + 1));
+    }
     if (menu)
         menu->addAction(action);
     else

@@ -297,16 +297,20 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path)
                                                        "time to load.\nDo you really want to do this?"),
                                         UserPrompt::Icon::Question))
         return nullptr;
+    if (!m_readScope) {
+        UserPrompt::current().message(QStringLiteral("Unable to read the scope file %1.").arg(path),
+                                      UserPrompt::Icon::Warning);
+        return nullptr;
+    }
     if (m_frame) {
         for (CChildFrame* scope : m_frame->scopes())
             scope->close();
     }
-    // Reading scope files arrives with the scope document; until then the new empty
-    // scope stays open and nothing counts as opened.
-    NewEmptyScope();
-    UserPrompt::current().message(QStringLiteral("Unable to read the scope file %1.").arg(path),
-                                  UserPrompt::Icon::Warning);
-    return nullptr;
+    CChildFrame* scope = NewEmptyScope();
+    if (!scope || !m_readScope(*scope, path))
+        return nullptr; // the new empty scope stays open
+    SettingsStore::instance().addRecentFile(path);
+    return scope;
 }
 
 CHelpWindow* CQRLabApp::helpWindow()

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CChildFrame;
@@ -76,6 +77,10 @@ public:
     CChildFrame* NewEmptyScope();
     // Opens a scope file; nullptr when nothing was opened (the reason was shown).
     CChildFrame* OpenScopeFile(const QString& path);
+    // Reads a scope file into a new scope; the scope document supplies it. Without a
+    // reader no file can be opened and the active scope is left as it is.
+    using ScopeReader = std::function<bool(CChildFrame& scope, const QString& path)>;
+    void setScopeReader(ScopeReader reader) { m_readScope = std::move(reader); }
 
     // Help: contents, index, full-text search, a dialog's topic.
     CHelpWindow* helpWindow();
@@ -107,6 +112,7 @@ private:
     std::unique_ptr<QTranslator> m_translator;
     QPointer<CMainFrame> m_frame;
     QPointer<CHelpWindow> m_help;
+    ScopeReader m_readScope;
     int m_exitCode = 0;
     int m_openScopes = 0;
     int m_untitledCount = 0;

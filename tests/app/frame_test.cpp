@@ -377,3 +377,49 @@ TEST(AppSplash, MissingPictureHandsOverAtOnceAndAKeyHidesTheSplash)
     QCoreApplication::sendEvent(app->mainFrame(), &press);
     EXPECT_TRUE(testsupport::waitFor([&] { return !CSplashWnd::current() && handoff.count() == 1; }));
 }
+
+TEST(AppOpen, ScopeFileSizeQuestionAndReader)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CChildFrame* first = app->mainFrame()->activeScope();
+    auto writeLines = [](const QString& path, int lines) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(lines, '\n'));
+    };
+    const QString exact = testsupport::isolatedRoot() + QStringLiteral("/exact.sco");
+    const QString over = testsupport::isolatedRoot() + QStringLiteral("/over.sco");
+    writeLines(exact, 500000);
+    writeLines(over, 500001);
+
+    // Without a reader nothing is opened and the active scope stays.
+    EXPECT_FALSE(app->OpenScopeFile(exact));
+    EXPECT_EQ(app->mainFrame()->activeScope(), first);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].kind, ScriptedUserPrompt::Shown::Kind::Message);
+
+    QStringList read;
+    app->setScopeReader([&](CChildFrame&, const QString& path) {
+        read << path;
+        return true;
+    });
+    prompt.shown.clear();
+    CChildFrame* opened = app->OpenScopeFile(exact); // exactly 500,000 line breaks: no question
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_EQ(read, QStringList{exact});
+    EXPECT_EQ(SettingsStore::instance().recentFiles().value(0), exact);
+    EXPECT_TRUE(testsupport::waitFor([&] { return app->mainFrame()->scopes().size() == 1; }));
+    EXPECT_EQ(app->openScopeCount(), 1);
+
+    prompt.answers = {false};
+    EXPECT_FALSE(app->OpenScopeFile(over)); // one more asks, and No opens nothing
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text,
+              QStringLiteral("Chosen scope file is very large and may take a long time to "
+                             "load.\nDo you really want to do this?"));
+    EXPECT_EQ(app->mainFrame()->activeScope(), opened);
+    EXPECT_EQ(read.size(), 1);
+}
