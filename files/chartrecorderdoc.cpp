@@ -6,6 +6,7 @@
 #include "capture/recordingengine.h"
 #include "comms/comms.h"
 #include "components/address/addressbook.h"
+#include "platform/folders.h"
 #include "platform/initext.h"
 #include "platform/settingsstore.h"
 #include "platform/tempfile.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -323,4 +326,80 @@ bool CChartRecorderDoc::SaveRawData(const QString& path, bool headings, bool dig
         }
     }
     return ok;
+}
+
+bool CChartRecorderDoc::ConfirmOpen(const QString& path)
+{
+    UserPrompt& prompt = UserPrompt::current();
+    if (!QFileInfo::exists(path)) {
+        prompt.message(QStringLiteral("Scope file does not exist"), UserPrompt::Icon::Warning);
+        return false;
+    }
+    if (CountLineBreaks(path) > 500000)
+        return prompt.question(QStringLiteral("Chosen scope file is very large and may take a long time to "
+                                              "load.\nDo you really want to do this?"),
+                               UserPrompt::Icon::Question);
+    return true;
+}
+
+qint64 CChartRecorderDoc::CountLineBreaks(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    qint64 count = 0;
+    for (qint64 got; (got = file.read(block.data(), block.size())) > 0;)
+        count += std::count(block.constData(), block.constData() + got, '\n');
+    return count;
+}
+
+UserPrompt::FileRequest CChartRecorderDoc::OpenScopeRequest()
+{
+    UserPrompt::FileRequest request;
+    request.title = QStringLiteral("Open Scope");
+    request.filter = QStringLiteral("Varnesk and Corvex data files (*.sco, *.dat) | *.sco;*.dat||");
+    request.mustExist = true;
+    return request;
+}
+
+UserPrompt::FileRequest CChartRecorderDoc::OpenPresetRequest()
+{
+    UserPrompt::FileRequest request;
+    request.title = QStringLiteral("Open Pre-configured Scope");
+    request.filter = QStringLiteral("Varnesk data files (*.sco) | *.sco||");
+    request.folder = Folders::installFolder() + QStringLiteral("/presets/*.sco");
+    request.mustExist = true;
+    return request;
+}
+
+std::optional<QString> CChartRecorderDoc::InfoPreview(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !path.contains(QStringLiteral(".sco")) || !info.exists() || info.isDir())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    // The "[User Data]" section up to the end of the settings text, read as a settings file.
+    QByteArray section;
+    bool inside = false;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (!inside && line == "[User Data]")
+            inside = true;
+        else if (inside && line == "]]>")
+            break;
+        if (inside)
+            section += line + '\n';
+    }
+    const IniText ini = IniText::fromText(section);
+    const int length = ini.readInt(QStringLiteral("User Data"), QStringLiteral("Info Length"), 0);
+    if (length < 1 || length > 10000)
+        return QString();
+    const std::optional<QByteArray> bytes =
+        ini.readStruct(QStringLiteral("User Data"), QStringLiteral("Info"), length);
+    return bytes ? QString::fromUtf8(*bytes) : QString();
 }

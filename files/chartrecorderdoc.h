@@ -2,10 +2,13 @@
 
 #include "scopefile.h"
 
+#include "platform/userprompt.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class RecordingEngine;
 
@@ -62,6 +65,18 @@ public:
 
     // The name Save As proposes: the path, with ".dat" turned into ".sco".
     static QString ProposedSaveName(const QString& path);
+
+    // Before a file is opened by path: a missing file is reported, and a file of more than
+    // 500,000 line breaks opens only when the user says so. True when opening goes on.
+    static bool ConfirmOpen(const QString& path);
+    // Line feeds in the file, counted in blocks of 1 MiB; -1 when it cannot be read.
+    static qint64 CountLineBreaks(const QString& path);
+    // The file dialogs of the Open and Open Pre-configured Scope commands.
+    static UserPrompt::FileRequest OpenScopeRequest();
+    static UserPrompt::FileRequest OpenPresetRequest();
+    // The scope information text that the open dialog previews for a selected name;
+    // nothing when the name is not an existing ".sco" file (the preview stays as it was).
+    static std::optional<QString> InfoPreview(const QString& path);
 
 signals:
     // The status bar's "Status" pane; empty clears it.

@@ -209,3 +209,35 @@ TEST_F(DocTest, SaveRawDataAsksForTheFileAndKeepsTheHeadingsChoice)
     EXPECT_FALSE(doc.SaveRawData(dir.filePath("no/raw.csv"), false, true));
     EXPECT_EQ(prompt.texts().size(), 2); // analog and digital tables each report it
 }
+
+TEST_F(DocTest, OpeningAsksBeforeAFileOfMoreThan500000LineBreaks)
+{
+    EXPECT_FALSE(CChartRecorderDoc::ConfirmOpen(dir.filePath("none.sco")));
+    const QString exact = dir.filePath("exact.sco");
+    WriteAll(exact, QByteArray(500000, '\n'));
+    EXPECT_TRUE(CChartRecorderDoc::ConfirmOpen(exact));
+    const QString more = dir.filePath("more.sco");
+    WriteAll(more, QByteArray(500001, '\n'));
+    prompt.answers.push_back(false);
+    EXPECT_FALSE(CChartRecorderDoc::ConfirmOpen(more));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{
+                  "Scope file does not exist",
+                  "Chosen scope file is very large and may take a long time to load.\nDo you really want to "
+                  "do this?"}));
+}
+
+TEST_F(DocTest, TheOpenDialogPreviewsTheSavedInformationText)
+{
+    doc.setScopeInfo(QStringLiteral("Rig 4, \u00b5 drive"));
+    const QString path = dir.filePath("p.sco");
+    ASSERT_TRUE(doc.SaveScope(path, false));
+    EXPECT_EQ(CChartRecorderDoc::InfoPreview(path),
+              std::optional<QString>(QStringLiteral("Rig 4, \u00b5 drive")));
+    EXPECT_EQ(CChartRecorderDoc::InfoPreview(dir.path()), std::nullopt);
+    EXPECT_EQ(CChartRecorderDoc::InfoPreview(dir.filePath("none.sco")), std::nullopt);
+    const QString noInfo = dir.filePath("q.sco");
+    doc.setScopeInfo({});
+    ASSERT_TRUE(doc.SaveScope(noInfo, false));
+    EXPECT_EQ(CChartRecorderDoc::InfoPreview(noInfo), std::optional<QString>(QString()));
+}
