@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -264,8 +265,13 @@ void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>
                         .writeInt(QStringLiteral("port"), QStringLiteral("Protocol"), entry.protocol);
                 if (m_protocolHandler)
                     m_protocolHandler(entry.protocol);
-                else if (m_engine.comms().server())
-                    m_engine.comms().SetProtocol(entry.protocol);
+                else if (m_engine.comms().server()) {
+                    // A server that refuses the protocol must not cost the user the file.
+                    try {
+                        m_engine.comms().SetProtocol(entry.protocol);
+                    } catch (const std::exception&) {
+                    }
+                }
                 emit protocolLoaded(entry.protocol);
             }
             AddressBook::SaveAddress(m_addressesFile, key, entry);
