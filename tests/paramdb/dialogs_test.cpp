@@ -207,8 +207,9 @@ TEST_F(Dialogs, OkParsesTheTypedText)
             EXPECT_TRUE(prompt.shown.empty()) << c.typed;
             EXPECT_EQ(dialog.typedText(), QString::fromLatin1(c.typed));
             EXPECT_EQ(dialog.letterFlag(), c.letter) << c.typed;
-            if (c.letter)
+            if (c.letter) {
                 EXPECT_EQ(dialog.parameterText(), QString::fromLatin1(c.parameterText));
+            }
         } else {
             ASSERT_EQ(prompt.shown.size(), 1u) << c.typed;
             EXPECT_EQ(prompt.shown[0].text, QStringLiteral("Please select a parameter then click OK."));
