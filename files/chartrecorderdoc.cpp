@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -98,8 +99,9 @@ bool CChartRecorderDoc::SaveScope(const QString& path, bool withSamples)
     if (withSamples)
         emit progressShown(QStringLiteral("\r\nSaving scope data, please wait..."));
     const ScopeFile::SaveResult saved = ScopeFile::Save(path, scope(), addressText, withSamples);
+    // The saving box stays two seconds after the write, so that it is seen at all.
     if (withSamples)
-        emit progressHidden();
+        QTimer::singleShot(2000, this, [this] { emit progressHidden(); });
     if (saved.status == ScopeFile::SaveStatus::CannotCreate) {
         prompt.message(QStringLiteral("File could not be opened: error code=%1\n").arg(saved.cause),
                        UserPrompt::Icon::Warning);

@@ -81,7 +81,7 @@ public:
 signals:
     // The status bar's "Status" pane; empty clears it.
     void statusTextChanged(const QString& text);
-    // The loading / saving box: shown with its text, then hidden.
+    // The loading / saving box: shown with its text, then hidden (two seconds after a save).
     void progressShown(const QString& text);
     void progressHidden();
     // The document's data changed under the view: replot and refresh every panel.
