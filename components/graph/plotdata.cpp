@@ -1,7 +1,11 @@
 #include "plotdata.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 PlotData::PlotData(qsizetype capacity) : m_capacity(std::max<qsizetype>(capacity, 0)) {}
 PlotData::~PlotData() = default;
@@ -38,20 +42,61 @@ bool PlotData::append(std::span<const double> x, std::span<const double> y)
 
 void PlotData::clear()
 {
-    if (!m_blocks.empty() && !m_spare)
-        m_spare = std::move(m_blocks.front());
     m_blocks.clear();
     m_head = 0;
     m_size = 0;
     m_monotonic = true;
     ++m_version;
+    releaseMemory();
 }
 
-std::unique_ptr<PlotData::Block> PlotData::takeBlock()
+void PlotData::resetEmpty()
 {
-    if (m_spare)
-        return std::move(m_spare);
-    return std::make_unique_for_overwrite<Block>();
+    m_free.insert(m_free.end(), m_blocks.begin(), m_blocks.end());
+    m_blocks.clear();
+    m_head = 0;
+    m_size = 0;
+    m_monotonic = true;
+}
+
+void PlotData::FreeMemory::operator()(void* p) const
+{
+    std::free(p);
+}
+
+void PlotData::releaseMemory()
+{
+    m_free.clear();
+    m_chunks.clear();
+    m_chunkBytes = 0;
+}
+
+PlotData::Block* PlotData::takeBlock()
+{
+    if (m_free.empty()) {
+        // A long chart takes its blocks from 2 MB chunks the kernel may back with huge
+        // pages: a walk over all columns touches a few pages per column, and with small pages
+        // the page-table walks cost more than the reads. A short chart takes one at a time.
+        constexpr size_t hugePage = size_t(2) << 20;
+        constexpr size_t perChunk = hugePage / sizeof(Block);
+        const bool large = m_capacity >= qsizetype(perChunk / 2) * BlockSize;
+        const size_t count = large ? perChunk : 1;
+        const size_t bytes = large ? hugePage : (sizeof(Block) + 63) / 64 * 64;
+        void* memory = std::aligned_alloc(large ? hugePage : 64, bytes);
+        if (!memory)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        if (large)
+            madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+        m_chunks.emplace_back(memory);
+        m_chunkBytes += qsizetype(bytes);
+        for (size_t i = count; i-- > 0;)
+            m_free.push_back(new (static_cast<std::byte*>(memory) + i * sizeof(Block)) Block);
+    }
+    Block* b = m_free.back();
+    m_free.pop_back();
+    return b;
 }
 
 void PlotData::push(double x, double y)
@@ -93,12 +138,12 @@ void PlotData::dropFront(qsizetype count)
     m_head += count;
     m_size -= count;
     while (m_head >= BlockSize) {
-        m_spare = std::move(m_blocks.front());
+        m_free.push_back(m_blocks.front());
         m_blocks.pop_front();
         m_head -= BlockSize;
     }
     if (m_size == 0)
-        clear();
+        resetEmpty();
 }
 
 void PlotData::prefetch(qsizetype i) const
@@ -247,6 +292,5 @@ MinMax PlotData::xRange() const
 
 qsizetype PlotData::memoryBytes() const
 {
-    const qsizetype blocks = qsizetype(m_blocks.size()) + (m_spare ? 1 : 0);
-    return blocks * qsizetype(sizeof(Block)) + qsizetype(sizeof(*this));
+    return m_chunkBytes + qsizetype(sizeof(*this));
 }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <vector>
 
 // The smallest and largest of a set of values; empty while min > max. NaN is never taken in.
 struct MinMax
@@ -110,10 +111,20 @@ private:
     template <typename Pred> qsizetype partitionPoint(Pred pred) const;
     void push(double x, double y);
     void dropFront(qsizetype count);
-    std::unique_ptr<Block> takeBlock();
+    Block* takeBlock();
+    void releaseMemory();
+    void resetEmpty(); // keeps the memory
 
-    std::deque<std::unique_ptr<Block>> m_blocks;
-    std::unique_ptr<Block> m_spare; // keeps a steady scroll-out free of allocation
+    struct FreeMemory
+    {
+        void operator()(void* p) const;
+    };
+    std::deque<Block*> m_blocks;
+    // Blocks come from chunks this store owns; scrolled-out blocks wait in m_free for reuse,
+    // so a steady scroll-out allocates nothing.
+    std::vector<std::unique_ptr<void, FreeMemory>> m_chunks;
+    std::vector<Block*> m_free;
+    qsizetype m_chunkBytes = 0;
     qsizetype m_capacity = 0;
     qsizetype m_head = 0; // offset of the oldest point in the first block
     qsizetype m_size = 0;

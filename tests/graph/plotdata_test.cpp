@@ -46,7 +46,8 @@ TEST(PlotData, ScrollOutKeepsExactlyTheNewestPointsInOrder)
                           {10000, 25000, 25000},
                           {1, 7, 100},
                           {PlotData::BlockSize, PlotData::BlockSize, 5 * PlotData::BlockSize},
-                          {3 * PlotData::BlockSize + 5, 1000, 20000}};
+                          {3 * PlotData::BlockSize + 5, 1000, 20000},
+                          {100000, 7000, 250000}}; // a long chart, whose memory comes in large chunks
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "capacity " << c.capacity << " block " << c.blockSize);
         PlotData d(c.capacity);
@@ -90,43 +91,49 @@ TEST(PlotData, RejectsMismatchedBlocksAndSkipsPointsWithoutAFiniteTime)
 
 TEST(PlotData, PyramidRangesMatchAScanAfterScrollOut)
 {
-    std::mt19937 rng(42);
-    std::normal_distribution<double> value(0.0, 100.0);
-    PlotData d(3 * PlotData::BlockSize + 123);
-    std::vector<double> all;
-    // Odd-sized appends so the oldest point sits mid-group and mid-block, with NaN gaps.
-    for (int tick = 0; tick < 400; ++tick) {
-        std::vector<double> x(97), y(97);
-        for (size_t i = 0; i < x.size(); ++i) {
-            x[i] = double(all.size());
-            y[i] = (all.size() % 1000 == 17) ? NAN : value(rng);
-            all.push_back(y[i]);
+    // A short chart and a long one (its memory comes in large chunks); in both the oldest
+    // point ends up mid-group and mid-block, and NaN gaps are mixed in.
+    for (const qsizetype capacity : {qsizetype(3 * PlotData::BlockSize + 123), qsizetype(100003)}) {
+        SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+        std::mt19937 rng(42);
+        std::normal_distribution<double> value(0.0, 100.0);
+        PlotData d(capacity);
+        std::vector<double> all;
+        while (qsizetype(all.size()) < capacity * 5 / 2) {
+            std::vector<double> x(97), y(97);
+            for (size_t i = 0; i < x.size(); ++i) {
+                x[i] = double(all.size());
+                y[i] = (all.size() % 1000 == 17) ? NAN : value(rng);
+                all.push_back(y[i]);
+            }
+            d.append(x, y);
         }
-        d.append(x, y);
-    }
-    const qsizetype n = d.size();
-    const qsizetype offset = qsizetype(all.size()) - n;
-    std::uniform_int_distribution<qsizetype> index(0, n);
-    for (int k = 0; k < 2000; ++k) {
-        qsizetype a = index(rng), b = index(rng);
-        if (a > b)
-            std::swap(a, b);
+        const qsizetype n = d.size();
+        ASSERT_EQ(n, capacity);
+        const qsizetype offset = qsizetype(all.size()) - n;
+        std::uniform_int_distribution<qsizetype> index(0, n);
+        const int queries = capacity > 50000 ? 200 : 2000;
+        for (int k = 0; k < queries; ++k) {
+            qsizetype a = index(rng), b = index(rng);
+            if (a > b)
+                std::swap(a, b);
+            MinMax expected;
+            for (qsizetype i = a; i < b; ++i)
+                expected.add(all[offset + i]);
+            const MinMax got = d.yRange(a, b);
+            ASSERT_EQ(got.isEmpty(), expected.isEmpty()) << a << ".." << b;
+            if (!expected.isEmpty()) {
+                ASSERT_EQ(got.min, expected.min) << a << ".." << b;
+                ASSERT_EQ(got.max, expected.max) << a << ".." << b;
+            }
+        }
+        const MinMax whole = d.yRange(0, n);
         MinMax expected;
-        for (qsizetype i = a; i < b; ++i)
-            expected.add(all[offset + i]);
-        const MinMax got = d.yRange(a, b);
-        ASSERT_EQ(got.isEmpty(), expected.isEmpty()) << a << ".." << b;
-        if (!expected.isEmpty()) {
-            ASSERT_EQ(got.min, expected.min) << a << ".." << b;
-            ASSERT_EQ(got.max, expected.max) << a << ".." << b;
-        }
+        for (qsizetype i = offset; i < qsizetype(all.size()); ++i)
+            expected.add(all[i]);
+        EXPECT_EQ(whole.min, expected.min);
+        EXPECT_EQ(whole.max, expected.max);
     }
-    const MinMax whole = d.yRange(0, n);
-    MinMax expected;
-    for (qsizetype i = offset; i < qsizetype(all.size()); ++i)
-        expected.add(all[i]);
-    EXPECT_EQ(whole.min, expected.min);
-    EXPECT_EQ(whole.max, expected.max);
 }
 
 TEST(PlotData, SearchesFindTimesAcrossBlocksAndRepeats)
