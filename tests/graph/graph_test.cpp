@@ -48,7 +48,7 @@ void expectNear(double got, double want, double unitsPerPixel)
 
 } // namespace
 
-TEST_F(GraphTest, ObjectsAreReachedByTheirContractNames)
+TEST_F(GraphTest, ObjectsAreReachedByTheirNamesAndIndexes)
 {
     graph.setPlotCount(8);
     graph.setCaptionCount(8);
