@@ -47,7 +47,8 @@ std::unique_ptr<CGraph> makeGraph(qsizetype n, bool noise = true)
     return graph;
 }
 
-void redraw(benchmark::State& state, Decimation mode, bool lastSecondOnly, bool noise = true)
+void redraw(benchmark::State& state, Decimation mode, bool lastSecondOnly, bool noise = true,
+            bool painterLines = false)
 {
     const qsizetype n = state.range(0);
     const auto graph = makeGraph(n, noise);
@@ -63,6 +64,8 @@ void redraw(benchmark::State& state, Decimation mode, bool lastSecondOnly, bool 
     for (auto _ : state) {
         graph->xAxis().setMinMax(graph->xAxis().minimum(), right + (++frame % 2) * 1e-6);
         QPainter painter(&image);
+        if (painterLines)
+            painter.setClipRect(image.rect()); // a clipped painter draws the lines itself
         graph->render(painter, QRectF(0, 0, 1920, 1080), options);
     }
     state.counters["points"] = double(n * plots);
@@ -128,6 +131,18 @@ void BM_FullRedrawEveryPoint(benchmark::State& state)
 }
 BENCHMARK(BM_FullRedrawEveryPoint)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Comparison: every point drawn by the painter's own polyline, as a plot widget without
+// decimation does.
+void BM_FullRedrawPainterEveryPoint(benchmark::State& state)
+{
+    redraw(state, Decimation::EveryPoint, false, true, true);
+}
+BENCHMARK(BM_FullRedrawPainterEveryPoint)
+    ->Arg(10000)
+    ->Arg(2000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
 // One plot tick: a block of 50 new points for each of 12 plots, old points scrolling out
 // beyond the chart length, and the time axis moved as the scope view does.
 void BM_AppendTick(benchmark::State& state)
@@ -163,9 +178,10 @@ void BM_BytesPerPoint(benchmark::State& state)
 {
     const qsizetype n = state.range(0);
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
+        // In-heap and mapped allocations both: large chunks are mapped.
+        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
         const auto graph = makeGraph(n);
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
         qsizetype counted = 0;
         for (int p = 1; p <= plots; ++p)
             counted += graph->plot(p)->data().memoryBytes();
