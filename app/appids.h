@@ -32,6 +32,31 @@ inline constexpr int kHelpContents = 32782;
 inline constexpr int kHelpIndex = 57666;
 inline constexpr int kHelpSearch = 32784;
 inline constexpr int kAppAbout = 57664;
+inline constexpr int kFileOpen = 34001;
+inline constexpr int kFileOpenPreset = 32833;
+inline constexpr int kFileSave = 34002;
+inline constexpr int kFileSaveAs = 34003;
+inline constexpr int kFileSaveRawData = 32802;
+inline constexpr int kFileClose = 32903;
+inline constexpr int kSelectMultiple = 32898;
+inline constexpr int kRecentFileFirst = 57616;
+inline constexpr int kRecentFileCount = 9;
+
+// The view's chart commands; the right-click menu has its own ids for replot and restore.
+inline constexpr int kShowGrid = 32864;
+inline constexpr int kGridColour = 32862;
+inline constexpr int kBackColour = 32863;
+inline constexpr int kGraphFont = 32870;
+inline constexpr int kYAxisLabel = 32865;
+inline constexpr int kReplotData = 32892;
+inline constexpr int kRestoreData = 32893;
+inline constexpr int kRecorderReplot = 32847;
+inline constexpr int kRecorderRestore = 32848;
+inline constexpr int kDefaultZoom = 32849;
+inline constexpr int kPan = 32851;
+inline constexpr int kPanBoth = 32996;
+inline constexpr int kZoom = 32853;
+inline constexpr int kCursors = 32852;
 
 // Notifications, numbered from the first private window message (0x400).
 inline constexpr int kMsgRefreshPanels = 0x522;

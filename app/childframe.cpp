@@ -2,9 +2,12 @@
 
 #include "capture/chartrecorderview.h"
 #include "comms/comms.h"
+#include "files/chartrecorderdoc.h"
 #include "platform/clock.h"
+#include "platform/tempfile.h"
 
 #include <QCloseEvent>
+#include <QFile>
 
 CChildFrame::CChildFrame(const QString& title, const QString& settingsName, QWidget* parent)
     : QMdiSubWindow(parent), m_title(title)
@@ -16,6 +19,12 @@ CChildFrame::CChildFrame(const QString& title, const QString& settingsName, QWid
     setWidget(m_view);
     setWindowTitle(m_view->windowTitle().isEmpty() ? title : m_view->windowTitle());
     connect(m_view, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
+
+    // Each scope keeps its own addresses, so two scopes never overwrite each other's.
+    m_addressesFile = CreateKeptTempFile();
+    m_doc = new CChartRecorderDoc(m_view->engine(), m_addressesFile, this);
+    m_doc->setSettingsProfile(settingsName);
+    connect(m_doc, &CChartRecorderDoc::scopeReloaded, this, &CChildFrame::onScopeReloaded);
 }
 
 CChildFrame::~CChildFrame()
@@ -24,10 +33,32 @@ CChildFrame::~CChildFrame()
         m_announced = true;
         emit viewClosing(this);
     }
+    if (!m_addressesFile.isEmpty())
+        QFile::remove(m_addressesFile);
+}
+
+void CChildFrame::setTitle(const QString& title)
+{
+    m_title = title;
+    m_view->setBaseTitle(title);
+}
+
+void CChildFrame::onScopeReloaded()
+{
+    // A scope file brings its saved offsets and scaling; a ".dat" import has none.
+    const QString settings = m_doc->settingsFile();
+    m_view->setSettingsFilePath(settings);
+    m_view->SetUpGraphs();
+    m_view->ApplyChartData();
+    m_view->Replot(!settings.isEmpty());
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
+    if (!m_doc->SaveModified()) {
+        event->ignore();
+        return;
+    }
     QMdiSubWindow::closeEvent(event);
     if (event->isAccepted() && !m_announced) {
         m_announced = true;

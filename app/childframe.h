@@ -2,9 +2,10 @@
 
 #include <QMdiSubWindow>
 
+class CChartRecorderDoc;
 class CChartRecorderView;
 
-// The window of one scope: holds the scope's view under the scope's title.
+// The window of one scope: holds the scope's view and its document under the scope's title.
 class CChildFrame : public QMdiSubWindow
 {
     Q_OBJECT
@@ -15,7 +16,12 @@ public:
     ~CChildFrame() override;
 
     CChartRecorderView* view() const { return m_view; }
+    CChartRecorderDoc* document() const { return m_doc; }
     QString title() const { return m_title; }
+    // The scope took a file's name.
+    void setTitle(const QString& title);
+    // The view's addresses file, which the document carries inside the scope file.
+    QString addressesFile() const { return m_addressesFile; }
 
     // The channels a new empty scope starts with until the new-chart dialog exists:
     // a few parameters of simulated drive 1 that move, so Start shows traces at once.
@@ -26,8 +32,12 @@ signals:
     void viewClosing(CChildFrame* frame);
 
 private:
+    void onScopeReloaded();
+
     CChartRecorderView* m_view;
+    CChartRecorderDoc* m_doc;
     QString m_title;
+    QString m_addressesFile;
     bool m_announced = false;
 
 protected:

@@ -10,19 +10,26 @@
 #include "comms/comms.h"
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
+#include "dialogs/dlgentersomething.h"
+#include "files/chartrecorderdoc.h"
+#include "paramdb/assignchannel.h"
+#include "paramdb/dlgselectmultiple.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -172,6 +179,7 @@ void CMainFrame::buildMenus()
 {
     using namespace AppIds;
     QMenu* file = menuBar()->addMenu(tr("&File"));
+    buildFileMenu(file);
     QAction* exit =
         addCommand(file, kAppExit, tr("E&xit"), tr("Quit the application; prompts to save documents\nExit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -204,6 +212,7 @@ void CMainFrame::buildMenus()
         const int number = t.number;
         connect(a, &QAction::triggered, this, [this, number] { SetTheme(number); });
     }
+    buildChartCommands(settingsMenu);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     struct Toggle
@@ -275,6 +284,239 @@ void CMainFrame::buildMenus()
     m_toolbar->addSeparator();
     m_toolbar->addAction(comms);
     connect(toolbarToggle, &QAction::triggered, m_toolbar, &QWidget::setVisible);
+    buildRecorderMenu();
+}
+
+void CMainFrame::buildFileMenu(QMenu* file)
+{
+    using namespace AppIds;
+    QAction* open = addCommand(file, kFileOpen, tr("&Open..."), tr("Open an existing scope\nOpen"));
+    open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    connect(open, &QAction::triggered, this, [this] { onOpen(false); });
+    // Presets are optional: without their folder the command would only show an empty dialog.
+    if (QFileInfo(m_app.installFolder() + QStringLiteral("/presets")).isDir()) {
+        connect(addCommand(file, kFileOpenPreset, tr("Open &Pre-configured Scope..."),
+                           tr("Open a preset configuration\nOpen Preset")),
+                &QAction::triggered, this, [this] { onOpen(true); });
+    }
+    QAction* save = addCommand(file, kFileSave, tr("&Save"), tr("Save the active chart\nSave"));
+    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    connect(save, &QAction::triggered, this, [this] {
+        if (CChildFrame* scope = activeScope())
+            scope->document()->OnFileSave();
+    });
+    connect(addCommand(file, kFileSaveAs, tr("Save &As..."),
+                       tr("Save the active chart with a new name\nSave As")),
+            &QAction::triggered, this, [this] {
+                if (CChildFrame* scope = activeScope())
+                    scope->document()->OnFileSaveAs();
+            });
+    connect(addCommand(file, kFileSaveRawData, tr("Save &Raw Data..."),
+                       tr("Export the scope data to a text file\nExport Raw Data")),
+            &QAction::triggered, this, [this] {
+                if (CChildFrame* scope = activeScope())
+                    scope->document()->OnFileSaveRawData();
+            });
+    connect(addCommand(file, kFileClose, tr("&Close"), tr("Close the active scope\nClose")),
+            &QAction::triggered, this, [this] {
+                if (CChildFrame* scope = activeScope())
+                    scope->close();
+            });
+    file->addSeparator();
+    connect(addCommand(file, kSelectMultiple, tr("Select Multiple Parameters..."),
+                       tr("Select multiple parameters for analog and digital scope channels\nSelect Multiple "
+                          "Parameters")),
+            &QAction::triggered, this, &CMainFrame::OnSelectMultiple);
+    file->addSeparator();
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* recent = addCommand(file, kRecentFileFirst + i, QString(), QString());
+        recent->setVisible(false);
+        connect(recent, &QAction::triggered, this, [this, recent] {
+            const QString path = recent->property("path").toString();
+            if (!path.isEmpty())
+                m_app.OpenScopeFile(path);
+        });
+        m_recentFiles.push_back(recent);
+    }
+    file->addSeparator();
+}
+
+void CMainFrame::buildChartCommands(QMenu* settingsMenu)
+{
+    using namespace AppIds;
+    struct Chart
+    {
+        int id;
+        const char* text;
+        const char* prompt;
+        void (CChartRecorderView::*run)();
+    };
+    static const Chart kCharts[] = {
+        {kPan, "&Pan", "Pan mode\nPan", &CChartRecorderView::OnPan},
+        {kPanBoth, "Pan &Both", "Pan both charts\nPan Both", &CChartRecorderView::OnPanBoth},
+        {kCursors, "C&ursors", "Cursor mode\nCursors", &CChartRecorderView::ToggleCursorMode},
+        {kZoom, "&Zoom", "Zoom mode\nZoom in", &CChartRecorderView::OnZoom},
+        {kDefaultZoom, "De&fault Zoom", "Zoom out to default size\nDefault Zoom",
+         &CChartRecorderView::DefaultZoom},
+        {0, nullptr, nullptr, nullptr},
+        {kShowGrid, "Show &Gridlines", "Show or hide the chart's gridlines", &CChartRecorderView::OnShowGrid},
+        {kGridColour, "Set Grid Co&lour...", "Select the colour used for the gridlines",
+         &CChartRecorderView::OnGridColour},
+        {kBackColour, "Set Bac&kground Colour...", "Select the colour of the chart background",
+         &CChartRecorderView::OnBackColour},
+        {kGraphFont, "Set Graph Fo&nt...", "Set the font used for graph axis labels\nGraph Font",
+         &CChartRecorderView::OnGraphFont},
+        {kYAxisLabel, "Set &Y-Axis Label...", "Define a label to place against the Y-Axis", nullptr},
+    };
+    settingsMenu->addSeparator();
+    for (const Chart& c : kCharts) {
+        if (c.id == 0) {
+            settingsMenu->addSeparator();
+            continue;
+        }
+        QAction* a = addCommand(settingsMenu, c.id, tr(c.text), tr(c.prompt));
+        m_chartCommands.push_back(c.id);
+        if (c.run) {
+            const auto run = c.run;
+            connect(a, &QAction::triggered, this,
+                    [this, run] { onChartCommand([run](CChartRecorderView& v) { (v.*run)(); }); });
+        } else {
+            connect(a, &QAction::triggered, this, &CMainFrame::OnYAxisLabel);
+        }
+    }
+    command(kShowGrid)->setCheckable(true);
+    auto replot = [this](bool fromFile) {
+        onChartCommand([fromFile](CChartRecorderView& v) { v.Replot(fromFile); });
+    };
+    connect(addCommand(settingsMenu, kReplotData, tr("Replot Data"),
+                       tr("Redisplay trace data with new offset and scaling values")),
+            &QAction::triggered, this, [replot] { replot(false); });
+    connect(addCommand(settingsMenu, kRestoreData, tr("Restore Data"),
+                       tr("Redraw trace data with original offset and scaling values")),
+            &QAction::triggered, this, [replot] { replot(true); });
+    m_chartCommands.push_back(kReplotData);
+    m_chartCommands.push_back(kRestoreData);
+}
+
+void CMainFrame::buildRecorderMenu()
+{
+    using namespace AppIds;
+    m_recorderMenu = new QMenu(tr("Recorder"), this);
+    QAction* start = m_recorderMenu->addAction(tr("&Start"));
+    start->setData(kStartScope);
+    connect(start, &QAction::triggered, this, &CMainFrame::startCommand);
+    // The menu only opens on a stopped chart, so there is never anything to stop.
+    QAction* stop = m_recorderMenu->addAction(tr("S&top"));
+    stop->setData(kStopScope);
+    stop->setEnabled(false);
+    auto replot = [this](bool fromFile) {
+        onChartCommand([fromFile](CChartRecorderView& v) { v.Replot(fromFile); });
+    };
+    connect(addCommand(m_recorderMenu, kRecorderReplot, tr("Replot data"),
+                       tr("Redisplay trace data with new offset and scaling values")),
+            &QAction::triggered, this, [replot] { replot(false); });
+    connect(addCommand(m_recorderMenu, kRecorderRestore, tr("Restore data"),
+                       tr("Redraw trace data with original offset and scaling values")),
+            &QAction::triggered, this, [replot] { replot(true); });
+    m_chartCommands.push_back(kRecorderReplot);
+    m_chartCommands.push_back(kRecorderRestore);
+}
+
+void CMainFrame::ShowRecorderMenu(const QPoint& globalPosition)
+{
+    UpdateCommandUI();
+    CChartRecorderView* v = activeView();
+    m_recorderMenu->actions().value(0)->setEnabled(v && v->chartCommandsEnabled());
+    m_recorderMenu->popup(globalPosition);
+}
+
+void CMainFrame::onChartCommand(const std::function<void(CChartRecorderView&)>& run)
+{
+    CChartRecorderView* v = activeView();
+    if (v && v->chartCommandsEnabled())
+        run(*v);
+    UpdateCommandUI();
+}
+
+void CMainFrame::OnYAxisLabel()
+{
+    CChartRecorderView* v = activeView();
+    if (!v || !v->chartCommandsEnabled())
+        return;
+    CDlgEnterSomething dialog(this);
+    dialog.setPrompt(tr("Please enter a caption for the Y-Axis:"));
+    dialog.setEmptyAllowed(true);
+    dialog.setValue(v->engine().chartData().yAxisLabel);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The view may have gone while the dialog was open.
+    if (CChartRecorderView* now = activeView(); now == v) {
+        v->ApplyYAxisLabel(dialog.value());
+        activeScope()->document()->setModified(true);
+    }
+}
+
+void CMainFrame::OnSelectMultiple()
+{
+    CChildFrame* scope = activeScope();
+    if (!scope || !scope->view()->chartCommandsEnabled())
+        return;
+    CChartRecorderView* view = scope->view();
+    CChartRecorderDoc* doc = scope->document();
+    auto protocol = [this] {
+        CComms comms;
+        comms.setSettingsName(m_app.commsSettingsName());
+        return comms.GetProtocol();
+    };
+    try {
+        CDlgSelectMultiple dialog(this);
+        dialog.setProtocolId(protocol());
+        CDlgSelectMultiple::Scope target;
+        target.assignChannel = [view, doc](const CChannel& record, int index, bool exact) {
+            AssignChannel([view](int i) -> CChannel& { return view->engine().channel(i); }, record, index,
+                          exact);
+            view->ApplyChartData();
+            doc->setModified(true);
+        };
+        target.userInformation = doc->scopeInfo();
+        target.setUserInformation = [doc](const QString& text) {
+            doc->setScopeInfo(text);
+            doc->setModified(true);
+        };
+        dialog.setScope(std::move(target));
+        dialog.setSettingsHandler([this, protocol] {
+            OnCommsSettings();
+            return protocol();
+        });
+        connect(&dialog, &CDlgParameterBase::helpRequested, &m_app, &CQRLabApp::ShowHelpTopic);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    } catch (const ComError& e) {
+        UserPrompt::current().message(QString::fromLocal8Bit(e.what()), UserPrompt::Icon::Error);
+        return;
+    }
+    RefreshAllPanels();
+    ApplyUserLayout();
+}
+
+void CMainFrame::onOpen(bool preset)
+{
+    const UserPrompt::FileAnswer answer = UserPrompt::current().openFile(
+        preset ? CChartRecorderDoc::OpenPresetRequest() : CChartRecorderDoc::OpenScopeRequest());
+    if (!answer.path.isEmpty())
+        m_app.OpenScopeFile(answer.path, preset);
+}
+
+void CMainFrame::updateRecentFiles()
+{
+    const QStringList files = SettingsStore::instance().recentFiles();
+    for (int i = 0; i < int(m_recentFiles.size()); ++i) {
+        QAction* a = m_recentFiles[i];
+        const QString path = files.value(i);
+        a->setProperty("path", path);
+        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
+        a->setVisible(!path.isEmpty());
+    }
 }
 
 QAction* CMainFrame::command(int id) const
@@ -302,6 +544,14 @@ void CMainFrame::UpdateCommandUI()
     const RunState state = v ? v->engine().runState() : RunState::Stopped;
     command(kStartScope)->setEnabled(v && state == RunState::Stopped);
     command(kStopScope)->setEnabled(v && state != RunState::Stopped);
+    const bool stopped = v && v->chartCommandsEnabled();
+    for (int id : m_chartCommands)
+        command(id)->setEnabled(stopped);
+    command(kShowGrid)->setChecked(v && v->engine().chartData().showGrid);
+    command(kSelectMultiple)->setEnabled(stopped);
+    for (int id : {kFileSave, kFileSaveAs, kFileSaveRawData, kFileClose})
+        command(id)->setEnabled(v != nullptr);
+    updateRecentFiles();
 }
 
 CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
@@ -310,6 +560,18 @@ CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
     m_mdi->addSubWindow(frame);
     connect(frame, &CChildFrame::viewClosing, this, &CMainFrame::onScopeClosing);
     CChartRecorderView* view = frame->view();
+    connect(view, &CChartRecorderView::contextMenuWanted, this, &CMainFrame::ShowRecorderMenu);
+    CChartRecorderDoc* doc = frame->document();
+    connect(doc, &CChartRecorderDoc::statusTextChanged, m_statusPanes[PaneStatus], &QLabel::setText);
+    connect(doc, &CChartRecorderDoc::scopeReloaded, this, &CMainFrame::RefreshAllPanels);
+    connect(doc, &CChartRecorderDoc::protocolLoaded, this, &CMainFrame::protocolChanged);
+    connect(doc, &CChartRecorderDoc::scopeFileRead, this, &CMainFrame::ApplyProjectLayout);
+    connect(doc, &CChartRecorderDoc::scopeFileWritten, this, [this, frame](const QString& path) {
+        SaveProjectLayout(path);
+        frame->setTitle(QFileInfo(path).fileName());
+        if (frame == activeScope())
+            setWindowTitle(QStringLiteral("Varnesk - %1").arg(frame->title()));
+    });
     connect(&view->engine(), &RecordingEngine::runStateChanged, this, [this, view](RunState s) {
         // Posted, as the view's notification is: the frame handles it after the view's own work.
         QCoreApplication::postEvent(this, new RunStateEvent(view, static_cast<int>(s)));
@@ -667,9 +929,15 @@ void CMainFrame::closeEvent(QCloseEvent* e)
     settings.writeInt(kCommandBars, QStringLiteral("ToolbarVisible"), m_toolbar->isHidden() ? 0 : 1);
     settings.writeInt(kSettings, QStringLiteral("StatusBarVisible"), statusBar()->isHidden() ? 0 : 1);
     settings.writeInt(kSettings, QStringLiteral("OpenMaximized"), isMaximized() ? 1 : 0);
+    // A scope whose document may not close yet (its save was cancelled or failed) keeps the
+    // program open.
+    for (CChildFrame* scope : scopes()) {
+        if (!scope->close()) {
+            e->ignore();
+            return;
+        }
+    }
     m_closing = true;
-    for (CChildFrame* scope : scopes())
-        scope->close();
     settings.sync();
     e->accept();
     // Help and splash windows must not keep the program alive without its main window.

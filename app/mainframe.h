@@ -87,6 +87,13 @@ public:
 
     // The Communications command: runs the comms settings dialog and re-applies addresses.
     void OnCommsSettings();
+    // The "Select Multiple Parameters..." command: assigns channels of the active scope.
+    void OnSelectMultiple();
+    // The "Set Y-Axis Label..." command.
+    void OnYAxisLabel();
+    // The active view's right-click menu "Recorder", shown at a global position.
+    QMenu* recorderMenu() const { return m_recorderMenu; }
+    void ShowRecorderMenu(const QPoint& globalPosition);
 
     bool isReady() const { return m_ready; }
 
@@ -123,10 +130,20 @@ private:
     void onRunState(CChartRecorderView* view, RunState state);
     void startCommand();
     void stopCommand();
+    void buildFileMenu(QMenu* file);
+    void buildChartCommands(QMenu* settingsMenu);
+    void buildRecorderMenu();
+    void updateRecentFiles();
+    void onOpen(bool preset);
+    // Runs `command` on the active scope's view, if any, and refreshes the command states.
+    void onChartCommand(const std::function<void(CChartRecorderView&)>& command);
 
     CQRLabApp& m_app;
     QMdiArea* m_mdi;
     QToolBar* m_toolbar = nullptr;
+    QMenu* m_recorderMenu = nullptr;
+    std::vector<QAction*> m_recentFiles;
+    std::vector<int> m_chartCommands;
     std::map<int, QAction*> m_commands;
     std::map<int, QDockWidget*> m_panes;
     std::vector<CChildFrame*> m_scopes;

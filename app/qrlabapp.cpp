@@ -11,6 +11,7 @@
 #include "comms/comms.h"
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
+#include "files/chartrecorderdoc.h"
 #include "platform/folders.h"
 #include "platform/locale.h"
 #include "platform/settingsstore.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPluginLoader>
 #include <QTimer>
@@ -78,6 +80,7 @@ CQRLabApp::CQRLabApp(QStringList arguments, QObject* parent)
     : QObject(parent), m_arguments(std::move(arguments))
 {
     g_app = this;
+    m_readScope = [](CChildFrame& scope, const QString& path) { return scope.document()->LoadScope(path); };
 }
 
 CQRLabApp::~CQRLabApp()
@@ -285,7 +288,7 @@ CChildFrame* CQRLabApp::NewEmptyScope()
     return frame;
 }
 
-CChildFrame* CQRLabApp::OpenScopeFile(const QString& path)
+CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
 {
     if (!QFile::exists(path)) {
         UserPrompt::current().message(QStringLiteral("Scope file does not exist"), UserPrompt::Icon::Warning);
@@ -303,13 +306,25 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path)
         return nullptr;
     }
     if (m_frame) {
+        // A scope whose save-before-close step fails (or is cancelled) stays, and nothing opens.
         for (CChildFrame* scope : m_frame->scopes())
-            scope->close();
+            if (!scope->close())
+                return nullptr;
     }
     CChildFrame* scope = NewEmptyScope();
     if (!scope || !m_readScope(*scope, path))
         return nullptr; // the new empty scope stays open
-    SettingsStore::instance().addRecentFile(path);
+    if (!preset) {
+        scope->document()->setPathName(path);
+        scope->setTitle(QFileInfo(path).fileName());
+        if (m_frame)
+            m_frame->setWindowTitle(QStringLiteral("Varnesk - %1").arg(scope->title()));
+        SettingsStore::instance().addRecentFile(path);
+    }
+    if (m_frame) {
+        m_frame->RefreshAllPanels();
+        m_frame->UpdateCommandUI();
+    }
     return scope;
 }
 

@@ -75,8 +75,9 @@ public:
 
     // A new empty scope with the next untitled title ("Varnesk1", ...).
     CChildFrame* NewEmptyScope();
-    // Opens a scope file; nullptr when nothing was opened (the reason was shown).
-    CChildFrame* OpenScopeFile(const QString& path);
+    // Opens a scope file; nullptr when nothing was opened (the reason was shown). A preset
+    // keeps the untitled title and stays out of the recent-file list, so saving asks a name.
+    CChildFrame* OpenScopeFile(const QString& path, bool preset = false);
     // Reads a scope file into a new scope; the scope document supplies it. Without a
     // reader no file can be opened and the active scope is left as it is.
     using ScopeReader = std::function<bool(CChildFrame& scope, const QString& path)>;

@@ -395,6 +395,7 @@ TEST(AppOpen, ScopeFileSizeQuestionAndReader)
     writeLines(over, 500001);
 
     // Without a reader nothing is opened and the active scope stays.
+    app->setScopeReader({});
     EXPECT_FALSE(app->OpenScopeFile(exact));
     EXPECT_EQ(app->mainFrame()->activeScope(), first);
     ASSERT_EQ(prompt.shown.size(), 1u);

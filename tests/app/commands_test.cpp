@@ -1,0 +1,243 @@
+#include "app/appids.h"
+#include "app/childframe.h"
+#include "app/mainframe.h"
+#include "app/qrlabapp.h"
+#include "capture/chartrecorderview.h"
+#include "components/graph/graph.h"
+#include "dialogs/dlgentersomething.h"
+#include "files/chartrecorderdoc.h"
+#include "isolatedfolders.h"
+#include "paramdb/dlgselectmultiple.h"
+#include "platform/settingsstore.h"
+#include "platform/userprompt.h"
+#include "waitfor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace AppIds;
+
+namespace {
+
+std::unique_ptr<CQRLabApp> startApp()
+{
+    auto app = std::make_unique<CQRLabApp>(QStringList{QStringLiteral("/nosplash")});
+    if (!app->InitInstance())
+        return nullptr;
+    return app;
+}
+
+// Runs `drive` on the modal dialog of type T once it shows; a missing dialog is rejected
+// so that the test fails instead of hanging.
+template <typename T> void whenDialogShows(bool& seen, std::function<void(T&)> drive)
+{
+    QTimer::singleShot(0, [&seen, drive] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<T*>(modal)) {
+            seen = true;
+            drive(*dialog);
+        } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+            other->reject();
+        }
+    });
+}
+
+} // namespace
+
+TEST(AppCommands, SelectMultipleParametersLandsInTheChosenChannel)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    QAction* select = frame.command(kSelectMultiple);
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->text(), QStringLiteral("Select Multiple Parameters..."));
+    ASSERT_TRUE(select->isEnabled());
+    QSignalSpy refresh(&frame, &CMainFrame::refreshPanels);
+
+    bool seen = false;
+    whenDialogShows<CDlgSelectMultiple>(seen, [](CDlgSelectMultiple& d) {
+        d.overwriteCheck()->setChecked(true);
+        d.parameterEdit()->setText(QStringLiteral("5.4"));
+        d.select();
+        d.accept();
+    });
+    select->trigger();
+    ASSERT_TRUE(seen);
+    const CChannel& first = frame.activeView()->engine().channel(0);
+    EXPECT_EQ(first.menu, 5);
+    EXPECT_EQ(first.parameter, 4);
+    EXPECT_TRUE(first.enabled);
+    EXPECT_GE(refresh.count(), 1);
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    const QString path = testsupport::isolatedRoot() + QStringLiteral("/motor.sco");
+
+    prompt.files = {{path, false}};
+    frame.command(kFileSaveAs)->trigger();
+    ASSERT_TRUE(QFile::exists(path)) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(SettingsStore::instance().recentFiles().value(0), path);
+    EXPECT_EQ(frame.activeScope()->title(), QStringLiteral("motor.sco"));
+    frame.UpdateCommandUI();
+    QAction* recent = frame.command(kRecentFileFirst);
+    EXPECT_TRUE(recent->isVisible());
+    EXPECT_TRUE(recent->text().endsWith(path));
+    EXPECT_FALSE(frame.command(kRecentFileFirst + 1)->isVisible());
+
+    // Change the open scope, then Open brings back what was saved in a new scope.
+    CChildFrame* before = frame.activeScope();
+    frame.activeView()->engine().channel(0).menu = 7;
+    prompt.files = {{path, false}};
+    frame.command(kFileOpen)->trigger();
+    ASSERT_EQ(prompt.fileRequests.size(), 2u);
+    EXPECT_EQ(prompt.fileRequests[1].title, QStringLiteral("Open Scope"));
+    EXPECT_EQ(prompt.fileRequests[1].filter,
+              QStringLiteral("Varnesk and Corvex data files (*.sco, *.dat) | *.sco;*.dat||"));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return frame.scopes().size() == 1 && frame.activeScope() != before; }));
+    CChildFrame* opened = frame.activeScope();
+    EXPECT_EQ(opened->view()->engine().channel(0).menu, 5);
+    EXPECT_EQ(opened->document()->pathName(), path);
+    EXPECT_EQ(opened->title(), QStringLiteral("motor.sco"));
+    EXPECT_EQ(app->openScopeCount(), 1);
+
+    // The recent entry opens the file again.
+    frame.UpdateCommandUI();
+    frame.command(kRecentFileFirst)->trigger();
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return frame.scopes().size() == 1 && frame.activeScope() != opened; }));
+    EXPECT_EQ(frame.activeScope()->document()->pathName(), path);
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(AppCommands, ACancelledSaveKeepsTheScopeAndTheProgramOpen)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    CChildFrame* scope = frame.activeScope();
+    scope->document()->setModified(true); // untitled and changed: closing asks for a name
+
+    frame.command(kFileClose)->trigger(); // the save dialog is cancelled
+    ASSERT_EQ(prompt.fileRequests.size(), 1u);
+    EXPECT_EQ(prompt.fileRequests[0].title, QStringLiteral("Save Scope Data To File"));
+    EXPECT_FALSE(frame.close());
+    EXPECT_EQ(prompt.fileRequests.size(), 2u);
+    EXPECT_EQ(frame.activeScope(), scope);
+    EXPECT_EQ(app->openScopeCount(), 1);
+
+    const QString path = testsupport::isolatedRoot() + QStringLiteral("/kept.sco");
+    prompt.files = {{path, false}};
+    frame.command(kFileClose)->trigger();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(testsupport::waitFor([&] { return frame.scopes().empty(); }));
+    EXPECT_EQ(app->openScopeCount(), 0);
+    frame.UpdateCommandUI();
+    EXPECT_FALSE(frame.command(kFileSave)->isEnabled());
+    EXPECT_FALSE(frame.command(kSelectMultiple)->isEnabled());
+}
+
+TEST(AppCommands, ChartCommandsFollowTheRunStateAndTheGridToggleChangesTheChart)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    const int chartIds[] = {kShowGrid,   kGridColour,  kBackColour,    kGraphFont, kYAxisLabel,
+                            kReplotData, kRestoreData, kDefaultZoom,   kPan,       kPanBoth,
+                            kZoom,       kCursors,     kSelectMultiple};
+    auto allEnabled = [&](bool enabled) {
+        for (int id : chartIds)
+            if (frame.command(id)->isEnabled() != enabled)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allEnabled(true));
+
+    frame.command(kStartScope)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return app->recording(); }));
+    EXPECT_TRUE(allEnabled(false));
+    frame.command(kStopScope)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !app->recording(); }));
+    EXPECT_TRUE(allEnabled(true));
+
+    CChartRecorderView& view = *frame.activeView();
+    QAction* grid = frame.command(kShowGrid);
+    EXPECT_TRUE(grid->isChecked());
+    EXPECT_TRUE(view.analogGraph().xAxis().gridVisible());
+    grid->trigger();
+    EXPECT_FALSE(view.engine().chartData().showGrid);
+    EXPECT_FALSE(view.analogGraph().xAxis().gridVisible());
+    EXPECT_FALSE(grid->isChecked());
+    grid->trigger();
+    EXPECT_TRUE(view.analogGraph().yAxis().gridVisible());
+    EXPECT_TRUE(grid->isChecked());
+}
+
+TEST(AppCommands, YAxisLabelAndRecorderMenu)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    CChartRecorderView& view = *frame.activeView();
+
+    bool seen = false;
+    QString shownPrompt;
+    whenDialogShows<CDlgEnterSomething>(seen, [&shownPrompt](CDlgEnterSomething& d) {
+        for (QLabel* label : d.findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                shownPrompt = label->text();
+        d.edit()->setText(QStringLiteral("Torque"));
+        d.accept();
+    });
+    frame.command(kYAxisLabel)->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(shownPrompt, QStringLiteral("Please enter a caption for the Y-Axis:"));
+    EXPECT_EQ(view.engine().chartData().yAxisLabel, QStringLiteral("Torque"));
+
+    // An empty label is allowed, and the dialog starts from the current one.
+    seen = false;
+    QString startedWith;
+    whenDialogShows<CDlgEnterSomething>(seen, [&startedWith](CDlgEnterSomething& d) {
+        startedWith = d.edit()->text();
+        d.edit()->clear();
+        d.accept();
+    });
+    frame.command(kYAxisLabel)->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(startedWith, QStringLiteral("Torque"));
+    EXPECT_TRUE(view.engine().chartData().yAxisLabel.isEmpty());
+
+    emit view.contextMenuWanted(QPoint(20, 20));
+    QMenu* menu = frame.recorderMenu();
+    ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible(); }));
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Start"), QStringLiteral("S&top"),
+                                  QStringLiteral("Replot data"), QStringLiteral("Restore data")}));
+    EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    EXPECT_FALSE(menu->actions()[1]->isEnabled());
+    menu->actions()[0]->trigger(); // Start from the menu
+    EXPECT_TRUE(testsupport::waitFor([&] { return app->recording(); }));
+    menu->hide();
+}
