@@ -4,12 +4,13 @@
 #include "components/graph/graph.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -172,25 +173,34 @@ void BM_AppendTick(benchmark::State& state)
 }
 BENCHMARK(BM_AppendTick)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMicrosecond);
 
-// Bytes per held point, by the store's own count and by the allocator's, beside the 16 bytes
-// of a plain pair of doubles.
+// Resident memory of the process, in bytes.
+double residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0.0;
+}
+
+// Bytes per held point, by the store's own count and by the growth of resident memory,
+// beside the 16 bytes of a plain pair of doubles.
 void BM_BytesPerPoint(benchmark::State& state)
 {
     const qsizetype n = state.range(0);
     for (auto _ : state) {
-        // In-heap and mapped allocations both: large chunks are mapped.
-        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        const double before = residentBytes();
         const auto graph = makeGraph(n);
-        const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+        const double after = residentBytes();
         qsizetype counted = 0;
         for (int p = 1; p <= plots; ++p)
             counted += graph->plot(p)->data().memoryBytes();
         state.counters["bytes_per_point"] = double(counted) / double(n * plots);
-        state.counters["allocated_per_point"] = double(after - before) / double(n * plots);
+        state.counters["resident_per_point"] = (after - before) / double(n * plots);
         state.counters["plain_xy_doubles"] = 16.0;
     }
 }
-BENCHMARK(BM_BytesPerPoint)->Arg(10000)->Arg(2000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesPerPoint)->Arg(2000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -115,14 +115,21 @@ private:
     void releaseMemory();
     void resetEmpty(); // keeps the memory
 
-    struct FreeMemory
+    // Memory blocks are carved from: one block, or a run of them mapped on a huge-page edge.
+    struct Chunk
     {
-        void operator()(void* p) const;
+        Chunk(void* memory, size_t bytes, bool mapped) : memory(memory), bytes(bytes), mapped(mapped) {}
+        ~Chunk();
+        Chunk(const Chunk&) = delete;
+        Chunk& operator=(const Chunk&) = delete;
+        void* memory;
+        size_t bytes;
+        bool mapped;
     };
     std::deque<Block*> m_blocks;
     // Blocks come from chunks this store owns; scrolled-out blocks wait in m_free for reuse,
     // so a steady scroll-out allocates nothing.
-    std::vector<std::unique_ptr<void, FreeMemory>> m_chunks;
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
     std::vector<Block*> m_free;
     qsizetype m_chunkBytes = 0;
     qsizetype m_capacity = 0;
