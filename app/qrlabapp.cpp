@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -322,10 +323,31 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
         SettingsStore::instance().addRecentFile(path);
     }
     if (m_frame) {
+        ShowChannelPanesFor(*scope);
         m_frame->RefreshAllPanels();
         m_frame->UpdateCommandUI();
     }
     return scope;
+}
+
+void CQRLabApp::ShowChannelPanesFor(CChildFrame& scope)
+{
+    // A file of only analog (or only digital) channels hides the other set's pane, through
+    // the same toggle the View menu uses; with both or neither the panes stay as they are.
+    const RecordingEngine& engine = scope.view()->engine();
+    bool analog = false;
+    bool digital = false;
+    for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
+        const CChannel& c = engine.channel(i);
+        if (c.menu == 0 && c.parameter == 0)
+            continue;
+        (i < RecordingEngine::kAnalogCount ? analog : digital) = true;
+    }
+    if (analog == digital)
+        return;
+    const int hide = analog ? AppIds::kPaneDigital : AppIds::kPaneAnalog;
+    if (QDockWidget* dock = m_frame->pane(hide); dock && !dock->isHidden())
+        m_frame->TogglePane(hide);
 }
 
 CHelpWindow* CQRLabApp::helpWindow()

@@ -98,6 +98,7 @@ public:
 
 private:
     bool fail(int code);
+    void ShowChannelPanesFor(CChildFrame& scope);
     void chooseLanguage();
     void runSmokeTest();
 

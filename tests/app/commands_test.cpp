@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,7 @@ TEST(AppCommands, SelectMultipleParametersLandsInTheChosenChannel)
     ASSERT_TRUE(select);
     EXPECT_EQ(select->text(), QStringLiteral("Select Multiple Parameters..."));
     ASSERT_TRUE(select->isEnabled());
+    EXPECT_FALSE(frame.command(kFileOpenPreset)); // the install folder has no presets
     QSignalSpy refresh(&frame, &CMainFrame::refreshPanels);
 
     bool seen = false;
@@ -124,6 +127,45 @@ TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
     ASSERT_TRUE(
         testsupport::waitFor([&] { return frame.scopes().size() == 1 && frame.activeScope() != opened; }));
     EXPECT_EQ(frame.activeScope()->document()->pathName(), path);
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(AppCommands, PresetOpensUntitledOutsideTheRecentListAndHidesTheUnusedPane)
+{
+    const QString install = testsupport::isolatedRoot() + QStringLiteral("/install");
+    QDir().mkpath(install + QStringLiteral("/presets"));
+    qputenv("VARNESK_INSTALL_DIR", QFile::encodeName(install));
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    QAction* openPreset = frame.command(kFileOpenPreset);
+    ASSERT_TRUE(openPreset);
+
+    // An analog-only preset.
+    CChartRecorderView& view = *frame.activeView();
+    for (int i = 8; i < 12; ++i)
+        view.engine().channel(i).menu = view.engine().channel(i).parameter = 0;
+    const QString saved = testsupport::isolatedRoot() + QStringLiteral("/saved.sco");
+    ASSERT_TRUE(frame.activeScope()->document()->SaveScope(saved, false));
+    const QString preset = install + QStringLiteral("/presets/pump.sco");
+    ASSERT_TRUE(QFile::copy(saved, preset));
+    ASSERT_FALSE(frame.pane(kPaneDigital)->isHidden());
+
+    prompt.files = {{preset, false}};
+    openPreset->trigger();
+    ASSERT_EQ(prompt.fileRequests.size(), 1u);
+    EXPECT_EQ(prompt.fileRequests[0].title, QStringLiteral("Open Pre-configured Scope"));
+    EXPECT_EQ(prompt.fileRequests[0].folder, install + QStringLiteral("/presets/*.sco"));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return frame.activeView() != &view && frame.scopes().size() == 1; }));
+    CChildFrame* opened = frame.activeScope();
+    EXPECT_EQ(opened->title(), QStringLiteral("Varnesk2"));
+    EXPECT_TRUE(opened->document()->pathName().isEmpty());
+    EXPECT_FALSE(SettingsStore::instance().recentFiles().contains(preset));
+    EXPECT_EQ(opened->view()->engine().channel(0).menu, 5);
+    EXPECT_TRUE(frame.pane(kPaneDigital)->isHidden());
+    EXPECT_FALSE(frame.pane(kPaneAnalog)->isHidden());
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
