@@ -2,6 +2,8 @@
 
 #include "commsserver.h"
 #include "modbus/modbustransports.h"
+#include "platform/folders.h"
+#include "sim/simmodeltable.h"
 #include "sim/simtransport.h"
 
 #include <QStringList>
@@ -22,6 +24,17 @@ void markAbsentNodes(SimDrives& drives)
     }
 }
 
+// The drive model whose database the simulated drives answer: every parameter the
+// selection dialogs offer for it can be recorded. Read once per process.
+const std::vector<SimDrives::Parameter>& modelTable()
+{
+    static const std::vector<SimDrives::Parameter> table = [] {
+        const QString stem = qEnvironmentVariable("VARNESK_SIM_MODEL", QStringLiteral("Halvern_D4"));
+        return SimTableForModel(Folders::installFolder() + QStringLiteral("/paramdb/English"), stem);
+    }();
+    return table;
+}
+
 } // namespace
 
 std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const Clock& clock)
@@ -29,6 +42,7 @@ std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const 
     switch (settings.protocol) {
     case Protocol::Simulated: {
         auto drives = std::make_shared<SimDrives>(clock);
+        drives->setParameterTable(modelTable());
         markAbsentNodes(*drives);
         return std::make_unique<SimTransport>(std::move(drives));
     }

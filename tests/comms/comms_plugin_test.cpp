@@ -94,10 +94,10 @@ TEST_F(CommsPluginTest, ReadsAndWritesTheSimulatedDrives)
     EXPECT_EQ(record.rawValue, 432);
     EXPECT_EQ(record.decimals, 1);
 
-    record = Parameter(5, 99);
+    record = Parameter(45, 99);
     EXPECT_EQ(comms.ReadObject("3", record), CComms::kFailed);
     EXPECT_TRUE(comms.lastStatus() == -151 || comms.lastStatus() == -156) << comms.lastStatus();
-    EXPECT_EQ(comms.WriteObject("3", 5, 99, 1, 0), CComms::kFailed);
+    EXPECT_EQ(comms.WriteObject("3", 45, 99, 1, 0), CComms::kFailed);
 
     EXPECT_TRUE(comms.Close());
     EXPECT_FALSE(comms.Close());
@@ -111,7 +111,7 @@ TEST_F(CommsPluginTest, LoopSamplesArriveWithTheDataMessage)
     window.comms = &comms;
     ASSERT_TRUE(comms.OpenForLoop(&window));
     ASSERT_EQ(comms.AddToLoop("1", Parameter(5, 1), 10), 0);
-    ASSERT_EQ(comms.AddToLoop("1", Parameter(5, 99), 10), 0);
+    ASSERT_EQ(comms.AddToLoop("1", Parameter(45, 99), 10), 0);
     ASSERT_TRUE(testsupport::waitFor([&] { return window.samples.size() >= 10 && !window.errors.empty(); }, 10000));
     for (const ObjectRecord& s : window.samples) {
         EXPECT_EQ(s.menu, 5);

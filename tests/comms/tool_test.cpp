@@ -79,8 +79,8 @@ TEST(Tool, ErrorsPrintTheMessageAndExitNonZero)
         const char* err;
     };
     const Case cases[] = {
-        {{"read", "5.99"}, 1, "node 1, #05.099: Parameter #05.99 does not exist.\n"},
-        {{"write", "5.99", "1"}, 1, "node 1, #05.099: Parameter #05.99 does not exist.\n"},
+        {{"read", "45.99"}, 1, "node 1, #45.099: Parameter #45.99 does not exist.\n"},
+        {{"write", "45.99", "1"}, 1, "node 1, #45.099: Parameter #45.99 does not exist.\n"},
         {{"read", "5.x"},
          2,
          "Invalid parameter 5.x: write it as #05.003, 05.003 or 5.3.\nTry varnesk-tool --help.\n"},
