@@ -452,7 +452,6 @@ void CMainFrame::OnYAxisLabel()
     // The view may have gone while the dialog was open.
     if (CChartRecorderView* now = activeView(); now == v) {
         v->ApplyYAxisLabel(dialog.value());
-        activeScope()->document()->setModified(true);
     }
 }
 
@@ -476,7 +475,6 @@ void CMainFrame::OnSelectMultiple()
             AssignChannel([view](int i) -> CChannel& { return view->engine().channel(i); }, record, index,
                           exact);
             view->ApplyChartData();
-            doc->setModified(true);
         };
         target.userInformation = doc->scopeInfo();
         target.setUserInformation = [doc](const QString& text) {

@@ -295,6 +295,24 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
         UserPrompt::current().message(QStringLiteral("Scope file does not exist"), UserPrompt::Icon::Warning);
         return nullptr;
     }
+    if (m_frame) {
+        const QString wanted = QFileInfo(path).absoluteFilePath();
+        for (CChildFrame* scope : m_frame->scopes()) {
+            CChartRecorderDoc* doc = scope->document();
+            if (doc->pathName().isEmpty() || QFileInfo(doc->pathName()).absoluteFilePath() != wanted)
+                continue;
+            if (!doc->isModified() || !UserPrompt::current().question(
+                                          QStringLiteral("The scope file is already open. Do you wish to "
+                                                         "abandon changes and re-load this file?"),
+                                          UserPrompt::Icon::Question))
+                return scope;
+            // Abandoned: the scope closes without its save-before-close step.
+            doc->setModified(false);
+            if (!scope->close())
+                return nullptr;
+            break;
+        }
+    }
     constexpr qint64 kLargeFileLines = 500000;
     if (countLineBreaks(path, kLargeFileLines) > kLargeFileLines &&
         !UserPrompt::current().question(QStringLiteral("Chosen scope file is very large and may take a long "

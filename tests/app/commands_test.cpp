@@ -107,6 +107,8 @@ TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
     // Change the open scope, then Open brings back what was saved in a new scope.
     CChildFrame* before = frame.activeScope();
     frame.activeView()->engine().channel(0).menu = 7;
+    frame.activeScope()->document()->setModified(true);
+    prompt.answers = {true}; // abandon the changes and re-load
     prompt.files = {{path, false}};
     frame.command(kFileOpen)->trigger();
     ASSERT_EQ(prompt.fileRequests.size(), 2u);
@@ -121,13 +123,17 @@ TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
     EXPECT_EQ(opened->title(), QStringLiteral("motor.sco"));
     EXPECT_EQ(app->openScopeCount(), 1);
 
-    // The recent entry opens the file again.
+    // With the scope closed, the recent entry opens the file again.
+    frame.command(kFileClose)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopes().empty(); }));
     frame.UpdateCommandUI();
     frame.command(kRecentFileFirst)->trigger();
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return frame.scopes().size() == 1 && frame.activeScope() != opened; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopes().size() == 1; }));
     EXPECT_EQ(frame.activeScope()->document()->pathName(), path);
-    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(prompt.texts(),
+              QStringList{QStringLiteral("The scope file is already open. Do you wish to abandon "
+                                         "changes and re-load this file?")});
+    EXPECT_EQ(prompt.fileRequests.size(), 2u);
 }
 
 TEST(AppCommands, PresetOpensUntitledOutsideTheRecentListAndHidesTheUnusedPane)
@@ -167,6 +173,35 @@ TEST(AppCommands, PresetOpensUntitledOutsideTheRecentListAndHidesTheUnusedPane)
     EXPECT_TRUE(frame.pane(kPaneDigital)->isHidden());
     EXPECT_FALSE(frame.pane(kPaneAnalog)->isHidden());
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(AppCommands, OpeningTheOpenFileAgainAsksOnlyWhenItWasChanged)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    const QString path = testsupport::isolatedRoot() + QStringLiteral("/again.sco");
+    ASSERT_TRUE(frame.activeScope()->document()->SaveScope(path, false));
+    CChildFrame* scope = frame.activeScope();
+
+    EXPECT_EQ(app->OpenScopeFile(path), scope); // unchanged: it is the result
+    EXPECT_TRUE(prompt.shown.empty());
+
+    scope->document()->setModified(true);
+    prompt.answers = {false};
+    EXPECT_EQ(app->OpenScopeFile(path), scope);
+    ASSERT_EQ(prompt.texts(),
+              QStringList{QStringLiteral("The scope file is already open. Do you wish to abandon "
+                                         "changes and re-load this file?")});
+
+    prompt.answers = {true}; // abandon: re-read without the save dialog
+    CChildFrame* reloaded = app->OpenScopeFile(path);
+    ASSERT_TRUE(reloaded);
+    EXPECT_NE(reloaded, scope);
+    EXPECT_TRUE(prompt.fileRequests.empty());
+    EXPECT_EQ(reloaded->document()->pathName(), path);
+    EXPECT_TRUE(testsupport::waitFor([&] { return frame.scopes().size() == 1; }));
 }
 
 TEST(AppCommands, ACancelledSaveKeepsTheScopeAndTheProgramOpen)
