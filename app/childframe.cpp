@@ -3,6 +3,7 @@
 #include "capture/chartrecorderview.h"
 #include "comms/comms.h"
 #include "files/chartrecorderdoc.h"
+#include "paramdb/selectionmemory.h"
 #include "platform/clock.h"
 #include "platform/tempfile.h"
 
@@ -15,6 +16,12 @@ CChildFrame::CChildFrame(const QString& title, const QString& settingsName, QWid
     setAttribute(Qt::WA_DeleteOnClose);
     m_view = new CChartRecorderView(std::make_unique<CComms>(), Clock::system(), this);
     m_view->engine().setSettingsName(settingsName);
+    // Nodes are checked before a start only for the drive model whose option module needs
+    // its protocol parameter set to match (row 2 of the model table), as last chosen.
+    m_view->engine().setNodeCheck([](const QString& node) {
+        const SelectionMemory& chosen = SelectionMemory::instance();
+        return !(chosen.set && chosen.targetRow == 2) || RecordingEngine::RunNodeCheck(node);
+    });
     m_view->setBaseTitle(title);
     setWidget(m_view);
     setWindowTitle(m_view->windowTitle().isEmpty() ? title : m_view->windowTitle());

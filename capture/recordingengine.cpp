@@ -1,12 +1,14 @@
 #include "recordingengine.h"
 
 #include "comms/comms.h"
+#include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
 #include "platform/clock.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -189,6 +191,21 @@ bool RecordingEngine::PutOnLoop(CChannel& c, int channelNumber)
     c.loopParameter = c.parameter;
     c.loopNodeAddr = c.nodeAddr;
     return true;
+}
+
+bool RecordingEngine::RunNodeCheck(const QString& node)
+{
+    try {
+        const std::unique_ptr<INodeCheck> check = CommsComponents::createNodeCheck();
+        check->StartCheck(node);
+        std::int32_t result = 0;
+        bool done = false;
+        for (check->PollCheck(result, done); !done; check->PollCheck(result, done))
+            QThread::msleep(10);
+        return result != 0;
+    } catch (const ComError&) {
+        return false;
+    }
 }
 
 void RecordingEngine::Start()

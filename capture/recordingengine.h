@@ -56,6 +56,10 @@ public:
     // Check each node's protocol before a start (the drive model needing it was chosen last).
     // The checker returns false when the node cannot be reached.
     void setNodeCheck(std::function<bool(const QString& node)> checker) { m_nodeCheck = std::move(checker); }
+    // The node check object's verdict on a node: it is created, started, polled every 10 ms
+    // until done and released. False when the node cannot be reached, or when the object
+    // cannot be created or fails (a start has no other orderly way out).
+    static bool RunNodeCheck(const QString& node);
     // The wall clock for time-of-day starts and countdowns (tests give a fixed one).
     void setWallClock(std::function<QDateTime()> now) { m_wallNow = std::move(now); }
 

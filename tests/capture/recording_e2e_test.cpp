@@ -146,3 +146,10 @@ TEST_F(LiveRecording, AnAbsentNodeShowsItsCaptionWhileRecordingGoesOnAndLosesNot
         EXPECT_EQ(after[i].value, before[i].value);
     }
 }
+
+TEST(NodeCheck, ReachableNodesPassAndOthersFail)
+{
+    // Through the comms server plugin, on its default settings (the simulated drives).
+    EXPECT_TRUE(RecordingEngine::RunNodeCheck("1"));
+    EXPECT_FALSE(RecordingEngine::RunNodeCheck("(10.1.2.3)")); // no simulated drive there
+}
