@@ -128,7 +128,12 @@ bool CChartRecorderDoc::OnFileSave()
     if (AnyChannelHoldsSamples())
         withSamples = UserPrompt::current().question(
             QStringLiteral("Do you wish to save changes to this scope file?"), UserPrompt::Icon::Question);
-    if (SaveScope(m_path, withSamples))
+    return SaveOrReport(m_path, withSamples);
+}
+
+bool CChartRecorderDoc::SaveOrReport(const QString& path, bool withSamples)
+{
+    if (SaveScope(path, withSamples))
         return true;
     // A failed write is never passed over in silence, whichever command asked for it.
     UserPrompt::current().message(
@@ -155,13 +160,7 @@ bool CChartRecorderDoc::OnFileSaveAs()
     const UserPrompt::FileAnswer answer = UserPrompt::current().saveFile(request);
     if (answer.path.isEmpty())
         return false;
-    if (SaveScope(answer.path, answer.checkBoxChecked))
-        return true;
-    UserPrompt::current().message(
-        QStringLiteral("Saving scope data to file failed due to excessive data storage in "
-                       "memory for the XML file creation."),
-        UserPrompt::Icon::Warning);
-    return false;
+    return SaveOrReport(answer.path, answer.checkBoxChecked);
 }
 
 bool CChartRecorderDoc::SaveModified()
@@ -173,13 +172,7 @@ bool CChartRecorderDoc::SaveModified()
                                         UserPrompt::Icon::Question))
         return true;
     if (!m_path.isEmpty() && !m_fromDat && !IsDatPath(m_path) && QFileInfo::exists(m_path)) {
-        if (SaveScope(m_path, true))
-            return true;
-        UserPrompt::current().message(
-            QStringLiteral("Saving scope data to file failed due to excessive data storage "
-                           "in memory for the XML file creation."),
-            UserPrompt::Icon::Warning);
-        return false;
+        return SaveOrReport(m_path, true);
     }
     return OnFileSaveAs();
 }

@@ -49,6 +49,8 @@ public:
     // The previous file survives any failure. Messages for read-only targets and files
     // that cannot be created are shown here; a false result without them is a failed write.
     bool SaveScope(const QString& path, bool withSamples);
+    // SaveScope, showing the save-failure text when it fails.
+    bool SaveOrReport(const QString& path, bool withSamples);
     // A ".dat" path is imported, anything else read as a scope file. Shows the failure.
     bool LoadScope(const QString& path);
 
