@@ -49,6 +49,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("varnesk-drivesim");
+    // Before anything is announced: whoever reads "listening" may interrupt at once.
+    quitOnSignals(app);
 
     const DriveSimOptions options = ParseDriveSimOptions(app.arguments());
     if (options.help) {
@@ -96,7 +98,6 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
 
-    quitOnSignals(app);
     app.exec();
     if (tcp)
         tcp->disconnectDevice();
