@@ -184,18 +184,24 @@ void ParamDatabase::LoadMenuList()
         AppendOpenable(rootItem, label);
 }
 
+bool ParamDatabase::seekMenu(int menu, const std::function<bool()>& matches)
+{
+    if (!loadFile() || !m_reader.SelectNode(QStringLiteral("parameterset")) ||
+        !m_reader.ChildElement(QStringLiteral("menu")))
+        return false;
+    do {
+        if (CXMLReader::ToNumber(m_reader.Attribute(QStringLiteral("num"))) == menu && matches())
+            return true;
+    } while (m_reader.NextElement(QStringLiteral("menu")));
+    return false;
+}
+
 void ParamDatabase::ExpandMenu(int menu, QStandardItem* item)
 {
     clearLowEntries();
-    if (!loadFile() || !m_reader.SelectNode(QStringLiteral("parameterset")) ||
-        !m_reader.ChildElement(QStringLiteral("menu")))
-        return;
-    bool found = false;
-    do {
-        found = CXMLReader::ToNumber(m_reader.Attribute(QStringLiteral("num"))) == menu &&
-                DriveModels::ModeMatches(m_filter, m_reader.Attribute(QStringLiteral("mode")));
-    } while (!found && m_reader.NextElement(QStringLiteral("menu")));
-    if (!found)
+    if (!seekMenu(menu, [this] {
+            return DriveModels::ModeMatches(m_filter, m_reader.Attribute(QStringLiteral("mode")));
+        }))
         return;
     const QString alpha = m_reader.Attribute(QStringLiteral("alpha"));
     const LabelStyle style = ParamNumber::StyleForRow(m_row);
@@ -213,18 +219,13 @@ void ParamDatabase::ExpandMenu(int menu, QStandardItem* item)
 void ParamDatabase::ExpandLegacyOptionMenu(int menu, const QString& option, QStandardItem* item)
 {
     removeChildren(item);
-    if (!loadFile() || !m_reader.SelectNode(QStringLiteral("parameterset")) ||
-        !m_reader.ChildElement(QStringLiteral("menu")))
+    if (!seekMenu(menu, [&] { return m_reader.Attribute(QStringLiteral("option")) == option; }))
         return;
-    bool found = false;
-    do {
-        found = CXMLReader::ToNumber(m_reader.Attribute(QStringLiteral("num"))) == menu &&
-                m_reader.Attribute(QStringLiteral("option")) == option;
-    } while (!found && m_reader.NextElement(QStringLiteral("menu")));
-    if (!found || !m_reader.ChildElement(QStringLiteral("parameter")))
-        return;
+    // The menu's own attributes, before the reader moves down to its parameters.
     const QString alpha = m_reader.Attribute(QStringLiteral("alpha"));
     const LabelStyle style = ParamNumber::StyleForRow(m_row);
+    if (!m_reader.ChildElement(QStringLiteral("parameter")))
+        return;
     do {
         const ParameterRead p = readParameter(QString());
         appendLeaf(item, ParamNumber::ParameterLabel(style, menu, alpha, p.number, p.caption));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "drivemodels.h"
 #include "paramnumber.h"
 #include "xmlreader.h"
@@ -82,6 +84,9 @@ private:
     ParameterRead readParameter(const QString& filter);
     QString menuCaption();
     bool loadFile();
+    // Leaves the reader on the first "menu" of the parameter set numbered `menu` for which
+    // `matches` holds; false when there is none.
+    bool seekMenu(int menu, const std::function<bool()>& matches);
     void clearLowEntries();
     void store(int index, const QString& address, const QString& units, const QString& caption);
     void readSlotMenus(int slot, int firstIndex, QStandardItem* item);
