@@ -36,20 +36,6 @@ CQRLabApp* g_app = nullptr;
 
 const QString kSettings = QStringLiteral("Settings");
 
-// Line breaks of a file, counted in 1 MiB blocks; stops once past `limit`.
-qint64 countLineBreaks(const QString& path, qint64 limit)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    qint64 count = 0;
-    while (!file.atEnd() && count <= limit) {
-        const QByteArray block = file.read(1 << 20);
-        count += block.count('\n');
-    }
-    return count;
-}
-
 // A class identifier passed by value, laid out as the about library expects it.
 struct ClassId
 {
@@ -313,11 +299,7 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
             break;
         }
     }
-    constexpr qint64 kLargeFileLines = 500000;
-    if (countLineBreaks(path, kLargeFileLines) > kLargeFileLines &&
-        !UserPrompt::current().question(QStringLiteral("Chosen scope file is very large and may take a long "
-                                                       "time to load.\nDo you really want to do this?"),
-                                        UserPrompt::Icon::Question))
+    if (!CChartRecorderDoc::ConfirmLargeFile(path))
         return nullptr;
     if (!m_readScope) {
         UserPrompt::current().message(QStringLiteral("Unable to read the scope file %1.").arg(path),

@@ -336,21 +336,26 @@ bool CChartRecorderDoc::ConfirmOpen(const QString& path)
         prompt.message(QStringLiteral("Scope file does not exist"), UserPrompt::Icon::Warning);
         return false;
     }
-    if (CountLineBreaks(path) > 500000)
-        return prompt.question(QStringLiteral("Chosen scope file is very large and may take a long time to "
-                                              "load.\nDo you really want to do this?"),
-                               UserPrompt::Icon::Question);
-    return true;
+    return ConfirmLargeFile(path);
 }
 
-qint64 CChartRecorderDoc::CountLineBreaks(const QString& path)
+bool CChartRecorderDoc::ConfirmLargeFile(const QString& path)
+{
+    if (CountLineBreaks(path, kLargeFileLines) <= kLargeFileLines)
+        return true;
+    return UserPrompt::current().question(QStringLiteral("Chosen scope file is very large and may take a long "
+                                                         "time to load.\nDo you really want to do this?"),
+                                          UserPrompt::Icon::Question);
+}
+
+qint64 CChartRecorderDoc::CountLineBreaks(const QString& path, qint64 limit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 count = 0;
-    for (qint64 got; (got = file.read(block.data(), block.size())) > 0;)
+    for (qint64 got; count <= limit && (got = file.read(block.data(), block.size())) > 0;)
         count += std::count(block.constData(), block.constData() + got, '\n');
     return count;
 }

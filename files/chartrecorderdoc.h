@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "scopefile.h"
 
 #include "platform/userprompt.h"
@@ -71,8 +73,13 @@ public:
     // Before a file is opened by path: a missing file is reported, and a file of more than
     // 500,000 line breaks opens only when the user says so. True when opening goes on.
     static bool ConfirmOpen(const QString& path);
-    // Line feeds in the file, counted in blocks of 1 MiB; -1 when it cannot be read.
-    static qint64 CountLineBreaks(const QString& path);
+    // The large-file step alone: true unless the file has more than kLargeFileLines line
+    // breaks and the user declines.
+    static bool ConfirmLargeFile(const QString& path);
+    static constexpr qint64 kLargeFileLines = 500000;
+    // Line feeds in the file, counted in blocks of 1 MiB, stopping once past `limit` (the
+    // question needs no exact count of a huge file); -1 when it cannot be read.
+    static qint64 CountLineBreaks(const QString& path, qint64 limit = std::numeric_limits<qint64>::max());
     // The file dialogs of the Open and Open Pre-configured Scope commands.
     static UserPrompt::FileRequest OpenScopeRequest();
     static UserPrompt::FileRequest OpenPresetRequest();
