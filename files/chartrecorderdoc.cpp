@@ -366,6 +366,7 @@ UserPrompt::FileRequest CChartRecorderDoc::OpenScopeRequest()
     request.title = QStringLiteral("Open Scope");
     request.filter = QStringLiteral("Varnesk and Corvex data files (*.sco, *.dat) | *.sco;*.dat||");
     request.mustExist = true;
+    request.preview = InfoPreview;
     return request;
 }
 
@@ -376,6 +377,7 @@ UserPrompt::FileRequest CChartRecorderDoc::OpenPresetRequest()
     request.filter = QStringLiteral("Varnesk data files (*.sco) | *.sco||");
     request.folder = Folders::installFolder() + QStringLiteral("/presets/*.sco");
     request.mustExist = true;
+    request.preview = InfoPreview;
     return request;
 }
 

@@ -35,27 +35,10 @@ int ask(QWidget* parent, const QString& text, UserPrompt::Icon icon, QMessageBox
     return box.exec();
 }
 
-// Splits "folder/pattern" starting points ("…/presets/*.sco") into folder and name.
-QString startFolder(const UserPrompt::FileRequest& request)
-{
-    QString folder = request.folder;
-    if (folder.contains(QLatin1Char('*')))
-        folder = QFileInfo(folder).path();
-    if (!request.fileName.isEmpty())
-        return folder.isEmpty() ? request.fileName : folder + QLatin1Char('/') + QFileInfo(request.fileName).fileName();
-    return folder;
-}
-
 UserPrompt::FileAnswer runFileDialog(QWidget* parent, const UserPrompt::FileRequest& request, bool save)
 {
-    QFileDialog dialog(parent, request.title, startFolder(request));
-    dialog.setOption(QFileDialog::DontUseNativeDialog); // the check box needs Qt's own dialog
-    dialog.setNameFilters(UserPrompt::filterToNameFilters(request.filter));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile
-                            : (request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
+    QFileDialog dialog(parent, request.title, QtUserPrompt::fileDialogStart(request));
+    QtUserPrompt::applyFileRequest(dialog, request, save);
     QCheckBox* box = nullptr;
     if (!request.checkBoxText.isEmpty()) {
         box = new QCheckBox(request.checkBoxText, &dialog);
@@ -69,6 +52,29 @@ UserPrompt::FileAnswer runFileDialog(QWidget* parent, const UserPrompt::FileRequ
 }
 
 } // namespace
+
+QString QtUserPrompt::fileDialogStart(const FileRequest& request)
+{
+    // "…/presets/*.sco" starts in the presets folder.
+    QString folder = request.folder;
+    if (folder.contains(QLatin1Char('*')))
+        folder = QFileInfo(folder).path();
+    if (!request.fileName.isEmpty())
+        return folder.isEmpty() ? request.fileName
+                                : folder + QLatin1Char('/') + QFileInfo(request.fileName).fileName();
+    return folder;
+}
+
+void QtUserPrompt::applyFileRequest(QFileDialog& dialog, const FileRequest& request, bool save)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // extra widgets need Qt's own dialog
+    dialog.setNameFilters(UserPrompt::filterToNameFilters(request.filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile
+                            : (request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+}
 
 void QtUserPrompt::message(const QString& text, Icon icon)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
         // An optional check box shown in the dialog, e.g. "Save the trace data to this file."
         QString checkBoxText;
         bool checkBoxChecked = false;
+        // Open only: the text to preview for the selected name, or nothing to leave the
+        // preview as it was. Without it the dialog has no preview.
+        std::function<std::optional<QString>(const QString&)> preview;
     };
     struct FileAnswer
     {
