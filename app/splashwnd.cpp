@@ -16,6 +16,8 @@ CSplashWnd::CSplashWnd(CMainFrame* frame, const QPixmap& picture)
       m_picture(picture)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The picture covers the whole window: no background to fill first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(m_picture.size());
     setCursor(Qt::ArrowCursor);
     if (QScreen* screen = QGuiApplication::primaryScreen())

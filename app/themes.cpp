@@ -6,7 +6,11 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QPalette>
-#include <QStyle>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <map>
 
 namespace {
 
@@ -50,12 +54,59 @@ ThemeColours coloursOf(int number)
     }
 }
 
+// The program's style: the platform's own, with dock titles in the theme's colour and
+// the standard pictures made once. A style sheet would do the titles too, but it puts
+// every widget of the frame through the style sheet machinery on each polish.
+class ThemeStyle final : public QProxyStyle
+{
+public:
+    ThemeStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    QColor dockTitle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_DockWidgetTitle && dockTitle.isValid())
+            painter->fillRect(option->rect, dockTitle);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_DockWidgetTitleMargin)
+            return 3;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option,
+                       const QWidget* widget) const override
+    {
+        // Without an option the picture depends on nothing but its kind.
+        if (option)
+            return QProxyStyle::standardIcon(pixmap, option, widget);
+        auto found = m_icons.find(pixmap);
+        if (found == m_icons.end())
+            found = m_icons.emplace(pixmap, QProxyStyle::standardIcon(pixmap, nullptr, widget)).first;
+        return found->second;
+    }
+
+private:
+    mutable std::map<StandardPixmap, QIcon> m_icons;
+};
+
 } // namespace
 
 void ApplyTheme(QMainWindow& frame, int number)
 {
     const ThemeColours c = coloursOf(AppIds::clampTheme(number));
-    QPalette p = QApplication::style()->standardPalette();
+    auto* style = dynamic_cast<ThemeStyle*>(QApplication::style());
+    if (!style) {
+        style = new ThemeStyle;
+        QApplication::setStyle(style);
+    }
+    style->dockTitle = c.dockTitle;
+    QPalette p = style->standardPalette();
     p.setColor(QPalette::Window, c.window);
     p.setColor(QPalette::Base, c.base);
     p.setColor(QPalette::AlternateBase, c.window);
@@ -66,8 +117,6 @@ void ApplyTheme(QMainWindow& frame, int number)
     p.setColor(QPalette::Highlight, c.highlight);
     p.setColor(QPalette::HighlightedText, Qt::white);
     QApplication::setPalette(p);
-    frame.setStyleSheet(
-        QStringLiteral("QDockWidget::title { background: %1; padding: 3px; }").arg(c.dockTitle.name()));
     frame.update();
 }
 

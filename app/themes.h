@@ -4,7 +4,7 @@
 
 class QMainWindow;
 
-// The four themes as palettes and style sheets: 0 Cobalt, 1 Titanium, 2 Tungsten, 3 Zinc.
+// The four themes as palettes and dock title colours: 0 Cobalt, 1 Titanium, 2 Tungsten, 3 Zinc.
 void ApplyTheme(QMainWindow& frame, int number);
 
 enum class ToolbarGlyph
