@@ -2,6 +2,7 @@
 
 #include "capture/chartrecorderview.h"
 #include "comms/comms.h"
+#include "dialogs/dlgsaving.h"
 #include "files/chartrecorderdoc.h"
 #include "paramdb/selectionmemory.h"
 #include "platform/clock.h"
@@ -32,6 +33,8 @@ CChildFrame::CChildFrame(const QString& title, const QString& settingsName, QWid
     m_doc = new CChartRecorderDoc(m_view->engine(), m_addressesFile, this);
     m_doc->setSettingsProfile(settingsName);
     connect(m_doc, &CChartRecorderDoc::scopeReloaded, this, &CChildFrame::onScopeReloaded);
+    connect(m_doc, &CChartRecorderDoc::progressShown, this, &CChildFrame::onProgressShown);
+    connect(m_doc, &CChartRecorderDoc::progressHidden, this, &CChildFrame::onProgressHidden);
 }
 
 CChildFrame::~CChildFrame()
@@ -58,6 +61,23 @@ void CChildFrame::onScopeReloaded()
     m_view->SetUpGraphs();
     m_view->ApplyChartData();
     m_view->Replot(!settings.isEmpty());
+}
+
+void CChildFrame::onProgressShown(const QString& text)
+{
+    // A load within the two seconds a saving box stays takes that box over.
+    if (!m_savingBox)
+        m_savingBox = new CDlgSaving(this);
+    m_savingBox->ShowText(text);
+}
+
+void CChildFrame::onProgressHidden()
+{
+    // While the box is being painted only the delayed end of an earlier save can arrive;
+    // the work the box now announces has not even started, so the box stays.
+    if (!m_savingBox || m_savingBox->isPainting())
+        return;
+    delete m_savingBox.data();
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event)

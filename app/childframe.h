@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QPointer>
 
 class CChartRecorderDoc;
 class CChartRecorderView;
+class CDlgSaving;
 
 // The window of one scope: holds the scope's view and its document under the scope's title.
 class CChildFrame : public QMdiSubWindow
@@ -33,11 +35,15 @@ signals:
 
 private:
     void onScopeReloaded();
+    void onProgressShown(const QString& text);
+    void onProgressHidden();
 
     CChartRecorderView* m_view;
     CChartRecorderDoc* m_doc;
     QString m_title;
     QString m_addressesFile;
+    // The loading / saving box while one is up; owned by this frame, so it goes with it.
+    QPointer<CDlgSaving> m_savingBox;
     bool m_announced = false;
 
 protected:

@@ -1,5 +1,7 @@
+#include "appuserprompt.h"
 #include "mainframe.h"
 #include "qrlabapp.h"
+#include "startupwarmup.h"
 
 #include "platform/qtuserprompt.h"
 #include "platform/userprompt.h"
@@ -23,14 +25,16 @@ int main(int argc, char** argv)
             return code;
     }
 
+    StartupWarmUp warmUp;
     QApplication application(argc, argv);
+    warmUp.applicationReady();
     // Tests and scripts run the program headless: every message then goes to standard
     // error and each question is answered No, so that no box waits for a click.
     std::unique_ptr<UserPrompt> prompt;
     if (qEnvironmentVariable("VARNESK_PROMPT") == QLatin1String("stderr"))
         prompt = std::make_unique<HeadlessUserPrompt>();
     else
-        prompt = std::make_unique<QtUserPrompt>();
+        prompt = std::make_unique<AppUserPrompt>();
     UserPrompt::install(prompt.get());
 
     int result = 0;
@@ -46,6 +50,7 @@ int main(int argc, char** argv)
                 result = app.exitCode();
         }
     }
+    warmUp.finish(); // before the application object it may still be using goes
     UserPrompt::install(nullptr);
     return result;
 }
