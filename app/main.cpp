@@ -1,7 +1,6 @@
 #include "appuserprompt.h"
 #include "mainframe.h"
 #include "qrlabapp.h"
-#include "startupwarmup.h"
 
 #include "platform/qtuserprompt.h"
 #include "platform/userprompt.h"
@@ -25,9 +24,7 @@ int main(int argc, char** argv)
             return code;
     }
 
-    StartupWarmUp warmUp;
     QApplication application(argc, argv);
-    warmUp.applicationReady();
     // Tests and scripts run the program headless: every message then goes to standard
     // error and each question is answered No, so that no box waits for a click.
     std::unique_ptr<UserPrompt> prompt;
@@ -50,7 +47,6 @@ int main(int argc, char** argv)
                 result = app.exitCode();
         }
     }
-    warmUp.finish(); // before the application object it may still be using goes
     UserPrompt::install(nullptr);
     return result;
 }

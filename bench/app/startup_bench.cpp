@@ -1,5 +1,5 @@
 // Wall time from starting a process to its main window shown (offscreen), for the
-// program and for a bare Qt main window, measured one after the other in the same run.
+// program and for a bare Qt main window, started in turns in the same run.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -32,8 +35,9 @@ QProcessEnvironment environment(const QString& root)
     return env;
 }
 
-void runOnce(benchmark::State& state, const QString& program, const QStringList& arguments,
-             const QProcessEnvironment& env)
+// Seconds from starting `program` to its "shown" line; negative when it failed.
+double runOnce(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+               QString& error)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -43,39 +47,50 @@ void runOnce(benchmark::State& state, const QString& program, const QStringList&
     // The program says "shown" once its window is up; its exit is not part of start-up.
     while (!p.canReadLine() && p.waitForReadyRead(30000)) {
     }
-    state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    const double seconds = timer.nsecsElapsed() / 1e9;
     const bool shown = p.readLine().startsWith("shown");
     const bool ok =
         shown && p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok)
-        state.SkipWithError(qPrintable(
-            QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAllStandardError()))));
+    if (ok)
+        return seconds;
+    error = QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(p.readAllStandardError()));
+    return -1;
 }
 
-void BM_VarneskStartup(benchmark::State& state)
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The two programs start in turns, so that both meet the same load on a shared machine;
+// the medians of each are compared.
+void BM_StartupToShown(benchmark::State& state)
 {
     QTemporaryDir root;
     const QProcessEnvironment env = environment(root.path());
-    for (auto _ : state)
-        runOnce(state, QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("--exit-when-shown")}, env);
-}
-
-void BM_BareMainWindowStartup(benchmark::State& state)
-{
-    QTemporaryDir root;
-    const QProcessEnvironment env = environment(root.path());
-    for (auto _ : state)
-        runOnce(state, QStringLiteral(VARNESK_BARE_EXE), {}, env);
+    std::vector<double> bare, varnesk;
+    for (auto _ : state) {
+        QString error;
+        const double b = runOnce(QStringLiteral(VARNESK_BARE_EXE), {}, env, error);
+        const double v = runOnce(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("--exit-when-shown")}, env, error);
+        if (b < 0 || v < 0) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        bare.push_back(b);
+        varnesk.push_back(v);
+        state.SetIterationTime(v);
+    }
+    const double b = Median(bare), v = Median(varnesk);
+    state.counters["bare_ms"] = b * 1e3;
+    state.counters["varnesk_ms"] = v * 1e3;
+    state.counters["ratio"] = v / b;
 }
 
 } // namespace
 
-BENCHMARK(BM_BareMainWindowStartup)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(3);
-BENCHMARK(BM_VarneskStartup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_StartupToShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv)
 {
