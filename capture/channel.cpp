@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr std::uint32_t kPalette[8] = {0x00FFFF, 0x0000FF, 0x00FF00, 0xFFFFFF,
@@ -107,6 +109,45 @@ bool CChannel::Grow()
     m_samples.reset(store);
     m_capacity = size;
     return true;
+}
+
+void CChannel::PrefaultStore(std::uint32_t count)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(m_samples.get());
+    const auto first = (begin + kPage - 1) & ~(kPage - 1);
+    const auto last = (begin + std::size_t(std::min(count, m_capacity)) * sizeof(Sample)) & ~(kPage - 1);
+    // Small stores fault in few pages anyway. A kernel without the advice refuses it.
+    if (last > first + 64 * kPage)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)count;
+#endif
+}
+
+void CChannel::PushBlock(const Sample* samples, std::size_t count)
+{
+    while (count > 0) {
+        if (samples->time == 0 || m_capacity == 0) {
+            Push(samples->time, samples->value);
+            ++samples;
+            --count;
+            continue;
+        }
+        // The run up to the next time 0, the end of the block or the end of the store.
+        const std::size_t room = m_capacity - m_writeIndex;
+        std::size_t run = 1;
+        while (run < count && run < room && samples[run].time != 0)
+            ++run;
+        std::memcpy(static_cast<void*>(m_samples.get() + m_writeIndex), samples, run * sizeof(Sample));
+        m_totalCount += run;
+        m_writeIndex += run;
+        if (m_writeIndex == m_capacity && !Grow())
+            m_writeIndex = 0;
+        samples += run;
+        count -= run;
+    }
 }
 
 void CChannel::HoldTo(std::int32_t time)

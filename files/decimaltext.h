@@ -38,6 +38,22 @@ inline char* FormatFixed3(char* p, char* end, double value)
     return std::to_chars(p, end, value, std::chars_format::fixed, 3).ptr;
 }
 
+// Eight digit values (0 to 9) in the bytes of `d`, the most significant in the lowest
+// byte, as one number: pairs, then quads, then the halves, one multiply each.
+[[gnu::always_inline]] inline std::uint64_t CombineDigits8(std::uint64_t d)
+{
+    d = (d * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFULL;
+    d = (d * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFULL;
+    return (d * (10000 * (1ULL << 32) + 1)) >> 32;
+}
+
+// Whether each byte of `word` is a digit, after `d = word - "00000000"`: a byte that is not
+// has its top bit set in the result, as long as no byte below it is one.
+[[gnu::always_inline]] inline std::uint64_t NonDigitBytes(std::uint64_t d)
+{
+    return (d | (d + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+}
+
 // Reads the run of decimal digits at `p` (at most 19) into `value`; the number of digits.
 // Eight at a time when the buffer has room for a full word.
 inline int ReadDigits(const char*& p, const char* end, std::uint64_t& value)
@@ -48,15 +64,12 @@ inline int ReadDigits(const char*& p, const char* end, std::uint64_t& value)
         std::memcpy(&word, p, 8);
         const std::uint64_t d = word - 0x3030303030303030ULL;
         // A byte that is not a digit has its top bit set here; borrows only run to later bytes.
-        const std::uint64_t nonDigit = (d | (d + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+        const std::uint64_t nonDigit = NonDigitBytes(d);
         const int n = nonDigit ? __builtin_ctzll(nonDigit) / 8 : 8;
         if (n == 0)
             return count;
         // The n digits to the top bytes, zeros (leading digits 0) below, then combine pairs.
-        std::uint64_t v = n == 8 ? d : d << (8 * (8 - n));
-        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
-        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
-        v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+        const std::uint64_t v = CombineDigits8(n == 8 ? d : d << (8 * (8 - n)));
         static constexpr std::uint64_t kScale[] = {1,      10,      100,      1000,     10000,
                                                    100000, 1000000, 10000000, 100000000};
         value = value * kScale[n] + v;

@@ -7,11 +7,16 @@
 #include "platform/locale.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
 
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -263,6 +268,43 @@ template <typename F> void SplitAfterTagPairs(Bytes line, F&& piece)
     }
 }
 
+// Bit i set where b[i] is `c`, for the 64 bytes at b.
+inline std::uint64_t ByteMask64(const char* b, char c)
+{
+#if defined(__SSE2__)
+    const __m128i k = _mm_set1_epi8(c);
+    const auto part = [&](int at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        return std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, k))));
+    };
+    return part(0) | part(16) << 16 | part(32) << 32 | part(48) << 48;
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= std::uint64_t(b[i] == c) << i;
+    return mask;
+#endif
+}
+
+template <typename T> T LoadBytes(const char* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+inline std::uint16_t Load16(const char* p)
+{
+    return LoadBytes<std::uint16_t>(p);
+}
+inline std::uint32_t Load32(const char* p)
+{
+    return LoadBytes<std::uint32_t>(p);
+}
+inline std::uint64_t Load64(const char* p)
+{
+    return LoadBytes<std::uint64_t>(p);
+}
+
 // Applies every reading rule to each line as it comes. An element line in the writer's
 // own form holds nothing any rule but the sample rule looks for, so it takes fastLine.
 class Reader
@@ -278,6 +320,7 @@ public:
 
     void line(Bytes raw)
     {
+        flush();
         const Bytes settingsLine = raw.substr(0, kSettingsLineLimit);
         if (!m_scopeSeen && Contains(settingsLine, "<Scope>"))
             m_scopeSeen = true;
@@ -290,6 +333,7 @@ public:
 
     ReadResult finish()
     {
+        flush();
         ReadResult result;
         result.ok = m_scopeSeen;
         if (!m_scopeSeen) {
@@ -320,6 +364,7 @@ public:
     {
         if (m_samplesEnded || end - p < 2 || p[0] != '<' || p[1] != 'E')
             return nullptr;
+        flush();
         const char* lineStart = p;
         p += 2;
         auto expect = [&](Bytes text) {
@@ -350,8 +395,82 @@ public:
         return p + 1;
     }
 
+    // The line [p, lf) when it is an element line `<E%d X="%d" Y="%.3f" />` with up to
+    // eight digits for the index and the time and up to five before the point: the sample
+    // goes in. False, with nothing done, for any other line. 64 bytes from `p` must be
+    // readable. Each field's length is where its digits stop, found a word at a time.
+    bool wideLine(const char* p, const char* lf)
+    {
+        constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+        if (m_samplesEnded || Load16(p) != Load16("<E"))
+            return false;
+        // The digits of a field run to its first stop; no stop in the word means eight
+        // digits when the next byte is not one, and a stop in the first byte means none.
+        std::uint64_t d = Load64(p + 2) - kZeros;
+        std::uint64_t stops = NonDigitBytes(d);
+        if ((stops & 0x80) != 0 || (stops == 0 && p[10] != ' '))
+            return false;
+        const char* q = p + 2 + (stops == 0 ? 8 : __builtin_ctzll(stops) >> 3);
+        if (Load32(q) != Load32(" X=\""))
+            return false;
+        q += 4;
+        d = Load64(q) - kZeros;
+        stops = NonDigitBytes(d);
+        if ((stops & 0x80) != 0 || (stops == 0 && q[8] != '"'))
+            return false;
+        const int timeDigits = stops == 0 ? 8 : __builtin_ctzll(stops) >> 3;
+        const std::uint64_t time = CombineDigits8(d << (64 - 8 * timeDigits));
+        q += timeDigits;
+        if ((Load64(q) & 0xFFFFFFFFFFULL) != (Load64("\" Y=\"\0\0\0") & 0xFFFFFFFFFFULL))
+            return false;
+        q += 5;
+        const bool negative = *q == '-';
+        q += negative;
+        d = Load64(q) - kZeros;
+        stops = NonDigitBytes(d);
+        const int intDigits = __builtin_ctzll(stops | (std::uint64_t(1) << 63)) >> 3;
+        if (intDigits == 0 || intDigits > 5)
+            return false;
+        // The point, three digits and `" />` make one word.
+        const std::uint64_t tail = Load64(q + intDigits);
+        const std::uint64_t fraction = tail - 0x30303000ULL;
+        const auto point = static_cast<char>(tail);
+        if ((tail >> 32) != Load32("\" />") ||
+            ((fraction | (fraction + 0x76767600ULL)) & 0x80808000ULL) != 0 || (point != '.' && point != ','))
+            return false;
+        const char* e = q + intDigits + 8;
+        if (e + (*e == '\r') != lf)
+            return false;
+        // Up to five integer digits then the three decimals: one number of thousandths,
+        // which divided by 1000 is the double nearest the text, as strtod gives it.
+        const std::uint64_t digits = (d << (64 - 8 * intDigits)) >> 24 | (fraction & 0xFFFFFF00ULL) << 32;
+        if (m_openMask != 0) {
+            m_pendingTime[m_pending] = static_cast<std::int32_t>(static_cast<std::uint32_t>(time));
+            m_pendingValue[m_pending] = CombineDigits8(digits) << 1 | negative;
+            if (++m_pending == kPending)
+                flush();
+        }
+        return true;
+    }
+
+    // Puts the samples waiting from element lines into the open channels. They wait so that
+    // their conversion to doubles and the stores do not hold up the parse of the next lines.
+    void flush()
+    {
+        Sample samples[kPending];
+        for (int i = 0; i < m_pending; ++i) {
+            // Thousandths divided by 1000: the double nearest the text, as strtod gives it.
+            const double magnitude = static_cast<double>(m_pendingValue[i] >> 1) / 1000.0;
+            samples[i] = Sample{m_pendingTime[i], (m_pendingValue[i] & 1) != 0 ? -magnitude : magnitude};
+        }
+        for (unsigned mask = m_openMask; mask != 0; mask &= mask - 1)
+            m_scope.channels[__builtin_ctz(mask)]->PushBlock(samples, static_cast<std::size_t>(m_pending));
+        m_pending = 0;
+    }
+
     void abandon()
     {
+        m_pending = 0;
         for (int i = 0; i < kChannelCount; ++i)
             if (m_touched[i])
                 m_scope.channels[i]->Reset();
@@ -481,6 +600,7 @@ private:
             m_done[index] = true;
             return;
         }
+        c.PrefaultStore(static_cast<std::uint32_t>(numElements));
         m_openMask |= 1u << index;
     }
 
@@ -498,6 +618,10 @@ private:
     QString m_addressSection;
     std::vector<AddressLine> m_addresses;
     unsigned m_openMask = 0;
+    static constexpr int kPending = 256;
+    int m_pending = 0;
+    std::int32_t m_pendingTime[kPending];
+    std::uint64_t m_pendingValue[kPending]; // thousandths, shifted left, with the sign below
     std::array<bool, kChannelCount> m_done{};
     std::array<bool, kChannelCount> m_touched{};
     char m_decsep = '.';
@@ -730,9 +854,47 @@ SaveResult Save(const QString& path, const Scope& scope, const QByteArray& addre
 
 namespace {
 
+// The line feeds of [begin, end) in order, found 64 bytes at a time. Finding where each
+// line ends before parsing it leaves the parse of one line independent of the last.
+class LineFeeds
+{
+public:
+    LineFeeds(const char* begin, const char* end) : m_block(begin), m_end(end) { m_mask = scan(); }
+    const char* next()
+    {
+        while (m_mask == 0) {
+            m_block += 64;
+            if (m_block >= m_end)
+                return nullptr;
+            // The parse between two blocks keeps the processor from running ahead to the
+            // next misses by itself.
+            __builtin_prefetch(m_block + 1024);
+            m_mask = scan();
+        }
+        const char* lf = m_block + __builtin_ctzll(m_mask);
+        m_mask &= m_mask - 1;
+        return lf;
+    }
+
+private:
+    std::uint64_t scan() const
+    {
+        if (m_end - m_block >= 64)
+            return ByteMask64(m_block, '\n');
+        std::uint64_t mask = 0;
+        for (int i = 0; i < m_end - m_block; ++i)
+            mask |= std::uint64_t(m_block[i] == '\n') << i;
+        return mask;
+    }
+
+    const char* m_block;
+    const char* m_end;
+    std::uint64_t m_mask;
+};
+
 // Cuts a byte stream into lines at LF, CR LF read as LF, each kept up to the settings
 // line limit, and hands them to the reader; element lines in the writer's form take a
-// fused path that finds the line end while parsing it.
+// fused path. A line cut by the end of a piece waits in a carry for the next piece.
 class LineSplitter
 {
 public:
@@ -740,34 +902,19 @@ public:
 
     void feed(const char* p, const char* end)
     {
-        while (p < end) {
-            if (m_carry.empty() && !m_overflow) {
-                if (const char* next = m_reader.fastLine(p, end)) {
-                    p = next;
-                    continue;
-                }
-                const char* lf =
-                    static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-                if (lf) {
-                    deliver(Bytes(p, static_cast<std::size_t>(lf - p)));
-                    p = lf + 1;
-                    continue;
-                }
-            }
-            const char* lf =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            const char* stop = lf ? lf : end;
-            // One character beyond the limit is kept so that a CR before the LF can be told apart.
-            const std::size_t room =
-                kSettingsLineLimit + 1 > m_carry.size() ? kSettingsLineLimit + 1 - m_carry.size() : 0;
-            const std::size_t take = std::min<std::size_t>(room, static_cast<std::size_t>(stop - p));
-            m_carry.append(p, take);
-            if (take < static_cast<std::size_t>(stop - p))
-                m_overflow = true;
-            if (lf)
-                flushCarry();
-            p = lf ? lf + 1 : end;
+        if (!m_carry.empty() || m_overflow) {
+            p = carry(p, end);
+            if (p == end)
+                return;
         }
+        LineFeeds feeds(p, end);
+        while (const char* lf = feeds.next()) {
+            if (!(end - p >= 64 && m_reader.wideLine(p, lf)) && !m_reader.fastLine(p, lf + 1))
+                deliver(Bytes(p, static_cast<std::size_t>(lf - p)));
+            p = lf + 1;
+        }
+        if (p < end)
+            carry(p, end);
     }
 
     void finish()
@@ -777,6 +924,23 @@ public:
     }
 
 private:
+    // Adds to the carried line up to the next LF; past that LF, or `end` when there is none.
+    const char* carry(const char* p, const char* end)
+    {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* stop = lf ? lf : end;
+        // One character beyond the limit is kept so that a CR before the LF can be told apart.
+        const std::size_t room =
+            kSettingsLineLimit + 1 > m_carry.size() ? kSettingsLineLimit + 1 - m_carry.size() : 0;
+        const std::size_t take = std::min<std::size_t>(room, static_cast<std::size_t>(stop - p));
+        m_carry.append(p, take);
+        if (take < static_cast<std::size_t>(stop - p))
+            m_overflow = true;
+        if (!lf)
+            return end;
+        flushCarry();
+        return lf + 1;
+    }
     void deliver(Bytes text)
     {
         if (!text.empty() && text.back() == '\r')
@@ -817,11 +981,45 @@ ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
         result.cancelled = true;
         return result;
     };
+    qint64 done = 0;
+
+    // A plain file is parsed straight from the page cache through mapped windows: no copy
+    // into a read block, and each window's pages are let go once parsed, so the load holds
+    // at most one window of the file. Anything else, or a window that cannot be mapped,
+    // goes through the read loop below from where the mapping stopped.
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    const int fd = file && size > 0 ? file->handle() : -1;
+    if (fd >= 0) {
+        const qint64 page = ::sysconf(_SC_PAGESIZE);
+        constexpr qint64 kWindow = qint64(32) << 20;
+        qint64 at = device.pos();
+        while (at < size) {
+            const qint64 start = at / page * page;
+            const qint64 length = std::min(kWindow, size - start);
+            void* mapped = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ,
+                                  MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(start));
+            if (mapped == MAP_FAILED)
+                break;
+            const char* base = static_cast<const char*>(mapped);
+            bool stop = false;
+            for (qint64 from = at - start; from < length && !stop; from += kBlock) {
+                const qint64 to = std::min(length, from + kBlock);
+                splitter.feed(base + from, base + to);
+                done += to - from;
+                stop = progress && !progress(done, size);
+            }
+            ::munmap(mapped, static_cast<std::size_t>(length));
+            if (stop)
+                return cancelled();
+            at = start + length;
+        }
+        if (!device.seek(at))
+            return cancelled();
+    }
 
     // A small file needs no large block.
     const qint64 blockSize = size >= 0 ? std::clamp<qint64>(size + 1, 4096, kBlock) : kBlock;
     QByteArray block(blockSize, Qt::Uninitialized);
-    qint64 done = 0;
     while (true) {
         const qint64 got = device.read(block.data(), blockSize);
         if (got <= 0)

@@ -234,6 +234,28 @@ int main(int argc, char** argv)
                     usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6);
         return 0;
     }
+    // Loads one file a number of times and prints each load's seconds, for profiling.
+    if (argc == 4 && std::strcmp(argv[1], "--load-times") == 0) {
+        for (int i = 0, n = std::atoi(argv[3]); i < n; ++i) {
+            Channels target;
+            QFile file(QString::fromLocal8Bit(argv[2]));
+            if (!file.open(QIODevice::ReadOnly))
+                return 1;
+            rusage before{}, after{};
+            ::getrusage(RUSAGE_SELF, &before);
+            const auto start = std::chrono::steady_clock::now();
+            if (!ScopeFile::Read(file, target.scope).ok)
+                return 1;
+            const double wall = Seconds(start);
+            ::getrusage(RUSAGE_SELF, &after);
+            const auto cpu = [](const timeval& a, const timeval& b) {
+                return double(b.tv_sec - a.tv_sec) + (b.tv_usec - a.tv_usec) / 1e6;
+            };
+            std::printf("%.4f wall %.4f user %.4f sys\n", wall, cpu(before.ru_utime, after.ru_utime),
+                        cpu(before.ru_stime, after.ru_stime));
+        }
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     // Leaves the benchmark's scope file at a path, for profiling the load on its own.
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)

@@ -1,0 +1,300 @@
+// The scope file reader takes shortcuts for the bulk of a file: element lines parsed where
+// they lie, plain files read through mapped windows, samples pushed in blocks. Whatever
+// the way in, the channels must come out bit for bit as the general line rules make them.
+#include "files/scopefile.h"
+
+#include "capture/channel.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+struct Channels
+{
+    std::array<std::unique_ptr<CChannel>, 12> owned;
+    ScopeFile::Scope scope;
+    Channels()
+    {
+        for (int i = 0; i < 12; ++i) {
+            owned[i] = std::make_unique<CChannel>();
+            owned[i]->Configure(16, 1 << 20, 16);
+            scope.channels[i] = owned[i].get();
+        }
+        owned[9]->Configure(0, 0, 0); // a ring that cannot grow: it wraps
+    }
+    CChannel& operator[](int i) { return *owned[i]; }
+};
+
+// What a channel holds, with each value's bits.
+struct Held
+{
+    std::uint32_t capacity = 0;
+    std::uint64_t total = 0;
+    std::vector<std::pair<std::int32_t, std::uint64_t>> samples;
+    bool operator==(const Held&) const = default;
+};
+
+std::vector<Held> HeldByAll(Channels& ch)
+{
+    std::vector<Held> out;
+    for (int i = 0; i < 12; ++i) {
+        Held h{ch[i].capacity(), ch[i].totalCount(), {}};
+        for (std::uint32_t k = 0; k < ch[i].heldCount(); ++k) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &ch[i].heldSample(k).value, sizeof bits);
+            h.samples.emplace_back(ch[i].heldSample(k).time, bits);
+        }
+        out.push_back(std::move(h));
+    }
+    return out;
+}
+
+// A device that gives its bytes in pieces of one size and cannot seek, as a pipe would.
+class Trickle : public QIODevice
+{
+public:
+    Trickle(QByteArray data, qint64 piece) : m_data(std::move(data)), m_piece(piece) { open(ReadOnly); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* to, qint64 max) override
+    {
+        const qint64 n = std::min({max, m_piece, qint64(m_data.size()) - m_at});
+        std::memcpy(to, m_data.constData() + m_at, static_cast<std::size_t>(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_piece;
+    qint64 m_at = 0;
+};
+
+const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scope>\n  <Settings>\n<![CDATA[\n"
+                         "[Channel 1 Settings]\r\nMenu=5\r\n]]>\n  </Settings>\n  <Addresses>\n<![CDATA[\n"
+                         "]]>\n  </Addresses>\n";
+
+// Element lines of every width the writer can leave and a few it cannot.
+class LineMaker
+{
+public:
+    explicit LineMaker(unsigned seed) : m_random(seed) {}
+
+    QByteArray line(int index)
+    {
+        QByteArray text = "<E" + number(index, pick(0, 9) == 0 ? 8 + pick(0, 2) : 0) + " X=\"" + time() +
+                          "\" Y=\"" + value() + "\" />";
+        return text + (pick(0, 7) == 0 ? "\r\n" : "\n");
+    }
+
+private:
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    // `n`, or a number of `digits` digits when that is not 0.
+    QByteArray number(std::uint64_t n, int digits)
+    {
+        if (digits == 0)
+            return QByteArray::number(n);
+        QByteArray s = QByteArray::number(pick(1, 9));
+        while (s.size() < digits)
+            s += char('0' + pick(0, 9));
+        return s;
+    }
+    QByteArray time()
+    {
+        const int kind = pick(0, 299);
+        if (kind == 0)
+            return "0"; // a new trace starts
+        if (kind < 20)
+            return number(0, 8);
+        if (kind < 30)
+            return number(0, 9 + pick(0, 1)); // past what a time holds: cut to 32 bits
+        return QByteArray::number(m_time += pick(1, 500));
+    }
+    QByteArray value()
+    {
+        static const char* const odd[] = {"-0.000", "0.000",  "99999.999", "100000.000", "-123456789012.345",
+                                          "1.5",    "-12",    "7,25",      "1.2345",     "1234567890123.456",
+                                          ".500",   "+1.000", "1e3",       "",           "12..000"};
+        if (pick(0, 9) == 0)
+            return odd[pick(0, int(std::size(odd)) - 1)];
+        const int digits = pick(0, 11) < 9 ? pick(1, 5) : pick(6, 12);
+        QByteArray text = (pick(0, 2) == 0 ? "-" : "") + number(0, digits) + (pick(0, 5) == 0 ? "," : ".");
+        for (int i = 0; i < 3; ++i)
+            text += char('0' + pick(0, 9));
+        if (pick(0, 9) == 0)
+            text[text.indexOf(text.contains('.') ? '.' : ',') - digits] = '0'; // leading zero
+        return text;
+    }
+
+    std::mt19937_64 m_random;
+    std::uint64_t m_time = 0;
+};
+
+QByteArray Block(const char* tag, int n, int elements, int bufferSize, int lines, LineMaker& maker)
+{
+    QByteArray b = QByteArray("<") + tag + QByteArray::number(n) + " NumElements=\"" +
+                   QByteArray::number(elements) + "\" BufferSize=\"" + QByteArray::number(bufferSize) +
+                   "\">\n";
+    for (int k = 0; k < lines; ++k)
+        b += maker.line(k);
+    return b + "</" + tag + QByteArray::number(n) + ">\n";
+}
+
+ScopeFile::ReadResult ReadBytes(const QByteArray& bytes, Channels& ch)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ScopeFile::Read(buffer, ch.scope);
+}
+
+} // namespace
+
+TEST(ScopeFilePaths, EveryWayInGivesTheSamplesOfTheGeneralLineRules)
+{
+    LineMaker maker(5);
+    QByteArray trace = "<TraceData decsep=\".\">\n";
+    trace += Block("Channel_", 1, 3000, 3000, 3000, maker);
+    trace += Block("Channel_", 3, 3, 3, 700, maker);     // grows step by step past the batches
+    trace += Block("DigiChannel_", 2, 5, 5, 600, maker); // wraps many times
+    trace += Block("Channel_", 2, 40, 40, 40, maker) + "</TraceData>\n</Scope>"; // ends near the end
+    const QByteArray file = kHead + trace;
+
+    // The twin file moves each line off the writer's form without changing what it says,
+    // so that only the general rules read it.
+    QByteArray general = file;
+    general.replace("\" Y=\"", "\"  Y=\"");
+    ASSERT_NE(general, file);
+    Channels reference;
+    ASSERT_TRUE(ReadBytes(general, reference).ok);
+    const std::vector<Held> want = HeldByAll(reference);
+    ASSERT_GT(want[0].samples.size(), 100u);
+    ASSERT_EQ(want[9].capacity, 5u);
+    ASSERT_GT(want[2].capacity, 100u); // grew
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("paths.sco");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(file), file.size());
+    }
+    for (const qint64 piece : {0, 1, 7, 63, 64, 65, 4096}) {
+        SCOPED_TRACE(piece);
+        Channels ch;
+        ScopeFile::ReadResult r;
+        if (piece == 0) {
+            QFile f(path); // a plain file: the mapped way
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            r = ScopeFile::Read(f, ch.scope);
+            EXPECT_TRUE(f.atEnd());
+        } else if (piece == 4096) {
+            r = ReadBytes(file, ch); // the read loop over an in-memory file
+        } else {
+            Trickle t(file, piece);
+            r = ScopeFile::Read(t, ch.scope);
+        }
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(ch[0].menu, 5);
+        const std::vector<Held> got = HeldByAll(ch);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_TRUE(got[i] == want[i]) << "channel " << i;
+    }
+}
+
+TEST(ScopeFilePaths, AMappedFileReadsFromItsPositionAcrossWindowsWithProgressByTheMegabyte)
+{
+    // Past one 32 MB window, with a start that is not on a page boundary.
+    constexpr int kLines = 1'000'000;
+    const QByteArray prefix(5000, 'x');
+    QByteArray body = kHead + "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"" +
+                      QByteArray::number(kLines) + "\" BufferSize=\"" + QByteArray::number(kLines) + "\">\n";
+    std::vector<double> values;
+    values.reserve(kLines);
+    char line[80];
+    for (int k = 0; k < kLines; ++k) {
+        const int thousandths = static_cast<int>(std::int64_t(k) * 7919 % 20'000'000) - 10'000'000;
+        const int n = std::snprintf(line, sizeof line, "<E%d X=\"%d\" Y=\"%s%d.%03d\" />\n", k, k * 10,
+                                    thousandths < 0 ? "-" : "", std::abs(thousandths) / 1000,
+                                    std::abs(thousandths) % 1000);
+        body.append(line, n);
+        values.push_back(std::strtod(std::strchr(line, 'Y') + 3, nullptr));
+    }
+    body += "</Channel_1>\n</TraceData>\n</Scope>";
+    ASSERT_GT(body.size(), 33 << 20);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.sco");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(prefix + body), prefix.size() + body.size());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.seek(prefix.size()));
+    std::vector<std::pair<qint64, qint64>> calls;
+    Channels ch;
+    const ScopeFile::ReadResult r = ScopeFile::Read(file, ch.scope, [&](qint64 done, qint64 total) {
+        calls.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(ch[0].heldCount(), std::uint32_t(kLines));
+    for (int k = 0; k < kLines; ++k) {
+        const Sample& s = ch[0].heldSample(static_cast<std::uint32_t>(k));
+        if (s.time != k * 10 || std::memcmp(&s.value, &values[k], sizeof(double)) != 0)
+            FAIL() << "sample " << k << ": " << s.time << " " << s.value << " for " << values[k];
+    }
+
+    ASSERT_GE(calls.size(), 33u);
+    qint64 last = 0;
+    for (const auto& [done, total] : calls) {
+        EXPECT_EQ(total, prefix.size() + body.size());
+        EXPECT_GT(done, last);
+        EXPECT_LE(done - last, 1 << 20);
+        last = done;
+    }
+    EXPECT_EQ(last, body.size());
+}
+
+TEST(ScopeFilePaths, CancellingAMappedLoadEmptiesWhatItTouchedAndKeepsTheSettings)
+{
+    QByteArray body =
+        kHead + "<TraceData decsep=\".\">\n<Channel_2 NumElements=\"200000\" BufferSize=\"200000\">\n";
+    for (int k = 0; k < 200'000; ++k)
+        body += "<E" + QByteArray::number(k) + " X=\"" + QByteArray::number(k + 1) + "\" Y=\"1.250\" />\n";
+    body += "</Channel_2>\n</TraceData>\n</Scope>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cancel.sco");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    }
+    Channels ch;
+    ch[0].menu = 42;
+    ch[1].Push(1, 9.0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int calls = 0;
+    const ScopeFile::ReadResult r =
+        ScopeFile::Read(file, ch.scope, [&](qint64, qint64) { return ++calls < 2; });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(ch[1].heldCount(), 0u);
+    EXPECT_EQ(ch[0].menu, 42);
+}
