@@ -42,7 +42,8 @@ std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const 
     switch (settings.protocol) {
     case Protocol::Simulated: {
         auto drives = std::make_shared<SimDrives>(clock);
-        drives->setParameterTable(modelTable());
+        // The database is read when the drives are first asked, not while the program starts.
+        drives->setParameterSource(&modelTable);
         markAbsentNodes(*drives);
         return std::make_unique<SimTransport>(std::move(drives));
     }

@@ -95,6 +95,10 @@ const SimDrives::Parameter* SimDrives::findBuiltIn(int menu, int parameter)
 
 const SimDrives::Parameter* SimDrives::find(int menu, int parameter) const
 {
+    if (m_source) {
+        m_table = m_source();
+        m_source = nullptr;
+    }
     const auto it = std::find_if(m_table.begin(), m_table.end(), [&](const Parameter& p) {
         return p.menu == menu && p.parameter == parameter;
     });
@@ -105,6 +109,13 @@ void SimDrives::setParameterTable(std::vector<Parameter> table)
 {
     std::lock_guard lock(m_mutex);
     m_table = std::move(table);
+    m_source = nullptr;
+}
+
+void SimDrives::setParameterSource(std::function<std::vector<Parameter>()> source)
+{
+    std::lock_guard lock(m_mutex);
+    m_source = std::move(source);
 }
 
 std::optional<SimDrives::Value> SimDrives::valueAt(int node, int menu, int parameter, double timeMs)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -78,6 +79,9 @@ public:
 
     // Replaces the parameters every node answers (the built-in table until then).
     void setParameterTable(std::vector<Parameter> table);
+    // As setParameterTable, with the table made by `source` when a parameter is first
+    // asked for: a drive model's database is read only once the drives are used.
+    void setParameterSource(std::function<std::vector<Parameter>()> source);
 
     // Application-program variables: 0 and the value, -151 for an unknown type, -172 for an
     // absent node. A written value holds until the next write.
@@ -96,7 +100,8 @@ private:
 
     const Clock& m_clock;
     mutable std::mutex m_mutex;
-    std::vector<Parameter> m_table;
+    mutable std::vector<Parameter> m_table;
+    mutable std::function<std::vector<Parameter>()> m_source; // replaces m_table at first use
     std::set<int> m_absent;
     std::map<std::tuple<int, int, int>, std::int32_t> m_written;    // node, menu, parameter
     std::map<std::tuple<int, int, int>, double> m_writtenVariables; // node, type, index
