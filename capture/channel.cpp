@@ -10,6 +10,7 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,7 +115,7 @@ bool CChannel::Grow()
 void CChannel::PrefaultStore(std::uint32_t count)
 {
 #ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kPage = 4096;
+    static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(m_samples.get());
     const auto first = (begin + kPage - 1) & ~(kPage - 1);
     const auto last = (begin + std::size_t(std::min(count, m_capacity)) * sizeof(Sample)) & ~(kPage - 1);
@@ -124,30 +125,6 @@ void CChannel::PrefaultStore(std::uint32_t count)
 #else
     (void)count;
 #endif
-}
-
-void CChannel::PushBlock(const Sample* samples, std::size_t count)
-{
-    while (count > 0) {
-        if (samples->time == 0 || m_capacity == 0) {
-            Push(samples->time, samples->value);
-            ++samples;
-            --count;
-            continue;
-        }
-        // The run up to the next time 0, the end of the block or the end of the store.
-        const std::size_t room = m_capacity - m_writeIndex;
-        std::size_t run = 1;
-        while (run < count && run < room && samples[run].time != 0)
-            ++run;
-        std::memcpy(static_cast<void*>(m_samples.get() + m_writeIndex), samples, run * sizeof(Sample));
-        m_totalCount += run;
-        m_writeIndex += run;
-        if (m_writeIndex == m_capacity && !Grow())
-            m_writeIndex = 0;
-        samples += run;
-        count -= run;
-    }
 }
 
 void CChannel::HoldTo(std::int32_t time)

@@ -103,9 +103,6 @@ public:
     // Maps in the pages of the first `count` slots ahead of a run of pushes known to come:
     // one call costs less than a fault for each page. Only a hint; nothing changes.
     void PrefaultStore(std::uint32_t count);
-    // The same as Push for each of `count` samples in order, with runs that need no reset
-    // and no wrap copied in one go.
-    void PushBlock(const Sample* samples, std::size_t count);
     bool Grow();
     void HoldTo(std::int32_t time);
     TraceBlock TakeNew(std::int32_t time, bool scaled, bool storeHold);

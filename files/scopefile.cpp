@@ -320,7 +320,6 @@ public:
 
     void line(Bytes raw)
     {
-        flush();
         const Bytes settingsLine = raw.substr(0, kSettingsLineLimit);
         if (!m_scopeSeen && Contains(settingsLine, "<Scope>"))
             m_scopeSeen = true;
@@ -333,7 +332,6 @@ public:
 
     ReadResult finish()
     {
-        flush();
         ReadResult result;
         result.ok = m_scopeSeen;
         if (!m_scopeSeen) {
@@ -364,7 +362,6 @@ public:
     {
         if (m_samplesEnded || end - p < 2 || p[0] != '<' || p[1] != 'E')
             return nullptr;
-        flush();
         const char* lineStart = p;
         p += 2;
         auto expect = [&](Bytes text) {
@@ -389,9 +386,7 @@ public:
             ++p;
         if (p == end || *p != '\n' || p - lineStart >= kSampleLineLimit)
             return nullptr;
-        const auto t = static_cast<std::int32_t>(static_cast<std::uint32_t>(time));
-        for (unsigned mask = m_openMask; mask != 0; mask &= mask - 1)
-            m_scope.channels[__builtin_ctz(mask)]->Push(t, value);
+        push(static_cast<std::int32_t>(static_cast<std::uint32_t>(time)), value);
         return p + 1;
     }
 
@@ -444,33 +439,13 @@ public:
         // Up to five integer digits then the three decimals: one number of thousandths,
         // which divided by 1000 is the double nearest the text, as strtod gives it.
         const std::uint64_t digits = (d << (64 - 8 * intDigits)) >> 24 | (fraction & 0xFFFFFF00ULL) << 32;
-        if (m_openMask != 0) {
-            m_pendingTime[m_pending] = static_cast<std::int32_t>(static_cast<std::uint32_t>(time));
-            m_pendingValue[m_pending] = CombineDigits8(digits) << 1 | negative;
-            if (++m_pending == kPending)
-                flush();
-        }
+        const double magnitude = static_cast<double>(CombineDigits8(digits)) / 1000.0;
+        push(static_cast<std::int32_t>(static_cast<std::uint32_t>(time)), negative ? -magnitude : magnitude);
         return true;
-    }
-
-    // Puts the samples waiting from element lines into the open channels. They wait so that
-    // their conversion to doubles and the stores do not hold up the parse of the next lines.
-    void flush()
-    {
-        Sample samples[kPending];
-        for (int i = 0; i < m_pending; ++i) {
-            // Thousandths divided by 1000: the double nearest the text, as strtod gives it.
-            const double magnitude = static_cast<double>(m_pendingValue[i] >> 1) / 1000.0;
-            samples[i] = Sample{m_pendingTime[i], (m_pendingValue[i] & 1) != 0 ? -magnitude : magnitude};
-        }
-        for (unsigned mask = m_openMask; mask != 0; mask &= mask - 1)
-            m_scope.channels[__builtin_ctz(mask)]->PushBlock(samples, static_cast<std::size_t>(m_pending));
-        m_pending = 0;
     }
 
     void abandon()
     {
-        m_pending = 0;
         for (int i = 0; i < kChannelCount; ++i)
             if (m_touched[i])
                 m_scope.channels[i]->Reset();
@@ -579,6 +554,17 @@ private:
         const std::size_t yEnd = piece.find('"', y + 3);
         const Bytes yText = piece.substr(y + 3, yEnd == Bytes::npos ? Bytes::npos : yEnd - (y + 3));
         const double value = ParseReal(yText.data(), yText.data() + yText.size());
+        push(time, value);
+    }
+
+    // Into every open channel; most often there is just one.
+    void push(std::int32_t time, double value)
+    {
+        if ((m_openMask & (m_openMask - 1)) == 0) {
+            if (m_openMask != 0)
+                m_scope.channels[__builtin_ctz(m_openMask)]->Push(time, value);
+            return;
+        }
         for (unsigned mask = m_openMask; mask != 0; mask &= mask - 1)
             m_scope.channels[__builtin_ctz(mask)]->Push(time, value);
     }
@@ -618,10 +604,6 @@ private:
     QString m_addressSection;
     std::vector<AddressLine> m_addresses;
     unsigned m_openMask = 0;
-    static constexpr int kPending = 256;
-    int m_pending = 0;
-    std::int32_t m_pendingTime[kPending];
-    std::uint64_t m_pendingValue[kPending]; // thousandths, shifted left, with the sign below
     std::array<bool, kChannelCount> m_done{};
     std::array<bool, kChannelCount> m_touched{};
     char m_decsep = '.';
@@ -900,7 +882,12 @@ class LineSplitter
 public:
     explicit LineSplitter(Reader& reader) : m_reader(reader) {}
 
-    void feed(const char* p, const char* end)
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The processors of the last decade run the element-line parse with fewer instructions.
+    [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#endif
+    void
+    feed(const char* p, const char* end)
     {
         if (!m_carry.empty() || m_overflow) {
             p = carry(p, end);
