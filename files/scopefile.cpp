@@ -306,7 +306,8 @@ inline std::uint64_t Load64(const char* p)
 }
 
 // Applies every reading rule to each line as it comes. An element line in the writer's
-// own form holds nothing any rule but the sample rule looks for, so it takes fastLine.
+// own form holds nothing any rule but the sample rule looks for, so it takes wideLine or
+// fastLine instead.
 class Reader
 {
 public:
@@ -836,6 +837,12 @@ SaveResult Save(const QString& path, const Scope& scope, const QByteArray& addre
 
 namespace {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VARNESK_TWO_BUILDS [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define VARNESK_TWO_BUILDS
+#endif
+
 // The line feeds of [begin, end) in order, found 64 bytes at a time. Finding where each
 // line ends before parsing it leaves the parse of one line independent of the last.
 class LineFeeds
@@ -882,12 +889,9 @@ class LineSplitter
 public:
     explicit LineSplitter(Reader& reader) : m_reader(reader) {}
 
-#if defined(__x86_64__) && defined(__GNUC__)
-    // The processors of the last decade run the element-line parse with fewer instructions.
-    [[gnu::target_clones("arch=x86-64-v3", "default")]]
-#endif
-    void
-    feed(const char* p, const char* end)
+    // Built twice on x86-64, and the second build picked when the processor has AVX2 and
+    // BMI2: the element-line parse then takes fewer instructions.
+    VARNESK_TWO_BUILDS void feed(const char* p, const char* end)
     {
         if (!m_carry.empty() || m_overflow) {
             p = carry(p, end);
@@ -1000,8 +1004,10 @@ ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
                 return cancelled();
             at = start + length;
         }
-        if (!device.seek(at))
-            return cancelled();
+        if (!device.seek(at)) {
+            reader.abandon();
+            return {};
+        }
     }
 
     // A small file needs no large block.
