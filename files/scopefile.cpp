@@ -536,11 +536,11 @@ private:
                 return;
             }
             if (StartsWith(piece, "</Channel")) {
-                m_openMask &= ~0x0FFu;
+                setOpen(m_openMask & ~0x0FFu);
                 return;
             }
             if (StartsWith(piece, "</DigiChannel")) {
-                m_openMask &= ~0xF00u;
+                setOpen(m_openMask & ~0xF00u);
                 return;
             }
         }
@@ -561,13 +561,18 @@ private:
     // Into every open channel; most often there is just one.
     void push(std::int32_t time, double value)
     {
-        if ((m_openMask & (m_openMask - 1)) == 0) {
-            if (m_openMask != 0)
-                m_scope.channels[__builtin_ctz(m_openMask)]->Push(time, value);
+        if (m_single) {
+            m_single->Push(time, value);
             return;
         }
         for (unsigned mask = m_openMask; mask != 0; mask &= mask - 1)
             m_scope.channels[__builtin_ctz(mask)]->Push(time, value);
+    }
+
+    void setOpen(unsigned mask)
+    {
+        m_openMask = mask;
+        m_single = mask != 0 && (mask & (mask - 1)) == 0 ? m_scope.channels[__builtin_ctz(mask)] : nullptr;
     }
 
     void open(int index, Bytes piece)
@@ -588,7 +593,7 @@ private:
             return;
         }
         c.PrefaultStore(static_cast<std::uint32_t>(numElements));
-        m_openMask |= 1u << index;
+        setOpen(m_openMask | 1u << index);
     }
 
     Scope& m_scope;
@@ -605,6 +610,7 @@ private:
     QString m_addressSection;
     std::vector<AddressLine> m_addresses;
     unsigned m_openMask = 0;
+    CChannel* m_single = nullptr; // the open channel when there is just one
     std::array<bool, kChannelCount> m_done{};
     std::array<bool, kChannelCount> m_touched{};
     char m_decsep = '.';

@@ -298,3 +298,24 @@ TEST(ScopeFilePaths, CancellingAMappedLoadEmptiesWhatItTouchedAndKeepsTheSetting
     EXPECT_EQ(ch[1].heldCount(), 0u);
     EXPECT_EQ(ch[0].menu, 42);
 }
+
+TEST(ScopeFilePaths, ElementLinesGoIntoEveryOpenChannelAndOnlyThose)
+{
+    // Channel 1 is still open when digital channel 1 opens; its end leaves the digital one.
+    const QByteArray trace =
+        "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"3\" BufferSize=\"3\">\n"
+        "<E0 X=\"5\" Y=\"1.000\" />\n<DigiChannel_1 NumElements=\"3\" BufferSize=\"3\">\n"
+        "<E1 X=\"6\" Y=\"2.000\" />\n</Channel_1>\n<E2 X=\"7\" Y=\"3.000\" />\n"
+        "</DigiChannel_1>\n<E3 X=\"8\" Y=\"4.000\" />\n</TraceData>\n</Scope>";
+    Channels ch;
+    ASSERT_TRUE(ReadBytes(kHead + trace, ch).ok);
+    auto times = [](const CChannel& c) {
+        std::vector<std::int32_t> t;
+        for (std::uint32_t k = 0; k < c.heldCount(); ++k)
+            t.push_back(c.heldSample(k).time);
+        return t;
+    };
+    EXPECT_EQ(times(ch[0]), (std::vector<std::int32_t>{5, 6}));
+    EXPECT_EQ(times(ch[8]), (std::vector<std::int32_t>{6, 7}));
+    EXPECT_EQ(ch[8].heldSample(1).value, 3.0);
+}
