@@ -398,7 +398,7 @@ public:
     bool wideLine(const char* p, const char* lf)
     {
         constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
-        if (m_samplesEnded || Load16(p) != Load16("<E"))
+        if (Load16(p) != Load16("<E"))
             return false;
         // The digits of a field run to its first stop; no stop in the word means eight
         // digits when the next byte is not one, and a stop in the first byte means none.
@@ -518,6 +518,7 @@ private:
         if (piece[0] == '<' && piece.size() > 1 && piece[1] != 'E') {
             if (StartsWith(piece, "</TraceData>") || StartsWith(piece, "</Scope>")) {
                 m_samplesEnded = true;
+                setOpen(0); // element lines after the end go nowhere, whichever way they are read
                 return;
             }
             if (StartsWith(piece, "<TraceData")) {
