@@ -321,6 +321,7 @@ public:
 
     void line(Bytes raw)
     {
+        flush();
         const Bytes settingsLine = raw.substr(0, kSettingsLineLimit);
         if (!m_scopeSeen && Contains(settingsLine, "<Scope>"))
             m_scopeSeen = true;
@@ -333,6 +334,7 @@ public:
 
     ReadResult finish()
     {
+        flush();
         ReadResult result;
         result.ok = m_scopeSeen;
         if (!m_scopeSeen) {
@@ -363,6 +365,7 @@ public:
     {
         if (m_samplesEnded || end - p < 2 || p[0] != '<' || p[1] != 'E')
             return nullptr;
+        flush();
         const char* lineStart = p;
         p += 2;
         auto expect = [&](Bytes text) {
@@ -415,7 +418,7 @@ public:
         if ((stops & 0x80) != 0 || (stops == 0 && q[8] != '"'))
             return false;
         const int timeDigits = stops == 0 ? 8 : __builtin_ctzll(stops) >> 3;
-        const std::uint64_t time = CombineDigits8(d << (64 - 8 * timeDigits));
+        const std::uint64_t timeDigitBytes = d << (64 - 8 * timeDigits);
         q += timeDigits;
         if ((Load64(q) & 0xFFFFFFFFFFULL) != (Load64("\" Y=\"\0\0\0") & 0xFFFFFFFFFFULL))
             return false;
@@ -437,16 +440,34 @@ public:
         const char* e = q + intDigits + 8;
         if (e + (*e == '\r') != lf)
             return false;
-        // Up to five integer digits then the three decimals: one number of thousandths,
-        // which divided by 1000 is the double nearest the text, as strtod gives it.
-        const std::uint64_t digits = (d << (64 - 8 * intDigits)) >> 24 | (fraction & 0xFFFFFF00ULL) << 32;
-        const double magnitude = static_cast<double>(CombineDigits8(digits)) / 1000.0;
-        push(static_cast<std::int32_t>(static_cast<std::uint32_t>(time)), negative ? -magnitude : magnitude);
+        // Up to five integer digits then the three decimals: one number of thousandths.
+        const std::uint64_t valueDigitBytes = (d << (64 - 8 * intDigits)) >> 24 | (fraction & 0xFFFFFF00ULL)
+                                                                                      << 32;
+        // The digits become numbers later, a batch at a time: the parse of a line then ends
+        // sooner and the next lines' parses overlap it more.
+        m_pendingTime[m_pending] = timeDigitBytes;
+        m_pendingValue[m_pending] = valueDigitBytes << 1 | negative;
+        if (++m_pending == kPending)
+            flush();
         return true;
+    }
+
+    // Pushes the samples of the element lines parsed so far.
+    void flush()
+    {
+        for (int i = 0; i < m_pending; ++i) {
+            const auto time =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(CombineDigits8(m_pendingTime[i])));
+            // Thousandths divided by 1000: the double nearest the text, as strtod gives it.
+            const double magnitude = static_cast<double>(CombineDigits8(m_pendingValue[i] >> 1)) / 1000.0;
+            push(time, (m_pendingValue[i] & 1) != 0 ? -magnitude : magnitude);
+        }
+        m_pending = 0;
     }
 
     void abandon()
     {
+        m_pending = 0;
         for (int i = 0; i < kChannelCount; ++i)
             if (m_touched[i])
                 m_scope.channels[i]->Reset();
@@ -612,6 +633,10 @@ private:
     std::vector<AddressLine> m_addresses;
     unsigned m_openMask = 0;
     CChannel* m_single = nullptr; // the open channel when there is just one
+    static constexpr int kPending = 256;
+    int m_pending = 0;
+    std::uint64_t m_pendingTime[kPending];  // digits of element lines not yet pushed
+    std::uint64_t m_pendingValue[kPending]; // shifted left, with the sign below
     std::array<bool, kChannelCount> m_done{};
     std::array<bool, kChannelCount> m_touched{};
     char m_decsep = '.';
