@@ -440,13 +440,13 @@ public:
         const char* e = q + intDigits + 8;
         if (e + (*e == '\r') != lf)
             return false;
-        // Up to five integer digits then the three decimals: one number of thousandths.
-        const std::uint64_t valueDigitBytes = (d << (64 - 8 * intDigits)) >> 24 | (fraction & 0xFFFFFF00ULL)
-                                                                                      << 32;
+        // Up to five integer digits then the three decimals: the digits of the thousandths.
+        const std::uint64_t integerPart = (d << (64 - 8 * intDigits)) >> 24;
+        const std::uint64_t decimals = (fraction & 0xFFFFFF00ULL) << 32;
         // The digits become numbers later, a batch at a time: the parse of a line then ends
         // sooner and the next lines' parses overlap it more.
         m_pendingTime[m_pending] = timeDigitBytes;
-        m_pendingValue[m_pending] = valueDigitBytes << 1 | negative;
+        m_pendingValue[m_pending] = (integerPart | decimals) << 1 | negative; // the top bit is free
         if (++m_pending == kPending)
             flush();
         return true;
@@ -635,8 +635,8 @@ private:
     CChannel* m_single = nullptr; // the open channel when there is just one
     static constexpr int kPending = 256;
     int m_pending = 0;
-    std::uint64_t m_pendingTime[kPending];  // digits of element lines not yet pushed
-    std::uint64_t m_pendingValue[kPending]; // shifted left, with the sign below
+    std::uint64_t m_pendingTime[kPending];  // digit bytes of element lines not yet pushed
+    std::uint64_t m_pendingValue[kPending]; // the same, shifted left over the sign
     std::array<bool, kChannelCount> m_done{};
     std::array<bool, kChannelCount> m_touched{};
     char m_decsep = '.';
