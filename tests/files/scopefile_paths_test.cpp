@@ -4,6 +4,7 @@
 #include "files/scopefile.h"
 
 #include "capture/channel.h"
+#include "scopechannels.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,20 +20,10 @@
 
 namespace {
 
-struct Channels
+// The fresh scope's channels, with one ring that cannot grow: it wraps.
+struct Channels : ScopeChannels
 {
-    std::array<std::unique_ptr<CChannel>, 12> owned;
-    ScopeFile::Scope scope;
-    Channels()
-    {
-        for (int i = 0; i < 12; ++i) {
-            owned[i] = std::make_unique<CChannel>();
-            owned[i]->Configure(16, 1 << 20, 16);
-            scope.channels[i] = owned[i].get();
-        }
-        owned[9]->Configure(0, 0, 0); // a ring that cannot grow: it wraps
-    }
-    CChannel& operator[](int i) { return *owned[i]; }
+    Channels() { owned[9]->Configure(0, 0, 0); }
 };
 
 // What a channel holds, with each value's bits.

@@ -3,6 +3,7 @@
 
 #include "capture/channel.h"
 #include "platform/locale.h"
+#include "scopechannels.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,21 +16,7 @@
 
 namespace {
 
-// Twelve channels as a fresh scope has them.
-struct Channels
-{
-    std::array<std::unique_ptr<CChannel>, 12> owned;
-    ScopeFile::Scope scope;
-    Channels()
-    {
-        for (int i = 0; i < 12; ++i) {
-            owned[i] = std::make_unique<CChannel>();
-            owned[i]->Configure(16, 1 << 20, 16);
-            scope.channels[i] = owned[i].get();
-        }
-    }
-    CChannel& operator[](int i) { return *owned[i]; }
-};
+using Channels = ScopeChannels;
 
 QByteArray Write(const ScopeFile::Scope& scope, const QByteArray& addresses, bool withSamples)
 {
