@@ -10,7 +10,7 @@ TEST(ToolParameterText, TypedForms)
     {
         const char* text;
         bool valid;
-        int menu, parameter, bit;
+        int menu = 0, parameter = 0, bit = 0;
     };
     const Case cases[] = {
         {"#05.003", true, 5, 3, 0},
@@ -137,7 +137,8 @@ TEST(ToolArguments, OptionsPositionalsAndNodes)
         CommsOptions o;
         QString e;
         EXPECT_EQ(a.ok() && ReadCommsOptions(a, o, e), c.ok) << c.args.join(' ').toStdString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(o.node, c.node) << c.args.join(' ').toStdString();
+        }
     }
 }
