@@ -1,11 +1,11 @@
 #include "transport.h"
 
 #include "commsserver.h"
-#include "modbus/modbustransports.h"
 #include "platform/folders.h"
 #include "sim/simmodeltable.h"
 #include "sim/simtransport.h"
 
+#include <QLibrary>
 #include <QStringList>
 
 namespace {
@@ -35,6 +35,19 @@ const std::vector<SimDrives::Parameter>& modelTable()
     return table;
 }
 
+using ModbusFactory = Transport* (*)(std::int32_t protocol, const CommsSettings& settings);
+
+// The Modbus transports' module, loaded once and kept for the life of the process;
+// nullptr when it cannot be found.
+ModbusFactory modbusFactory()
+{
+    // Destroying a QLibrary does not unload it: the transports stay valid until exit.
+    static QLibrary module(Folders::pluginFolder() + QStringLiteral("/libvarnesk_modbus.so"));
+    static const auto factory =
+        reinterpret_cast<ModbusFactory>(module.resolve("VarneskCreateModbusTransport"));
+    return factory;
+}
+
 } // namespace
 
 std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const Clock& clock)
@@ -48,9 +61,10 @@ std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const 
         return std::make_unique<SimTransport>(std::move(drives));
     }
     case Protocol::TcpIp:
-        return CreateModbusTcpTransport(settings);
-    case Protocol::QrRtu:
-        return CreateModbusRtuTransport(settings);
+    case Protocol::QrRtu: {
+        const ModbusFactory create = modbusFactory();
+        return std::unique_ptr<Transport>(create ? create(settings.protocol, settings) : nullptr);
+    }
     default:
         return nullptr;
     }
