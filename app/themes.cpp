@@ -3,6 +3,7 @@
 #include "appids.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPalette>
@@ -11,6 +12,7 @@
 #include <QStyleOption>
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -82,17 +84,19 @@ public:
     QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option,
                        const QWidget* widget) const override
     {
-        // Without an option the picture depends on nothing but its kind.
-        if (option)
-            return QProxyStyle::standardIcon(pixmap, option, widget);
-        auto found = m_icons.find(pixmap);
+        // A standard picture depends on its kind and the reading direction only. The
+        // platform style makes a new icon, reading its image files, on every call, and
+        // dock and window title bars ask for theirs each time they paint.
+        const auto key =
+            std::make_pair(pixmap, option ? option->direction : QGuiApplication::layoutDirection());
+        auto found = m_icons.find(key);
         if (found == m_icons.end())
-            found = m_icons.emplace(pixmap, QProxyStyle::standardIcon(pixmap, nullptr, widget)).first;
+            found = m_icons.emplace(key, QProxyStyle::standardIcon(pixmap, option, widget)).first;
         return found->second;
     }
 
 private:
-    mutable std::map<StandardPixmap, QIcon> m_icons;
+    mutable std::map<std::pair<StandardPixmap, Qt::LayoutDirection>, QIcon> m_icons;
 };
 
 } // namespace
