@@ -646,28 +646,42 @@ private:
 class Output
 {
 public:
-    explicit Output(QIODevice& device) : m_device(device) { m_buffer.reserve(kBlock + 1024); }
+    explicit Output(QIODevice& device) : m_device(device), m_buffer(new char[kBlock]) {}
+    // Most pieces are a few bytes: a plain copy into the block, no container bookkeeping.
     void append(Bytes b)
     {
-        m_buffer.append(b.data(), static_cast<qsizetype>(b.size()));
-        if (m_buffer.size() >= kBlock)
+        if (b.size() > kBlock - m_used) {
             flush();
+            if (b.size() >= kBlock) {
+                write(b.data(), b.size());
+                return;
+            }
+        }
+        std::memcpy(m_buffer.get() + m_used, b.data(), b.size());
+        m_used += b.size();
     }
     void append(const char* text) { append(Bytes(text)); }
     void append(const QByteArray& b) { append(Bytes(b.constData(), static_cast<std::size_t>(b.size()))); }
     bool flush()
     {
-        if (m_ok && !m_buffer.isEmpty())
-            m_ok = m_device.write(m_buffer) == m_buffer.size();
-        m_buffer.clear();
+        if (m_used > 0)
+            write(m_buffer.get(), m_used);
+        m_used = 0;
         return m_ok;
     }
     bool ok() const { return m_ok; }
 
 private:
-    static constexpr qsizetype kBlock = 1 << 20;
+    void write(const char* data, std::size_t size)
+    {
+        if (m_ok)
+            m_ok = m_device.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+    }
+
+    static constexpr std::size_t kBlock = 1 << 20;
     QIODevice& m_device;
-    QByteArray m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_used = 0;
     bool m_ok = true;
 };
 

@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -100,19 +101,26 @@ double FwriteSeconds(const QByteArray& bytes, const QString& path)
     return s;
 }
 
+// The save and its floor take turns, each after the dirty pages of the one before have
+// gone to disk: a writer that meets the other's writeback would be throttled for it.
+// The best of three of each.
 void Save(benchmark::State& state)
 {
     Data& d = Data::get();
-    double save = 0;
+    const QByteArray bytes = ReadAll(d.scopePath);
+    double save = 1e9, floor = 1e9;
     for (auto _ : state) {
+        ::sync();
+        floor = std::min(floor, FwriteSeconds(bytes, d.dir.filePath(QStringLiteral("floor.bin"))));
+        ::sync();
         const auto start = std::chrono::steady_clock::now();
         if (ScopeFile::Save(d.scopePath, d.source.scope, {}, true).status != ScopeFile::SaveStatus::Ok)
             state.SkipWithError("save failed");
-        save = Seconds(start);
-        state.SetIterationTime(save);
+        const double seconds = Seconds(start);
+        save = std::min(save, seconds);
+        state.SetIterationTime(seconds);
     }
-    const QByteArray bytes = ReadAll(d.scopePath);
-    const double floor = FwriteSeconds(bytes, d.dir.filePath(QStringLiteral("floor.bin")));
+    ::sync();
     state.counters["file_MB"] = bytes.size() / 1e6;
     state.counters["save_s"] = save;
     state.counters["fwrite_floor_s"] = floor;
@@ -213,7 +221,7 @@ void MergedExport(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Save)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Load)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadPeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MergedExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
