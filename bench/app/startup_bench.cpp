@@ -1,6 +1,5 @@
 // Wall time from starting a process to its main window shown (offscreen), for the
 // program and for a bare Qt main window, started in turns in the same run.
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -91,12 +90,3 @@ void BM_StartupToShown(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StartupToShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include "platform/clock.h"
 #include "platform/userprompt.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -188,13 +187,3 @@ void BM_PanStep12x2M(benchmark::State& state)
 BENCHMARK(BM_PanStep12x2M)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

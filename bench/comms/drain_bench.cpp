@@ -7,7 +7,6 @@
 #include "components/commsserver/localcommsserver.h"
 #include "platform/clock.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -226,12 +225,3 @@ void BM_RealServer_NextLoopSample(benchmark::State& state)
 BENCHMARK(BM_RealServer_NextLoopSample)->Unit(benchmark::kMicrosecond)->Iterations(30);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

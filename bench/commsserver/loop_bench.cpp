@@ -4,7 +4,6 @@
 #include "components/commsserver/localcommsserver.h"
 #include "platform/clock.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -108,12 +107,3 @@ BENCHMARK(LoopDelivery)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 // plot tick's appends, and the bytes held per point.
 #include "components/graph/graph.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -203,14 +202,3 @@ void BM_BytesPerPoint(benchmark::State& state)
 BENCHMARK(BM_BytesPerPoint)->Arg(2000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

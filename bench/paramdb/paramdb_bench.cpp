@@ -1,6 +1,5 @@
 #include "paramdb/paramdatabase.h"
 
-#include <QCoreApplication>
 #include <QStandardItemModel>
 
 #include <benchmark/benchmark.h>
@@ -83,12 +82,3 @@ void BM_ParseFileOnly(benchmark::State& state)
 BENCHMARK(BM_ParseFileOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
