@@ -203,17 +203,7 @@ void ParamDatabase::ExpandMenu(int menu, QStandardItem* item)
             return DriveModels::ModeMatches(m_filter, m_reader.Attribute(QStringLiteral("mode")));
         }))
         return;
-    const QString alpha = m_reader.Attribute(QStringLiteral("alpha"));
-    const LabelStyle style = ParamNumber::StyleForRow(m_row);
-    if (!m_reader.ChildElement(QStringLiteral("parameter")))
-        return;
-    do {
-        const ParameterRead p = readParameter(m_filter);
-        if (!DriveModels::ModeMatches(m_filter, p.modes))
-            continue;
-        appendLeaf(item, ParamNumber::ParameterLabel(style, menu, alpha, p.number, p.caption));
-        store(p.number, QString(), p.units, p.caption);
-    } while (m_reader.NextElement(QStringLiteral("parameter")));
+    appendMenuParameters(menu, m_filter, item);
 }
 
 void ParamDatabase::ExpandLegacyOptionMenu(int menu, const QString& option, QStandardItem* item)
@@ -221,13 +211,20 @@ void ParamDatabase::ExpandLegacyOptionMenu(int menu, const QString& option, QSta
     removeChildren(item);
     if (!seekMenu(menu, [&] { return m_reader.Attribute(QStringLiteral("option")) == option; }))
         return;
+    appendMenuParameters(menu, QString(), item);
+}
+
+void ParamDatabase::appendMenuParameters(int menu, const QString& filter, QStandardItem* item)
+{
     // The menu's own attributes, before the reader moves down to its parameters.
     const QString alpha = m_reader.Attribute(QStringLiteral("alpha"));
     const LabelStyle style = ParamNumber::StyleForRow(m_row);
     if (!m_reader.ChildElement(QStringLiteral("parameter")))
         return;
     do {
-        const ParameterRead p = readParameter(QString());
+        const ParameterRead p = readParameter(filter);
+        if (!DriveModels::ModeMatches(filter, p.modes))
+            continue;
         appendLeaf(item, ParamNumber::ParameterLabel(style, menu, alpha, p.number, p.caption));
         store(p.number, QString(), p.units, p.caption);
     } while (m_reader.NextElement(QStringLiteral("parameter")));

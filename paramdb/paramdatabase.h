@@ -89,6 +89,9 @@ private:
     bool seekMenu(int menu, const std::function<bool()>& matches);
     void clearLowEntries();
     void store(int index, const QString& address, const QString& units, const QString& caption);
+    // Below the menu element the reader is on: a leaf and a stored row for each parameter
+    // whose modes match `filter` (an empty filter matches all).
+    void appendMenuParameters(int menu, const QString& filter, QStandardItem* item);
     void readSlotMenus(int slot, int firstIndex, QStandardItem* item);
     bool isMachineControl(const QString& id) const;
     QString path() const;
