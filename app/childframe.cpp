@@ -73,10 +73,6 @@ void CChildFrame::onProgressShown(const QString& text)
 
 void CChildFrame::onProgressHidden()
 {
-    // While the box is being painted only the delayed end of an earlier save can arrive;
-    // the work the box now announces has not even started, so the box stays.
-    if (!m_savingBox || m_savingBox->isPainting())
-        return;
     delete m_savingBox.data();
 }
 

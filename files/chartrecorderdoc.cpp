@@ -34,6 +34,15 @@ bool IsDatPath(const QString& path)
 CChartRecorderDoc::CChartRecorderDoc(RecordingEngine& engine, QString addressesFile, QObject* parent)
     : QObject(parent), m_engine(engine), m_addressesFile(std::move(addressesFile))
 {
+    m_hideProgress.setSingleShot(true);
+    m_hideProgress.setInterval(2000);
+    connect(&m_hideProgress, &QTimer::timeout, this, &CChartRecorderDoc::progressHidden);
+}
+
+void CChartRecorderDoc::ShowProgress(const QString& text)
+{
+    m_hideProgress.stop();
+    emit progressShown(text);
 }
 
 CChartRecorderDoc::~CChartRecorderDoc()
@@ -97,11 +106,10 @@ bool CChartRecorderDoc::SaveScope(const QString& path, bool withSamples)
     QFile addresses(m_addressesFile);
     const QByteArray addressText = addresses.open(QIODevice::ReadOnly) ? addresses.readAll() : QByteArray();
     if (withSamples)
-        emit progressShown(QStringLiteral("\r\nSaving scope data, please wait..."));
+        ShowProgress(QStringLiteral("\r\nSaving scope data, please wait..."));
     const ScopeFile::SaveResult saved = ScopeFile::Save(path, scope(), addressText, withSamples);
-    // The saving box stays two seconds after the write, so that it is seen at all.
     if (withSamples)
-        QTimer::singleShot(2000, this, [this] { emit progressHidden(); });
+        m_hideProgress.start();
     if (saved.status == ScopeFile::SaveStatus::CannotCreate) {
         prompt.message(QStringLiteral("File could not be opened: error code=%1\n").arg(saved.cause),
                        UserPrompt::Icon::Warning);
@@ -205,7 +213,7 @@ bool CChartRecorderDoc::LoadScopeFile(const QString& path)
 {
     StopRecording();
     emit statusTextChanged(QStringLiteral("Loading scope file..."));
-    emit progressShown(QStringLiteral(
+    ShowProgress(QStringLiteral(
         "Loading scope data, please wait... \r\nWARNING! Large scope files may take some time to load."));
     for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
         m_engine.channel(i).Reset();
@@ -343,9 +351,10 @@ bool CChartRecorderDoc::ConfirmLargeFile(const QString& path)
 {
     if (CountLineBreaks(path, kLargeFileLines) <= kLargeFileLines)
         return true;
-    return UserPrompt::current().question(QStringLiteral("Chosen scope file is very large and may take a long "
-                                                         "time to load.\nDo you really want to do this?"),
-                                          UserPrompt::Icon::Question);
+    return UserPrompt::current().question(
+        QStringLiteral("Chosen scope file is very large and may take a long "
+                       "time to load.\nDo you really want to do this?"),
+        UserPrompt::Icon::Question);
 }
 
 qint64 CChartRecorderDoc::CountLineBreaks(const QString& path, qint64 limit)

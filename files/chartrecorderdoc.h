@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -107,9 +108,14 @@ private:
     void ApplyAddresses(const std::vector<ScopeFile::AddressLine>& lines);
     void KeepSettingsFile();
     void StopRecording();
+    // Shows the loading / saving box; a hide still pending from an earlier save is dropped,
+    // since the box now stands for this work.
+    void ShowProgress(const QString& text);
 
     RecordingEngine& m_engine;
     QString m_addressesFile;
+    // Hides the saving box two seconds after a save, so that it is seen at all.
+    QTimer m_hideProgress;
     QString m_path;
     QString m_info;
     QString m_settingsProfile;
