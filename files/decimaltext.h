@@ -13,29 +13,59 @@ inline char* FormatFixed3(char* p, char* end, double value)
 {
     if (std::fabs(value) < 1e12) {
         const double scaled = value * 1000.0;
-        const auto thousandths = static_cast<std::int64_t>(std::llround(scaled));
+        // Any integer passes the check below only if it is the right one, so a plain
+        // truncation after adding a half is rounding enough (and needs no libm call).
+        const auto thousandths = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
         if (static_cast<double>(thousandths) / 1000.0 == value &&
             !(thousandths == 0 && std::signbit(value))) {
+            static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                             "25262728293031323334353637383940414243444546474849"
+                                             "50515253545556575859606162636465666768697071727374"
+                                             "75767778798081828384858687888990919293949596979899";
+            static constexpr std::uint64_t kPowers[] = {1,         10,         100,         1000,
+                                                        10000,     100000,     1000000,     10000000,
+                                                        100000000, 1000000000, 10000000000, 100000000000};
             std::uint64_t magnitude = thousandths < 0 ? static_cast<std::uint64_t>(-thousandths)
                                                       : static_cast<std::uint64_t>(thousandths);
             if (thousandths < 0)
                 *p++ = '-';
-            char digits[24];
-            int n = 0;
-            do {
-                digits[n++] = static_cast<char>('0' + magnitude % 10);
-                magnitude /= 10;
-            } while (magnitude != 0 || n < 4);
-            for (int i = n - 1; i >= 3; --i)
-                *p++ = digits[i];
+            const auto places = static_cast<unsigned>(magnitude % 1000);
+            std::uint64_t whole = magnitude / 1000;
+            int digits = 1;
+            while (digits < 12 && whole >= kPowers[digits])
+                ++digits;
+            // Written in place from the right: the text is read back at once by whoever
+            // copies the line, and a copy out of a scratch buffer would wait on these stores.
+            char* q = p + digits;
+            while (whole >= 100) {
+                q -= 2;
+                std::memcpy(q, kPairs + 2 * (whole % 100), 2);
+                whole /= 100;
+            }
+            if (whole >= 10)
+                std::memcpy(q - 2, kPairs + 2 * whole, 2);
+            else
+                q[-1] = static_cast<char>('0' + whole);
+            p += digits;
             *p++ = '.';
-            *p++ = digits[2];
-            *p++ = digits[1];
-            *p++ = digits[0];
-            return p;
+            *p++ = static_cast<char>('0' + places / 100);
+            std::memcpy(p, kPairs + 2 * (places % 100), 2);
+            return p + 2;
         }
     }
     return std::to_chars(p, end, value, std::chars_format::fixed, 3).ptr;
+}
+
+// Puts `point` in place of the "." of the number in [number, end), moving what follows;
+// the new end. Room for the longer text is the caller's.
+inline char* ReplacePoint(char* number, char* end, const char* point, std::size_t pointSize)
+{
+    auto* dot = static_cast<char*>(std::memchr(number, '.', static_cast<std::size_t>(end - number)));
+    if (!dot)
+        return end;
+    std::memmove(dot + pointSize, dot + 1, static_cast<std::size_t>(end - dot - 1));
+    std::memcpy(dot, point, pointSize);
+    return end + pointSize - 1;
 }
 
 // Eight digit values (0 to 9) in the bytes of `d`, the most significant in the lowest

@@ -31,6 +31,7 @@ public:
     {
         m_separator = QString(separator).toUtf8();
         m_decimal = DecimalSeparator().toUtf8();
+        m_pointDecimal = m_decimal == ".";
         m_line.resize(4096);
     }
     bool write(std::int32_t time, const double* values, std::size_t count)
@@ -46,16 +47,8 @@ public:
             p += m_separator.size();
             char* number = p;
             p = FormatFixed3(p, end, values[i]);
-            if (m_decimal != ".") {
-                char* dot =
-                    static_cast<char*>(std::memchr(number, '.', static_cast<std::size_t>(p - number)));
-                if (dot) {
-                    const std::size_t tail = static_cast<std::size_t>(p - (dot + 1));
-                    std::memmove(dot + m_decimal.size(), dot + 1, tail);
-                    std::memcpy(dot, m_decimal.constData(), static_cast<std::size_t>(m_decimal.size()));
-                    p = dot + m_decimal.size() + tail;
-                }
-            }
+            if (!m_pointDecimal)
+                p = ReplacePoint(number, p, m_decimal.constData(), static_cast<std::size_t>(m_decimal.size()));
         }
         *p++ = '\r';
         *p++ = '\n';
@@ -67,6 +60,7 @@ private:
     std::FILE* m_file;
     QByteArray m_separator;
     QByteArray m_decimal;
+    bool m_pointDecimal = true;
     std::vector<char> m_line;
 };
 

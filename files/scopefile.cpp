@@ -661,6 +661,15 @@ public:
         m_used += b.size();
     }
     void append(const char* text) { append(Bytes(text)); }
+    // Room for `size` bytes (at most a block) written in place, then handed back by `commit`
+    // with the end of what was written: saves a copy for each of millions of short lines.
+    char* room(std::size_t size)
+    {
+        if (size > kBlock - m_used)
+            flush();
+        return m_buffer.get() + m_used;
+    }
+    void commit(const char* end) { m_used = static_cast<std::size_t>(end - m_buffer.get()); }
     void append(const QByteArray& b) { append(Bytes(b.constData(), static_cast<std::size_t>(b.size()))); }
     bool flush()
     {
@@ -684,6 +693,47 @@ private:
     std::size_t m_used = 0;
     bool m_ok = true;
 };
+
+// The element index of consecutive sample lines as decimal text, counted up in place.
+// The last digit is kept apart, so the rest changes once in ten lines: a copy of text
+// just changed would have to wait for those byte stores to land.
+class DecimalCounter
+{
+public:
+    char* put(char* p) const
+    {
+        std::memcpy(p, m_head, sizeof m_head); // a fixed copy; only m_headSize bytes count
+        p += m_headSize;
+        *p++ = m_last;
+        return p;
+    }
+    void next()
+    {
+        if (m_last != '9') {
+            ++m_last;
+            return;
+        }
+        m_last = '0';
+        std::size_t i = m_headSize;
+        while (i > 0 && m_head[i - 1] == '9')
+            m_head[--i] = '0';
+        if (i > 0) {
+            ++m_head[i - 1];
+            return;
+        }
+        std::memmove(m_head + 1, m_head, m_headSize++);
+        m_head[0] = '1';
+    }
+
+private:
+    char m_head[16] = {};
+    std::size_t m_headSize = 0;
+    char m_last = '0';
+};
+
+// Holds the longest sample line: "%.3f" of the largest double is 313 digits and a point,
+// beside the index, the time and the markup, with room for a separator of a few bytes.
+constexpr std::size_t kSampleLineRoom = 400;
 
 bool SetHasRecentSample(const Scope& scope, int first, int count)
 {
@@ -768,35 +818,28 @@ WriteResult Write(QIODevice& device, const Scope& scope, const QByteArray& addre
             std::snprintf(line, sizeof line, "<%s%d NumElements=\"%u\" BufferSize=\"%u\">\n", tag, i + 1, n,
                           c.capacity());
             out.append(line);
+            DecimalCounter index;
             for (std::uint32_t k = 0; k < n; ++k) {
                 if ((++done & 0xFFFF) == 0 && progress && !progress(done, total)) {
                     result.cancelled = true;
                     return result;
                 }
                 const Sample& s = c.heldSample(k);
-                char* p = line;
-                char* const end = line + sizeof line;
+                char* const begin = out.room(kSampleLineRoom);
+                char* p = begin;
                 std::memcpy(p, "<E", 2);
-                p = std::to_chars(p + 2, line + 24, static_cast<std::int32_t>(k)).ptr;
+                p = index.put(p + 2);
                 std::memcpy(p, " X=\"", 4);
-                p = std::to_chars(p + 4, line + 48, s.time).ptr;
+                p = std::to_chars(p + 4, p + 16, s.time).ptr;
                 std::memcpy(p, "\" Y=\"", 5);
                 p += 5;
-                char* number = p;
-                p = FormatFixed3(p, end - 8, s.value);
-                if (!pointSep) {
-                    char* dot =
-                        static_cast<char*>(std::memchr(number, '.', static_cast<std::size_t>(p - number)));
-                    if (dot) {
-                        out.append(Bytes(line, static_cast<std::size_t>(dot - line)));
-                        out.append(Bytes(sep.constData(), static_cast<std::size_t>(sep.size())));
-                        std::memcpy(p, "\" />\n", 5);
-                        out.append(Bytes(dot + 1, static_cast<std::size_t>(p + 5 - (dot + 1))));
-                        continue;
-                    }
-                }
+                char* const number = p;
+                p = FormatFixed3(p, begin + kSampleLineRoom - 8, s.value);
+                if (!pointSep)
+                    p = ReplacePoint(number, p, sep.constData(), static_cast<std::size_t>(sep.size()));
                 std::memcpy(p, "\" />\n", 5);
-                out.append(Bytes(line, static_cast<std::size_t>(p + 5 - line)));
+                out.commit(p + 5);
+                index.next();
             }
             std::snprintf(line, sizeof line, "</%s%d>\n", tag, i + 1);
             out.append(line);

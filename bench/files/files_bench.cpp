@@ -89,38 +89,52 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// One fwrite of `bytes` into a new file, flushed and closed: what any writer of them must pay.
+// One fwrite of `bytes` to `path`, flushed and closed: what any writer of them must pay.
 double FwriteSeconds(const QByteArray& bytes, const QString& path)
 {
     const auto start = std::chrono::steady_clock::now();
     std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), f);
     std::fclose(f);
-    const double s = Seconds(start);
-    QFile::remove(path);
-    return s;
+    return Seconds(start);
 }
 
-// The save and its floor take turns, each after the dirty pages of the one before have
-// gone to disk: a writer that meets the other's writeback would be throttled for it.
-// The best of three of each.
+// The save and its floor meet the same destination: with `replace`, a file of the same
+// bytes already there (the usual save over an open scope file; ext4 then pushes the new
+// blocks to disk on close or rename, for both); without, a new file. They take turns,
+// each after the dirty pages of the one before have gone to disk: a writer that meets
+// the other's writeback would be throttled for it. The best of three of each.
 void Save(benchmark::State& state)
 {
+    const bool replace = state.range(0) != 0;
     Data& d = Data::get();
     const QByteArray bytes = ReadAll(d.scopePath);
+    const QString floorPath = d.dir.filePath(QStringLiteral("floor.bin"));
+    const QString savePath = d.dir.filePath(QStringLiteral("saved.sco"));
+    const auto prepare = [&](const QString& path) {
+        QFile::remove(path);
+        if (replace)
+            FwriteSeconds(bytes, path);
+        ::sync();
+    };
     double save = 1e9, floor = 1e9;
     for (auto _ : state) {
-        ::sync();
-        floor = std::min(floor, FwriteSeconds(bytes, d.dir.filePath(QStringLiteral("floor.bin"))));
-        ::sync();
+        prepare(floorPath);
+        floor = std::min(floor, FwriteSeconds(bytes, floorPath));
+        prepare(savePath);
         const auto start = std::chrono::steady_clock::now();
-        if (ScopeFile::Save(d.scopePath, d.source.scope, {}, true).status != ScopeFile::SaveStatus::Ok)
+        if (ScopeFile::Save(savePath, d.source.scope, {}, true).status != ScopeFile::SaveStatus::Ok)
             state.SkipWithError("save failed");
         const double seconds = Seconds(start);
         save = std::min(save, seconds);
         state.SetIterationTime(seconds);
     }
+    if (ReadAll(savePath) != bytes)
+        state.SkipWithError("saved bytes differ");
+    QFile::remove(floorPath);
+    QFile::remove(savePath);
     ::sync();
+    state.SetLabel(replace ? "over an existing file" : "to a new file");
     state.counters["file_MB"] = bytes.size() / 1e6;
     state.counters["save_s"] = save;
     state.counters["fwrite_floor_s"] = floor;
@@ -212,7 +226,9 @@ void MergedExport(benchmark::State& state)
             state.SkipWithError("export failed");
     }
     const QByteArray bytes = ReadAll(d.exportPath);
-    const double floor = FwriteSeconds(bytes, d.dir.filePath(QStringLiteral("floor.bin")));
+    const QString floorPath = d.dir.filePath(QStringLiteral("floor.bin"));
+    const double floor = FwriteSeconds(bytes, floorPath);
+    QFile::remove(floorPath);
     state.counters["file_MB"] = bytes.size() / 1e6;
     state.counters["export_s"] = seconds;
     state.counters["fwrite_floor_s"] = floor;
@@ -221,7 +237,7 @@ void MergedExport(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Save)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Load)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadPeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MergedExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

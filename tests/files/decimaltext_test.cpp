@@ -34,6 +34,10 @@ TEST(DecimalText, FormatsAsPrintfDoes)
         1e-9,    -1e-9,        0.1,     1234.5, -2500.125, 1e11,
         1e12,    1e12 + 1,     1e15,    1e300,  -1e300,    999.9995,
         65336.0, 4294967294.0, 1.0 / 3, inf,    -inf,      std::numeric_limits<double>::quiet_NaN()};
+    // Every count of whole digits, each side of its power of ten.
+    for (double power = 1; power <= 1e12; power *= 10)
+        for (double v : {power - 0.001, power, power + 0.001})
+            values.insert(values.end(), {v, -v});
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::int64_t> thousandths(-2'000'000'000'000LL, 2'000'000'000'000LL);
     std::uniform_real_distribution<double> real(-1e6, 1e6);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <memory>
 
 namespace {
@@ -110,6 +112,24 @@ TEST_F(ScopeFileTest, WritesTheWrapperSettingsAddressesAndElementLinesByteForByt
     expectedSections +=
         {"[Chart Data]", "[Cursor Data]", "[Timebase Data]", "[RunModes Data]", "[User Data]"};
     EXPECT_EQ(sections, expectedSections);
+}
+
+TEST_F(ScopeFileTest, ElementLinesCountTheirIndexAcrossEveryDigitCount)
+{
+    OverrideDecimalSeparator(".");
+    Channels ch;
+    ch[0].Configure(1500, 1500, 0);
+    ch[0].enabled = true;
+    QByteArray expected = "<Channel_1 NumElements=\"1200\" BufferSize=\"1500\">\n";
+    char line[80];
+    for (int k = 0; k < 1200; ++k) {
+        const double value = (k - 600) * 12.345;
+        ch[0].Push(k * 7 + 1, value);
+        std::snprintf(line, sizeof line, "<E%d X=\"%d\" Y=\"%.3f\" />\n", k, k * 7 + 1, value);
+        expected += line;
+    }
+    expected += "</Channel_1>\n";
+    EXPECT_TRUE(Write(ch.scope, {}, true).contains(expected));
 }
 
 TEST_F(ScopeFileTest, TraceDataHoldsOnlySetsWithARecentSampleOfAnEnabledChannel)
