@@ -2,6 +2,7 @@
 
 #include "appids.h"
 #include "childframe.h"
+#include "pictures.h"
 #include "qrlabapp.h"
 #include "splashwnd.h"
 #include "themes.h"
@@ -67,8 +68,8 @@ QIcon paneIcon(const QString& installFolder, int slot)
 {
     static QImage strip;
     if (strip.isNull()) {
-        strip =
-            QImage(installFolder + QStringLiteral("/PaneIcons.bmp")).convertToFormat(QImage::Format_ARGB32);
+        strip = ReadBitmapFile(installFolder + QStringLiteral("/PaneIcons.bmp"))
+                    .convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < strip.height(); ++y)
             for (int x = 0; x < strip.width(); ++x)
                 if (strip.pixel(x, y) == qRgb(0, 255, 0))

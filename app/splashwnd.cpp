@@ -1,6 +1,7 @@
 #include "splashwnd.h"
 
 #include "mainframe.h"
+#include "pictures.h"
 #include "startuprules.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ bool CSplashWnd::ShowSplash(CMainFrame* frame, const QString& installFolder)
 {
     if (g_splash)
         return true;
-    const QPixmap picture(installFolder + QStringLiteral("/Splash.bmp"));
+    const QPixmap picture = QPixmap::fromImage(ReadBitmapFile(installFolder + QStringLiteral("/Splash.bmp")));
     if (picture.isNull())
         return false;
     auto* splash = new CSplashWnd(frame, picture);

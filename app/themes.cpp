@@ -1,6 +1,7 @@
 #include "themes.h"
 
 #include "appids.h"
+#include "pictures.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -12,7 +13,7 @@
 #include <QStyleOption>
 
 #include <map>
-#include <utility>
+#include <tuple>
 
 namespace {
 
@@ -84,19 +85,25 @@ public:
     QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option,
                        const QWidget* widget) const override
     {
-        // A standard picture depends on its kind and the reading direction only. The
-        // platform style makes a new icon, reading its image files, on every call, and
-        // dock and window title bars ask for theirs each time they paint.
-        const auto key =
-            std::make_pair(pixmap, option ? option->direction : QGuiApplication::layoutDirection());
+        // A standard picture depends on its kind, the reading direction and, for those
+        // drawn here, the text colour. The platform style makes a new icon, reading its
+        // image files, on every call, and dock and window title bars ask for theirs each
+        // time they paint.
+        const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+        const QColor colour = QGuiApplication::palette().color(QPalette::WindowText);
+        const auto key = std::make_tuple(pixmap, direction, colour.rgba());
         auto found = m_icons.find(key);
-        if (found == m_icons.end())
-            found = m_icons.emplace(key, QProxyStyle::standardIcon(pixmap, option, widget)).first;
+        if (found == m_icons.end()) {
+            QIcon icon = StylePicture(pixmap, direction, colour);
+            if (icon.isNull())
+                icon = QProxyStyle::standardIcon(pixmap, option, widget);
+            found = m_icons.emplace(key, icon).first;
+        }
         return found->second;
     }
 
 private:
-    mutable std::map<std::pair<StandardPixmap, Qt::LayoutDirection>, QIcon> m_icons;
+    mutable std::map<std::tuple<StandardPixmap, Qt::LayoutDirection, QRgb>, QIcon> m_icons;
 };
 
 } // namespace

@@ -48,7 +48,8 @@ public:
             char* number = p;
             p = FormatFixed3(p, end, values[i]);
             if (!m_pointDecimal)
-                p = ReplacePoint(number, p, m_decimal.constData(), static_cast<std::size_t>(m_decimal.size()));
+                p = ReplacePoint(number, p, m_decimal.constData(),
+                                 static_cast<std::size_t>(m_decimal.size()));
         }
         *p++ = '\r';
         *p++ = '\n';

@@ -1,5 +1,7 @@
 // Wall time from starting a process to its main window shown (offscreen), for the
-// program and for a bare Qt main window, started in turns in the same run.
+// program and for a bare Qt main window, started in turns in the same run. A third
+// figure, the bare window with a one-menu menu bar, shows what the first text costs:
+// the empty window never starts the font system, which any window with words must.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -62,29 +64,34 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The two programs start in turns, so that both meet the same load on a shared machine;
-// the medians of each are compared.
+// The programs start in turns, so that all meet the same load on a shared machine; the
+// medians of each are compared.
 void BM_StartupToShown(benchmark::State& state)
 {
     QTemporaryDir root;
     const QProcessEnvironment env = environment(root.path());
-    std::vector<double> bare, varnesk;
+    std::vector<double> bare, withMenu, varnesk;
     for (auto _ : state) {
         QString error;
         const double b = runOnce(QStringLiteral(VARNESK_BARE_EXE), {}, env, error);
-        const double v = runOnce(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("--exit-when-shown")}, env, error);
-        if (b < 0 || v < 0) {
+        const double m = runOnce(QStringLiteral(VARNESK_BARE_EXE), {QStringLiteral("--menu")}, env, error);
+        const double v =
+            runOnce(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("--exit-when-shown")}, env, error);
+        if (b < 0 || m < 0 || v < 0) {
             state.SkipWithError(qPrintable(error));
             return;
         }
         bare.push_back(b);
+        withMenu.push_back(m);
         varnesk.push_back(v);
         state.SetIterationTime(v);
     }
-    const double b = Median(bare), v = Median(varnesk);
+    const double b = Median(bare), m = Median(withMenu), v = Median(varnesk);
     state.counters["bare_ms"] = b * 1e3;
+    state.counters["bare_menu_ms"] = m * 1e3;
     state.counters["varnesk_ms"] = v * 1e3;
     state.counters["ratio"] = v / b;
+    state.counters["ratio_to_menu"] = v / m;
 }
 
 } // namespace

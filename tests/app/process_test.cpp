@@ -88,6 +88,23 @@ TEST(AppProcess, RegistrationSwitchesExactly)
     EXPECT_FALSE(QFile::exists(activationFile()));
 }
 
+// The frame's own pictures are read as what they are and the style's title bar glyphs
+// are drawn: nothing at start-up makes Qt load the image format plugins to guess a format.
+TEST(AppProcess, StartsUpWithoutLoadingImagePlugins)
+{
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+    const ProgramRun run = runProgram({QStringLiteral("--exit-when-shown")}, env);
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("loaded library"))) << "the plugin log is on";
+    for (const QString& line : run.errors.split(QLatin1Char('\n')))
+        EXPECT_FALSE(line.contains(QStringLiteral("loaded library")) &&
+                     (line.contains(QStringLiteral("/imageformats/")) ||
+                      line.contains(QStringLiteral("/iconengines/"))))
+            << line.toStdString();
+}
+
 TEST(AppProcess, SecondInstanceIsRefusedAndTheFirstRunsOn)
 {
     const QProcessEnvironment env = programEnvironment();
