@@ -38,16 +38,6 @@ QString sectionName(int index, bool digital)
 CChannel::CChannel() = default;
 CChannel::~CChannel() = default;
 
-const Sample& CChannel::heldSample(std::uint32_t i) const
-{
-    // Before the ring has wrapped the oldest sample is in slot 0, afterwards at writeIndex.
-    const std::uint32_t start = m_totalCount > m_capacity ? static_cast<std::uint32_t>(m_writeIndex) : 0;
-    std::uint32_t slot = start + i;
-    if (slot >= m_capacity)
-        slot -= m_capacity;
-    return m_samples.get()[slot];
-}
-
 const Sample& CChannel::lastSample() const
 {
     const std::uint64_t slot = m_writeIndex > 0 ? m_writeIndex - 1 : m_capacity - 1;

@@ -81,8 +81,17 @@ public:
     {
         return m_totalCount < m_capacity ? static_cast<std::uint32_t>(m_totalCount) : m_capacity;
     }
-    // The i-th held sample, oldest first (i < heldCount()).
-    const Sample& heldSample(std::uint32_t i) const;
+    // The i-th held sample, oldest first (i < heldCount()). Inline: writers and exports
+    // call it for every one of millions of samples.
+    const Sample& heldSample(std::uint32_t i) const
+    {
+        // Before the ring has wrapped the oldest sample is in slot 0, afterwards at writeIndex.
+        const std::uint32_t start = m_totalCount > m_capacity ? static_cast<std::uint32_t>(m_writeIndex) : 0;
+        std::uint32_t slot = start + i;
+        if (slot >= m_capacity)
+            slot -= m_capacity;
+        return m_samples.get()[slot];
+    }
     // The most recent sample; only when heldCount() > 0.
     const Sample& lastSample() const;
 
