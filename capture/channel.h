@@ -98,6 +98,28 @@ public:
     void Configure(std::uint32_t size, std::uint32_t maxSize, std::int32_t grow);
     bool Resize(std::uint32_t size);
     void Reset();
+    // Push for each of `n` samples in order (anything with `time` and `value`), copied
+    // straight into the store between the points where Push would do more than store.
+    template <typename S> void PushBlock(const S* s, std::size_t n)
+    {
+        while (n > 0) {
+            // The last free slot is left to Push: there the store grows or wraps.
+            const std::size_t room = m_capacity > m_writeIndex + 1 ? m_capacity - m_writeIndex - 1 : 0;
+            Sample* const out = m_samples.get() + m_writeIndex;
+            std::size_t k = 0;
+            for (const std::size_t most = std::min(n, room); k < most && s[k].time != 0; ++k)
+                out[k] = Sample{s[k].time, s[k].value};
+            if (k == 0) {
+                Push(s->time, s->value); // time 0, or the store's last slot
+                k = 1;
+            } else {
+                m_writeIndex += k;
+                m_totalCount += k;
+            }
+            s += k;
+            n -= k;
+        }
+    }
     void Push(std::int32_t time, double value)
     {
         if (time == 0)

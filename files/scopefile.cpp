@@ -21,11 +21,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace ScopeFile {
 
@@ -305,6 +308,106 @@ inline std::uint64_t Load64(const char* p)
     return LoadBytes<std::uint64_t>(p);
 }
 
+// The line at `p` when it is `<E%d X="%d" Y="%.3f" />` exactly, up to its LF (`end` lies
+// past that LF): its time and value, and the result is past the LF. Nothing when the
+// line has any other form.
+const char* ParseFastLine(const char* p, const char* end, std::int32_t& time, double& value)
+{
+    if (end - p < 2 || p[0] != '<' || p[1] != 'E')
+        return nullptr;
+    const char* lineStart = p;
+    p += 2;
+    auto expect = [&](Bytes text) {
+        if (static_cast<std::size_t>(end - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0)
+            return false;
+        p += text.size();
+        return true;
+    };
+    std::uint64_t index = 0;
+    const int indexDigits = ReadDigits(p, end, index);
+    if (indexDigits == 0 || indexDigits > 10 || !expect(" X=\""))
+        return nullptr;
+    std::uint64_t digits = 0;
+    const int timeDigits = ReadDigits(p, end, digits);
+    if (timeDigits == 0 || timeDigits > 10)
+        return nullptr;
+    if (!expect("\" Y=\"") || !ParsePlainDecimal(p, end, value) || !expect("\" />"))
+        return nullptr;
+    if (p < end && *p == '\r')
+        ++p;
+    if (p == end || *p != '\n' || p - lineStart >= kSampleLineLimit)
+        return nullptr;
+    time = static_cast<std::int32_t>(static_cast<std::uint32_t>(digits));
+    return p + 1;
+}
+
+// The line [p, lf) when it is an element line `<E%d X="%d" Y="%.3f" />` with up to eight
+// digits for the index and the time and up to five before the point. Its fields stay
+// digit bytes, for `WideTime` and `WideValue` to turn into numbers later, a batch at a
+// time. False for any other line. 64 bytes from `p` must be readable. Each field's
+// length is where its digits stop, found a word at a time.
+inline bool ParseWideLine(const char* p, const char* lf, std::uint64_t& timeBytes, std::uint64_t& valueBytes)
+{
+    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+    if (Load16(p) != Load16("<E"))
+        return false;
+    // The digits of a field run to its first stop; no stop in the word means eight
+    // digits when the next byte is not one, and a stop in the first byte means none.
+    std::uint64_t d = Load64(p + 2) - kZeros;
+    std::uint64_t stops = NonDigitBytes(d);
+    if ((stops & 0x80) != 0 || (stops == 0 && p[10] != ' '))
+        return false;
+    const char* q = p + 2 + (stops == 0 ? 8 : __builtin_ctzll(stops) >> 3);
+    if (Load32(q) != Load32(" X=\""))
+        return false;
+    q += 4;
+    d = Load64(q) - kZeros;
+    stops = NonDigitBytes(d);
+    if ((stops & 0x80) != 0 || (stops == 0 && q[8] != '"'))
+        return false;
+    const int timeDigits = stops == 0 ? 8 : __builtin_ctzll(stops) >> 3;
+    const std::uint64_t timeDigitBytes = d << (64 - 8 * timeDigits);
+    q += timeDigits;
+    if ((Load64(q) & 0xFFFFFFFFFFULL) != (Load64("\" Y=\"\0\0\0") & 0xFFFFFFFFFFULL))
+        return false;
+    q += 5;
+    const bool negative = *q == '-';
+    q += negative;
+    d = Load64(q) - kZeros;
+    stops = NonDigitBytes(d);
+    const int intDigits = __builtin_ctzll(stops | (std::uint64_t(1) << 63)) >> 3;
+    if (intDigits == 0 || intDigits > 5)
+        return false;
+    // The point, three digits and `" />` make one word.
+    const std::uint64_t tail = Load64(q + intDigits);
+    const std::uint64_t fraction = tail - 0x30303000ULL;
+    const auto point = static_cast<char>(tail);
+    if ((tail >> 32) != Load32("\" />") || ((fraction | (fraction + 0x76767600ULL)) & 0x80808000ULL) != 0 ||
+        (point != '.' && point != ','))
+        return false;
+    const char* e = q + intDigits + 8;
+    if (e + (*e == '\r') != lf)
+        return false;
+    // Up to five integer digits then the three decimals: the digits of the thousandths.
+    const std::uint64_t integerPart = (d << (64 - 8 * intDigits)) >> 24;
+    const std::uint64_t decimals = (fraction & 0xFFFFFF00ULL) << 32;
+    timeBytes = timeDigitBytes;
+    valueBytes = (integerPart | decimals) << 1 | negative; // the top bit is free
+    return true;
+}
+
+inline std::int32_t WideTime(std::uint64_t timeBytes)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(CombineDigits8(timeBytes)));
+}
+
+inline double WideValue(std::uint64_t valueBytes)
+{
+    // Thousandths divided by 1000: the double nearest the text, as strtod gives it.
+    const double magnitude = static_cast<double>(CombineDigits8(valueBytes >> 1)) / 1000.0;
+    return (valueBytes & 1) != 0 ? -magnitude : magnitude;
+}
+
 // Applies every reading rule to each line as it comes. An element line in the writer's
 // own form holds nothing any rule but the sample rule looks for, so it takes wideLine or
 // fastLine instead.
@@ -363,105 +466,48 @@ public:
     // goes in and the result is past the LF. Nothing when the line has any other form.
     const char* fastLine(const char* p, const char* end)
     {
-        if (m_samplesEnded || end - p < 2 || p[0] != '<' || p[1] != 'E')
+        if (m_samplesEnded)
             return nullptr;
         flush();
-        const char* lineStart = p;
-        p += 2;
-        auto expect = [&](Bytes text) {
-            if (static_cast<std::size_t>(end - p) < text.size() ||
-                std::memcmp(p, text.data(), text.size()) != 0)
-                return false;
-            p += text.size();
-            return true;
-        };
-        std::uint64_t index = 0;
-        const int indexDigits = ReadDigits(p, end, index);
-        if (indexDigits == 0 || indexDigits > 10 || !expect(" X=\""))
-            return nullptr;
-        std::uint64_t time = 0;
-        const int timeDigits = ReadDigits(p, end, time);
-        if (timeDigits == 0 || timeDigits > 10)
-            return nullptr;
+        std::int32_t time = 0;
         double value = 0.0;
-        if (!expect("\" Y=\"") || !ParsePlainDecimal(p, end, value) || !expect("\" />"))
-            return nullptr;
-        if (p < end && *p == '\r')
-            ++p;
-        if (p == end || *p != '\n' || p - lineStart >= kSampleLineLimit)
-            return nullptr;
-        push(static_cast<std::int32_t>(static_cast<std::uint32_t>(time)), value);
-        return p + 1;
+        const char* next = ParseFastLine(p, end, time, value);
+        if (next)
+            push(time, value);
+        return next;
     }
 
-    // The line [p, lf) when it is an element line `<E%d X="%d" Y="%.3f" />` with up to
-    // eight digits for the index and the time and up to five before the point: the sample
-    // goes in. False, with nothing done, for any other line. 64 bytes from `p` must be
-    // readable. Each field's length is where its digits stop, found a word at a time.
+    // The line [p, lf) when `ParseWideLine` takes it: the sample goes in, with the digits
+    // made numbers a batch at a time: the parse of a line then ends sooner and the next
+    // lines' parses overlap it more. 64 bytes from `p` must be readable.
     bool wideLine(const char* p, const char* lf)
     {
-        constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
-        if (Load16(p) != Load16("<E"))
+        if (!ParseWideLine(p, lf, m_pendingTime[m_pending], m_pendingValue[m_pending]))
             return false;
-        // The digits of a field run to its first stop; no stop in the word means eight
-        // digits when the next byte is not one, and a stop in the first byte means none.
-        std::uint64_t d = Load64(p + 2) - kZeros;
-        std::uint64_t stops = NonDigitBytes(d);
-        if ((stops & 0x80) != 0 || (stops == 0 && p[10] != ' '))
-            return false;
-        const char* q = p + 2 + (stops == 0 ? 8 : __builtin_ctzll(stops) >> 3);
-        if (Load32(q) != Load32(" X=\""))
-            return false;
-        q += 4;
-        d = Load64(q) - kZeros;
-        stops = NonDigitBytes(d);
-        if ((stops & 0x80) != 0 || (stops == 0 && q[8] != '"'))
-            return false;
-        const int timeDigits = stops == 0 ? 8 : __builtin_ctzll(stops) >> 3;
-        const std::uint64_t timeDigitBytes = d << (64 - 8 * timeDigits);
-        q += timeDigits;
-        if ((Load64(q) & 0xFFFFFFFFFFULL) != (Load64("\" Y=\"\0\0\0") & 0xFFFFFFFFFFULL))
-            return false;
-        q += 5;
-        const bool negative = *q == '-';
-        q += negative;
-        d = Load64(q) - kZeros;
-        stops = NonDigitBytes(d);
-        const int intDigits = __builtin_ctzll(stops | (std::uint64_t(1) << 63)) >> 3;
-        if (intDigits == 0 || intDigits > 5)
-            return false;
-        // The point, three digits and `" />` make one word.
-        const std::uint64_t tail = Load64(q + intDigits);
-        const std::uint64_t fraction = tail - 0x30303000ULL;
-        const auto point = static_cast<char>(tail);
-        if ((tail >> 32) != Load32("\" />") ||
-            ((fraction | (fraction + 0x76767600ULL)) & 0x80808000ULL) != 0 || (point != '.' && point != ','))
-            return false;
-        const char* e = q + intDigits + 8;
-        if (e + (*e == '\r') != lf)
-            return false;
-        // Up to five integer digits then the three decimals: the digits of the thousandths.
-        const std::uint64_t integerPart = (d << (64 - 8 * intDigits)) >> 24;
-        const std::uint64_t decimals = (fraction & 0xFFFFFF00ULL) << 32;
-        // The digits become numbers later, a batch at a time: the parse of a line then ends
-        // sooner and the next lines' parses overlap it more.
-        m_pendingTime[m_pending] = timeDigitBytes;
-        m_pendingValue[m_pending] = (integerPart | decimals) << 1 | negative; // the top bit is free
         if (++m_pending == kPending)
             flush();
         return true;
     }
 
+    // Whether an element line now is a sample for the open channels, as `fastLine` and
+    // `wideLine` take it; `samplesParsed` then puts in samples parsed elsewhere.
+    bool takesSamples() const { return !m_samplesEnded; }
+    template <typename S> void samplesParsed(const S* samples, std::size_t n)
+    {
+        flush();
+        if (m_single) {
+            m_single->PushBlock(samples, n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            push(samples[i].time, samples[i].value);
+    }
+
     // Pushes the samples of the element lines parsed so far.
     void flush()
     {
-        for (int i = 0; i < m_pending; ++i) {
-            const auto time =
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(CombineDigits8(m_pendingTime[i])));
-            // Thousandths divided by 1000: the double nearest the text, as strtod gives it.
-            const double magnitude = static_cast<double>(CombineDigits8(m_pendingValue[i] >> 1)) / 1000.0;
-            push(time, (m_pendingValue[i] & 1) != 0 ? -magnitude : magnitude);
-        }
+        for (int i = 0; i < m_pending; ++i)
+            push(WideTime(m_pendingTime[i]), WideValue(m_pendingValue[i]));
         m_pending = 0;
     }
 
@@ -1044,9 +1090,207 @@ private:
     bool m_overflow = false;
 };
 
+constexpr qint64 kWindow = qint64(32) << 20;
+constexpr qint64 kBlock = 1 << 20;
+
+// Maps [start, start + length) of a file for reading, or nothing; unmapped when it ends.
+class MappedWindow
+{
+public:
+    MappedWindow(int fd, qint64 start, qint64 length) : m_length(static_cast<std::size_t>(length))
+    {
+        void* p =
+            ::mmap(nullptr, m_length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(start));
+        m_base = p == MAP_FAILED ? nullptr : static_cast<const char*>(p);
+    }
+    ~MappedWindow()
+    {
+        if (m_base)
+            ::munmap(const_cast<char*>(m_base), m_length);
+    }
+    MappedWindow(const MappedWindow&) = delete;
+    MappedWindow& operator=(const MappedWindow&) = delete;
+    const char* base() const { return m_base; }
+
+private:
+    const char* m_base = nullptr;
+    std::size_t m_length;
+};
+
+// Parses the lines of a plain file from `from` on, on a second thread, while the reader
+// takes the part before. Element lines in the writer's form become samples, other short
+// lines are kept as text, all in file order, for the reader to take in turn when it gets
+// there: only then is it known which channels the samples go to. It stops early, leaving
+// the rest of the file to the reader, at a long line, at a last line without an LF, and
+// when it has kept as much text as it may.
+class LinesAhead
+{
+public:
+    // Left uninitialised when allocated: each is written once, then read once.
+    struct Sample
+    {
+        std::int32_t time;
+        double value;
+    };
+    // Lines in file order: a run of element lines, or one kept line.
+    struct Run
+    {
+        qint64 offset; // of its first line in the file
+        bool text;     // a kept line, at `first` in the text; else samples from `first`
+        std::size_t first;
+        std::size_t count; // bytes of text, or samples
+    };
+
+    LinesAhead(int fd, qint64 from, qint64 size) : m_fd(fd), m_from(from), m_size(size), m_stoppedAt(from)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~LinesAhead() { cancel(); }
+    LinesAhead(const LinesAhead&) = delete;
+    LinesAhead& operator=(const LinesAhead&) = delete;
+
+    void cancel()
+    {
+        m_stop = true;
+        join();
+    }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Bytes parsed so far; any thread.
+    qint64 parsed() const { return m_parsed.load(std::memory_order_relaxed); }
+
+    // After join: the runs, their contents, and where the lines taken end.
+    const std::vector<Run>& runs() const { return m_runs; }
+    Bytes text(const Run& r) const { return Bytes(m_text.data() + r.first, r.count); }
+    // Calls `f(samples, n)` for the samples of a run, a stretch of the store at a time.
+    template <typename F> void forEachStretch(const Run& run, F&& f) const
+    {
+        for (std::size_t i = run.first; i < run.first + run.count;) {
+            const std::size_t n = std::min(run.first + run.count - i, kChunk - i % kChunk);
+            f(m_chunks[i / kChunk].get() + i % kChunk, n);
+            i += n;
+        }
+    }
+    qint64 stoppedAt() const { return m_stoppedAt; }
+
+private:
+    static constexpr std::size_t kChunk = std::size_t(1) << 20;
+    static constexpr std::size_t kKeptLine = 512;
+    static constexpr std::size_t kKeptText = std::size_t(4) << 20;
+
+    void run()
+    {
+        const qint64 page = ::sysconf(_SC_PAGESIZE);
+        qint64 at = m_from;
+        while (at < m_size && !m_stop) {
+            const qint64 start = at / page * page;
+            const qint64 length = std::min(kWindow, m_size - start);
+            const MappedWindow window(m_fd, start, length);
+            if (!window.base())
+                break;
+            const char* const base = window.base();
+            const char* const end = base + length;
+            const char* p = base + (at - start);
+            const char* const first = p;
+            bool taken = true;
+            LineFeeds feeds(p, end);
+            const char* nextCheck = p + kBlock;
+            while (const char* lf = feeds.next()) {
+                if (!(taken = take(p, lf, end, start + (p - base))))
+                    break;
+                p = lf + 1;
+                if (p >= nextCheck) {
+                    m_parsed.store(start + (p - base) - m_from, std::memory_order_relaxed);
+                    if (m_stop)
+                        break;
+                    nextCheck = p + kBlock;
+                }
+            }
+            at = start + (p - base);
+            // A line the window does not end is read from its start in the next window,
+            // unless nothing was taken from this one: then it is longer than a window.
+            if (!taken || (p < end && (start + length == m_size || p == first)))
+                break;
+        }
+        m_stoppedAt = at;
+        m_parsed.store(at - m_from, std::memory_order_relaxed);
+    }
+
+    // One line [p, lf), `end` the end of what is readable: taken as a sample or as text,
+    // in the same order of tests as the reader's own, or not taken.
+    bool take(const char* p, const char* lf, const char* end, qint64 offset)
+    {
+        std::int32_t time = 0;
+        double value = 0.0;
+        std::uint64_t timeBytes = 0, valueBytes = 0;
+        if (end - p >= 64 && ParseWideLine(p, lf, timeBytes, valueBytes)) {
+            addSample(offset, {WideTime(timeBytes), WideValue(valueBytes)});
+            return true;
+        }
+        if (ParseFastLine(p, lf + 1, time, value)) {
+            addSample(offset, {time, value});
+            return true;
+        }
+        Bytes line(p, static_cast<std::size_t>(lf - p));
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.size() > kKeptLine || m_text.size() + line.size() > kKeptText)
+            return false;
+        m_runs.push_back({offset, true, m_text.size(), line.size()});
+        m_text.append(line);
+        return true;
+    }
+
+    void addSample(qint64 offset, Sample sample)
+    {
+        if (m_runs.empty() || m_runs.back().text)
+            m_runs.push_back({offset, false, m_samples, 0});
+        if (m_samples % kChunk == 0)
+            m_chunks.emplace_back(new Sample[kChunk]);
+        m_chunks.back()[m_samples % kChunk] = sample;
+        ++m_samples;
+        ++m_runs.back().count;
+    }
+
+    const int m_fd;
+    const qint64 m_from;
+    const qint64 m_size;
+    qint64 m_stoppedAt;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_parsed{0};
+    std::vector<Run> m_runs;
+    std::string m_text;
+    std::vector<std::unique_ptr<Sample[]>> m_chunks;
+    std::size_t m_samples = 0;
+    std::thread m_thread;
+};
+
 } // namespace
 
-ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
+namespace {
+
+// Files this large are parsed in two halves at once; below it the second thread costs
+// more than it saves.
+constexpr qint64 kAheadMinimum = qint64(64) << 20;
+
+// The first line start at or after `at` in the file, or -1 when none is found soon.
+qint64 LineStartFrom(int fd, qint64 at, qint64 size)
+{
+    char buffer[1 << 16];
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at - 1));
+    const void* lf = got > 0 ? std::memchr(buffer, '\n', static_cast<std::size_t>(got)) : nullptr;
+    if (!lf)
+        return -1;
+    const qint64 start = at + (static_cast<const char*>(lf) - buffer);
+    return start < size ? start : -1;
+}
+
+constexpr qint64 kAheadAuto = -1;
+
+ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, qint64 aheadFrom)
 {
     const qint64 size = device.isSequential() ? -1 : device.size();
     // The shortest element line has 20 bytes; a file cannot fill more slots than that.
@@ -1054,7 +1298,6 @@ ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
         std::max<std::uint64_t>(size > 0 ? static_cast<std::uint64_t>(size) / 16 : 0, 1u << 16);
     Reader reader(scope, bound);
     LineSplitter splitter(reader);
-    constexpr qint64 kBlock = 1 << 20;
     auto cancelled = [&] {
         reader.abandon();
         ReadResult result;
@@ -1071,28 +1314,70 @@ ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
     const int fd = file && size > 0 ? file->handle() : -1;
     if (fd >= 0) {
         const qint64 page = ::sysconf(_SC_PAGESIZE);
-        constexpr qint64 kWindow = qint64(32) << 20;
-        qint64 at = device.pos();
-        while (at < size) {
-            const qint64 start = at / page * page;
-            const qint64 length = std::min(kWindow, size - start);
-            void* mapped = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ,
-                                  MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(start));
-            if (mapped == MAP_FAILED)
-                break;
-            const char* base = static_cast<const char*>(mapped);
-            bool stop = false;
-            for (qint64 from = at - start; from < length && !stop; from += kBlock) {
-                const qint64 to = std::min(length, from + kBlock);
-                splitter.feed(base + from, base + to);
-                done += to - from;
-                stop = progress && !progress(done, size);
+        const qint64 first = device.pos();
+        qint64 at = first;
+        // A large file's second half is parsed on a second thread meanwhile.
+        qint64 split = -1;
+        if (aheadFrom == kAheadAuto && size - at >= kAheadMinimum)
+            split = LineStartFrom(fd, at + (size - at) / 2, size);
+        else if (aheadFrom > at && aheadFrom < size)
+            split = LineStartFrom(fd, aheadFrom, size);
+        std::unique_ptr<LinesAhead> ahead;
+        if (split > at)
+            ahead = std::make_unique<LinesAhead>(fd, split, size);
+
+        enum class Outcome
+        {
+            Done,
+            Cancelled,
+            Unmapped
+        };
+        // [at, to) through the windows; `at` ends where the parse got to.
+        auto parseTo = [&](qint64 to) {
+            while (at < to) {
+                const qint64 start = at / page * page;
+                const qint64 length = std::min(kWindow, to - start);
+                const MappedWindow window(fd, start, length);
+                if (!window.base())
+                    return Outcome::Unmapped;
+                for (qint64 from = at - start; from < length; from += kBlock) {
+                    const qint64 end = std::min(length, from + kBlock);
+                    splitter.feed(window.base() + from, window.base() + end);
+                    done += end - from;
+                    if (progress && !progress(done + (ahead ? ahead->parsed() : 0), size))
+                        return Outcome::Cancelled;
+                }
+                at = start + length;
             }
-            ::munmap(mapped, static_cast<std::size_t>(length));
-            if (stop)
-                return cancelled();
-            at = start + length;
+            return Outcome::Done;
+        };
+
+        Outcome outcome = parseTo(ahead ? split : size);
+        if (outcome == Outcome::Done && ahead) {
+            // The first half ends at a line start, so no line is cut; the second half's
+            // lines follow in order, each as this reader would have taken it.
+            ahead->join();
+            at = ahead->stoppedAt();
+            for (const LinesAhead::Run& run : ahead->runs()) {
+                if (run.text) {
+                    reader.line(ahead->text(run));
+                    continue;
+                }
+                if (!reader.takesSamples()) {
+                    at = run.offset; // the general rules take it from here
+                    break;
+                }
+                ahead->forEachStretch(run, [&](const LinesAhead::Sample* samples, std::size_t n) {
+                    reader.samplesParsed(samples, n);
+                });
+            }
+            ahead.reset();
+            done = at - first;
+            outcome = progress && !progress(done, size) ? Outcome::Cancelled : parseTo(size);
         }
+        ahead.reset(); // a second thread still parsing is stopped before anything else
+        if (outcome == Outcome::Cancelled)
+            return cancelled();
         if (!device.seek(at)) {
             reader.abandon();
             return {};
@@ -1113,6 +1398,18 @@ ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
     }
     splitter.finish();
     return reader.finish();
+}
+
+} // namespace
+
+ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress)
+{
+    return ReadFrom(device, scope, progress, kAheadAuto);
+}
+
+ReadResult ReadWithSecondHalfFrom(QIODevice& device, Scope& scope, qint64 from, const Progress& progress)
+{
+    return ReadFrom(device, scope, progress, from);
 }
 
 } // namespace ScopeFile

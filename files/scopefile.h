@@ -88,6 +88,12 @@ struct ReadResult
 // bounds the buffer sizes a file may ask for.
 ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress = {});
 
+// Read, with the lines of a plain file from the first line start at or after `from` parsed
+// on a second thread meanwhile, whatever the file's size. Read does this by itself, from
+// the middle, for large files; this is for checking it on small ones.
+ReadResult ReadWithSecondHalfFrom(QIODevice& device, Scope& scope, qint64 from,
+                                  const Progress& progress = {});
+
 // A real number as the file writes it, with "." or "," as the decimal point: a file
 // written under another locale reads back the same values.
 double ParseReal(const char* begin, const char* end);

@@ -205,6 +205,72 @@ TEST(ScopeFilePaths, EveryWayInGivesTheSamplesOfTheGeneralLineRules)
     }
 }
 
+// A large file's later half is parsed on a second thread while the reader takes the first;
+// the reader then takes the second half's lines in turn. Wherever the halves meet (in the
+// settings, inside a channel's lines, on a tag, after the trace data, before a line too
+// long to keep), the channels and everything else read come out as in one pass.
+TEST(ScopeFilePaths, ASecondThreadOnTheLaterLinesChangesNothing)
+{
+    LineMaker maker(9);
+    QByteArray trace = "<TraceData decsep=\".\">\n";
+    trace += Block("Channel_", 1, 2000, 2000, 2000, maker);
+    trace += Block("DigiChannel_", 2, 5, 5, 300, maker); // wraps
+    trace += Block("Channel_", 3, 3, 3, 700, maker);     // grows
+    trace += "<Channel_4 NumElements=\"500\" BufferSize=\"500\">\n";
+    for (int k = 0; k < 500; ++k)
+        trace += k == 250 ? "<E250 X=\"7\" Y=\"1.000\" " + QByteArray(700, ' ') + "/>\n" : maker.line(k);
+    trace += "</Channel_4>\n</TraceData>\n";
+    trace += Block("Channel_", 5, 30, 30, 30, maker); // after the end: no samples
+    const QByteArray file = kHead + trace + "</Scope>\n[Chart Data]\r\nY Axis Max=77"; // no LF at the end
+
+    Channels reference;
+    const ScopeFile::ReadResult want = ReadBytes(file, reference);
+    ASSERT_TRUE(want.ok);
+    const std::vector<Held> wantHeld = HeldByAll(reference);
+    ASSERT_GT(wantHeld[0].samples.size(), 100u);
+    ASSERT_GT(wantHeld[2].capacity, 100u); // grew
+    ASSERT_FALSE(wantHeld[3].samples.empty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("halves.sco");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(file), file.size());
+    }
+    std::vector<qint64> splits = {1,
+                                  40,
+                                  qint64(file.indexOf("<Channel_4")),
+                                  qint64(file.indexOf("<E250 X")) - 3,
+                                  qint64(file.indexOf("</TraceData>")),
+                                  file.size() - 3};
+    for (qint64 at = 97; at < file.size(); at += file.size() / 23)
+        splits.push_back(at);
+    for (const qint64 split : splits) {
+        SCOPED_TRACE(split);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        Channels ch;
+        qint64 last = 0;
+        const ScopeFile::ReadResult r =
+            ScopeFile::ReadWithSecondHalfFrom(f, ch.scope, split, [&](qint64 done, qint64 total) {
+                EXPECT_EQ(total, file.size());
+                EXPECT_LE(done, total);
+                last = done;
+                return true;
+            });
+        ASSERT_TRUE(r.ok);
+        EXPECT_TRUE(f.atEnd());
+        EXPECT_EQ(last, file.size());
+        EXPECT_EQ(r.chartRead, want.chartRead);
+        EXPECT_TRUE(ch.scope.chart == reference.scope.chart);
+        EXPECT_EQ(ch[0].menu, 5);
+        const std::vector<Held> got = HeldByAll(ch);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_TRUE(got[i] == wantHeld[i]) << "channel " << i;
+    }
+}
+
 TEST(ScopeFilePaths, AMappedFileReadsFromItsPositionAcrossWindowsWithProgressByTheMegabyte)
 {
     // Past one 32 MB window, with a start that is not on a page boundary.
@@ -275,19 +341,25 @@ TEST(ScopeFilePaths, CancellingAMappedLoadEmptiesWhatItTouchedAndKeepsTheSetting
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(body);
     }
-    Channels ch;
-    ch[0].menu = 42;
-    ch[1].Push(1, 9.0);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    int calls = 0;
-    const ScopeFile::ReadResult r =
-        ScopeFile::Read(file, ch.scope, [&](qint64, qint64) { return ++calls < 2; });
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(ch[1].heldCount(), 0u);
-    EXPECT_EQ(ch[0].menu, 42);
+    // In one pass, and with the second half parsed on a second thread meanwhile.
+    for (const bool halves : {false, true}) {
+        SCOPED_TRACE(halves);
+        Channels ch;
+        ch[0].menu = 42;
+        ch[1].Push(1, 9.0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        int calls = 0;
+        const auto progress = [&](qint64, qint64) { return ++calls < 2; };
+        const ScopeFile::ReadResult r =
+            halves ? ScopeFile::ReadWithSecondHalfFrom(file, ch.scope, body.size() / 2, progress)
+                   : ScopeFile::Read(file, ch.scope, progress);
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(ch[1].heldCount(), 0u);
+        EXPECT_EQ(ch[0].menu, 42);
+    }
 }
 
 TEST(ScopeFilePaths, ElementLinesGoIntoEveryOpenChannelAndOnlyThose)
