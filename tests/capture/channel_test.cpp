@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,6 +75,45 @@ TEST(ChannelBuffer, PushWithoutAnyStoreKeepsNothingAndDoesNotCrash)
     c.Push(1, 1);
     EXPECT_EQ(c.heldCount(), 0u);
     EXPECT_EQ(c.TakeAll(false).count, 0u);
+}
+
+// A block of samples leaves the channel exactly as pushing them one by one: through
+// growth, wrapping, a time 0 in the middle and a channel with no store at all.
+TEST(ChannelBuffer, PushBlockEqualsPushingEachSample)
+{
+    struct Case
+    {
+        std::uint32_t size, maxSize;
+        std::int32_t grow;
+        std::vector<int> zeroAt;
+    };
+    const Case cases[] = {
+        {100, 100, 0, {}}, {4, 4, 0, {}}, {3, 50, 7, {}}, {10, 30, 5, {17, 18}}, {0, 0, 0, {}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.size);
+        std::vector<Sample> block;
+        for (int i = 0; i < 40; ++i) {
+            const bool zero = std::find(k.zeroAt.begin(), k.zeroAt.end(), i) != k.zeroAt.end();
+            block.push_back({zero ? 0 : 10 * (i + 1), i * 0.5});
+        }
+        CChannel one, all;
+        one.Configure(k.size, k.maxSize, k.grow);
+        all.Configure(k.size, k.maxSize, k.grow);
+        one.Push(3, -1.0); // not at the start of the store
+        all.Push(3, -1.0);
+        for (const Sample& s : block)
+            one.Push(s.time, s.value);
+        all.PushBlock(block.data(), block.size());
+        EXPECT_EQ(all.capacity(), one.capacity());
+        EXPECT_EQ(all.totalCount(), one.totalCount());
+        EXPECT_EQ(all.writeIndex(), one.writeIndex());
+        const auto a = held(all), b = held(one);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].time, b[i].time) << i;
+            EXPECT_EQ(a[i].value, b[i].value) << i;
+        }
+    }
 }
 
 TEST(ChannelBuffer, HoldToExtendsOnlyToLaterTimes)
@@ -164,8 +204,8 @@ TEST(Channel, ParameterLabelsAndMatching)
     {
         int menu, parameter, bit;
         const char* label;
-    } cases[] = {{5, 3, 0, "#05.003"}, {5, 3, 7, "#05.003.07"}, {72, 0, 0, "#72.000"}, {5, 0, 0, ""},
-                 {79, 0, 2, "#79.000.02"}, {80, 0, 0, ""}};
+    } cases[] = {{5, 3, 0, "#05.003"}, {5, 3, 7, "#05.003.07"},  {72, 0, 0, "#72.000"},
+                 {5, 0, 0, ""},        {79, 0, 2, "#79.000.02"}, {80, 0, 0, ""}};
     for (const auto& t : cases) {
         CChannel c;
         c.menu = t.menu;
@@ -209,11 +249,12 @@ TEST(ChannelSettings, SaveWritesEveryKeyInOrderAndLoadReadsItBack)
     c.scaling = 1500;
     IniText file;
     c.SaveSettings(0, file, false);
-    EXPECT_EQ(file.text(), QByteArray("[Channel 1 Settings]\r\nColour=255\r\nEnabled=1\r\nMenu=5\r\nParameter=3\r\n"
-                                      "NodeAddr=(127.0.0.2)\r\nParamDesc=Output power\r\nParamUnits=kW\r\n"
-                                      "AlphaMenu=0\r\nOffset=-10\r\nScaling=1500\r\nObjectType=1\r\n"
-                                      "ArrayIndex=0\r\nBitNumber=0\r\nApplicationName=\r\nProjectName=\r\n"
-                                      "DriveName=\r\n"));
+    EXPECT_EQ(file.text(),
+              QByteArray("[Channel 1 Settings]\r\nColour=255\r\nEnabled=1\r\nMenu=5\r\nParameter=3\r\n"
+                         "NodeAddr=(127.0.0.2)\r\nParamDesc=Output power\r\nParamUnits=kW\r\n"
+                         "AlphaMenu=0\r\nOffset=-10\r\nScaling=1500\r\nObjectType=1\r\n"
+                         "ArrayIndex=0\r\nBitNumber=0\r\nApplicationName=\r\nProjectName=\r\n"
+                         "DriveName=\r\n"));
     CChannel back;
     ASSERT_TRUE(back.LoadSettings(0, file, false));
     EXPECT_EQ(back.colour, 0x0000FFu);
@@ -228,13 +269,14 @@ TEST(ChannelSettings, DigitalChannelsAreForcedIntoTheirBandAndFilesWithoutChanne
 {
     IniText file = IniText::fromText("[Channel 1 Settings]\r\nEnabled=1\r\n"
                                      "[DigiChannel 3 Settings]\r\nOffset=100\r\nScaling=500\r\nEnabled=7\r\n"
-                                     "ParamDesc=" + QByteArray(300, 'x') + "\r\n");
+                                     "ParamDesc=" +
+                                     QByteArray(300, 'x') + "\r\n");
     CChannel d;
     d.colour = 0x123456;
     ASSERT_TRUE(d.LoadSettings(2, file, true));
     EXPECT_EQ(d.offset, 4);
     EXPECT_EQ(d.scaling, 1000);
-    EXPECT_TRUE(d.enabled); // any non-zero
+    EXPECT_TRUE(d.enabled);         // any non-zero
     EXPECT_EQ(d.colour, 0x123456u); // missing key keeps the current colour
     EXPECT_EQ(d.paramDesc.size(), CChannel::kStringLimit);
 
