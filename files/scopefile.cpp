@@ -12,6 +12,7 @@
 #include <QIODevice>
 
 #include <cerrno>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -1198,16 +1199,20 @@ private:
             bool taken = true;
             LineFeeds feeds(p, end);
             const char* nextCheck = p + kBlock;
-            while (const char* lf = feeds.next()) {
-                if (!(taken = take(p, lf, end, start + (p - base))))
-                    break;
-                p = lf + 1;
-                if (p >= nextCheck) {
-                    m_parsed.store(start + (p - base) - m_from, std::memory_order_relaxed);
-                    if (m_stop)
+            try {
+                while (const char* lf = feeds.next()) {
+                    if (!(taken = take(p, lf, end, start + (p - base))))
                         break;
-                    nextCheck = p + kBlock;
+                    p = lf + 1;
+                    if (p >= nextCheck) {
+                        m_parsed.store(start + (p - base) - m_from, std::memory_order_relaxed);
+                        if (m_stop)
+                            break;
+                        nextCheck = p + kBlock;
+                    }
                 }
+            } catch (const std::bad_alloc&) {
+                taken = false; // short of memory: the reader takes this line on
             }
             at = start + (p - base);
             // A line the window does not end is read from its start in the next window,
@@ -1239,17 +1244,20 @@ private:
             line.remove_suffix(1);
         if (line.size() > kKeptLine || m_text.size() + line.size() > kKeptText)
             return false;
-        m_runs.push_back({offset, true, m_text.size(), line.size()});
+        // Text first: if the run cannot be added, the text is only left over.
         m_text.append(line);
+        m_runs.push_back({offset, true, m_text.size() - line.size(), line.size()});
         return true;
     }
 
     void addSample(qint64 offset, Sample sample)
     {
+        if (m_samples % kChunk == 0) {
+            std::unique_ptr<Sample[]> chunk(new Sample[kChunk]);
+            m_chunks.push_back(std::move(chunk));
+        }
         if (m_runs.empty() || m_runs.back().text)
             m_runs.push_back({offset, false, m_samples, 0});
-        if (m_samples % kChunk == 0)
-            m_chunks.emplace_back(new Sample[kChunk]);
         m_chunks.back()[m_samples % kChunk] = sample;
         ++m_samples;
         ++m_runs.back().count;
@@ -1318,7 +1326,7 @@ ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, q
         qint64 at = first;
         // A large file's second half is parsed on a second thread meanwhile.
         qint64 split = -1;
-        if (aheadFrom == kAheadAuto && size - at >= kAheadMinimum)
+        if (aheadFrom == kAheadAuto && size - at >= kAheadMinimum && std::thread::hardware_concurrency() > 1)
             split = LineStartFrom(fd, at + (size - at) / 2, size);
         else if (aheadFrom > at && aheadFrom < size)
             split = LineStartFrom(fd, aheadFrom, size);
