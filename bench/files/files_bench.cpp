@@ -212,23 +212,30 @@ void MergedExport(benchmark::State& state)
     std::vector<const CChannel*> analog, digital;
     for (int i = 0; i < kChannels; ++i)
         (i < 8 ? analog : digital).push_back(d.source.owned[i].get());
-    double seconds = 0;
+    // As for the save: both into new files, in turns after a sync, the best of three each.
+    const QString floorPath = d.dir.filePath(QStringLiteral("floor.bin"));
+    double seconds = 1e9, floor = 1e9;
+    QByteArray bytes;
     for (auto _ : state) {
+        QFile::remove(d.exportPath);
+        ::sync();
         const auto start = std::chrono::steady_clock::now();
         RawExport::Options options;
         options.headings = true;
         bool ok = RawExport::ExportRawData(d.exportPath, analog, options).ok;
         options.append = true;
         ok = RawExport::ExportRawData(d.exportPath, digital, options).ok && ok;
-        seconds = Seconds(start);
-        state.SetIterationTime(seconds);
+        const double s = Seconds(start);
+        seconds = std::min(seconds, s);
+        state.SetIterationTime(s);
         if (!ok)
             state.SkipWithError("export failed");
+        bytes = ReadAll(d.exportPath);
+        ::sync();
+        floor = std::min(floor, FwriteSeconds(bytes, floorPath));
+        QFile::remove(floorPath);
     }
-    const QByteArray bytes = ReadAll(d.exportPath);
-    const QString floorPath = d.dir.filePath(QStringLiteral("floor.bin"));
-    const double floor = FwriteSeconds(bytes, floorPath);
-    QFile::remove(floorPath);
+    ::sync();
     state.counters["file_MB"] = bytes.size() / 1e6;
     state.counters["export_s"] = seconds;
     state.counters["fwrite_floor_s"] = floor;
@@ -240,7 +247,7 @@ void MergedExport(benchmark::State& state)
 BENCHMARK(Save)->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Load)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadPeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(MergedExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(MergedExport)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
