@@ -28,6 +28,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -1331,8 +1332,12 @@ ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, q
         else if (aheadFrom > at && aheadFrom < size)
             split = LineStartFrom(fd, aheadFrom, size);
         std::unique_ptr<LinesAhead> ahead;
-        if (split > at)
-            ahead = std::make_unique<LinesAhead>(fd, split, size);
+        try {
+            if (split > at)
+                ahead = std::make_unique<LinesAhead>(fd, split, size);
+        } catch (const std::system_error&) {
+            // No thread to be had: all of it in one pass.
+        }
 
         enum class Outcome
         {
