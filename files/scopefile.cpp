@@ -3,28 +3,20 @@
 #include "decimaltext.h"
 
 #include "capture/channel.h"
-#include "platform/initext.h"
-#include "platform/locale.h"
 
-#include <QFile>
 #include <QFileDevice>
-#include <QFileInfo>
 #include <QIODevice>
 
-#include <cerrno>
 #include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -690,109 +682,6 @@ private:
     char m_decsep = '.';
 };
 
-// A writer's buffer that goes to the device in large blocks.
-class Output
-{
-public:
-    explicit Output(QIODevice& device) : m_device(device), m_buffer(new char[kBlock]) {}
-    // Most pieces are a few bytes: a plain copy into the block, no container bookkeeping.
-    void append(Bytes b)
-    {
-        if (b.size() > kBlock - m_used) {
-            flush();
-            if (b.size() >= kBlock) {
-                write(b.data(), b.size());
-                return;
-            }
-        }
-        std::memcpy(m_buffer.get() + m_used, b.data(), b.size());
-        m_used += b.size();
-    }
-    void append(const char* text) { append(Bytes(text)); }
-    // Room for `size` bytes (at most a block) written in place, then handed back by `commit`
-    // with the end of what was written: saves a copy for each of millions of short lines.
-    char* room(std::size_t size)
-    {
-        if (size > kBlock - m_used)
-            flush();
-        return m_buffer.get() + m_used;
-    }
-    void commit(const char* end) { m_used = static_cast<std::size_t>(end - m_buffer.get()); }
-    void append(const QByteArray& b) { append(Bytes(b.constData(), static_cast<std::size_t>(b.size()))); }
-    bool flush()
-    {
-        if (m_used > 0)
-            write(m_buffer.get(), m_used);
-        m_used = 0;
-        return m_ok;
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    void write(const char* data, std::size_t size)
-    {
-        if (m_ok)
-            m_ok = m_device.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
-    }
-
-    static constexpr std::size_t kBlock = 1 << 20;
-    QIODevice& m_device;
-    std::unique_ptr<char[]> m_buffer;
-    std::size_t m_used = 0;
-    bool m_ok = true;
-};
-
-// The element index of consecutive sample lines as decimal text, counted up in place.
-// The last digit is kept apart, so the rest changes once in ten lines: a copy of text
-// just changed would have to wait for those byte stores to land.
-class DecimalCounter
-{
-public:
-    char* put(char* p) const
-    {
-        std::memcpy(p, m_head, sizeof m_head); // a fixed copy; only m_headSize bytes count
-        p += m_headSize;
-        *p++ = m_last;
-        return p;
-    }
-    void next()
-    {
-        if (m_last != '9') {
-            ++m_last;
-            return;
-        }
-        m_last = '0';
-        std::size_t i = m_headSize;
-        while (i > 0 && m_head[i - 1] == '9')
-            m_head[--i] = '0';
-        if (i > 0) {
-            ++m_head[i - 1];
-            return;
-        }
-        std::memmove(m_head + 1, m_head, m_headSize++);
-        m_head[0] = '1';
-    }
-
-private:
-    char m_head[16] = {};
-    std::size_t m_headSize = 0;
-    char m_last = '0';
-};
-
-// Holds the longest sample line: "%.3f" of the largest double is 313 digits and a point,
-// beside the index, the time and the markup, with room for a separator of a few bytes.
-constexpr std::size_t kSampleLineRoom = 400;
-
-bool SetHasRecentSample(const Scope& scope, int first, int count)
-{
-    for (int i = first; i < first + count; ++i) {
-        const CChannel& c = *scope.channels[i];
-        if (c.enabled && c.heldCount() > 0 && c.lastSample().time >= 1)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 double ParseReal(const char* begin, const char* end)
@@ -808,168 +697,6 @@ double ParseReal(const char* begin, const char* end)
     double value = 0.0;
     std::from_chars(text, text + n, value);
     return value;
-}
-
-QByteArray SettingsText(const Scope& scope)
-{
-    IniText ini;
-    ini.writeString(QStringLiteral("System"), QStringLiteral("DecimalSeparator"), DecimalSeparator());
-    for (int i = 0; i < 8; ++i)
-        scope.channels[i]->SaveSettings(i, ini, false);
-    for (int i = 0; i < 4; ++i)
-        scope.channels[8 + i]->SaveSettings(i, ini, true);
-    scope.chart.Save(ini);
-    scope.runModes.Save(ini);
-    const QByteArray info = scope.info.toUtf8();
-    ini.writeInt(QStringLiteral("User Data"), QStringLiteral("Info Length"), info.size());
-    ini.writeStruct(QStringLiteral("User Data"), QStringLiteral("Info"), info);
-    return ini.text();
-}
-
-WriteResult Write(QIODevice& device, const Scope& scope, const QByteArray& addresses, bool withSamples,
-                  const Progress& progress)
-{
-    WriteResult result;
-    Output out(device);
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scope>\n  <Settings>\n<![CDATA[\n");
-    out.append(SettingsText(scope));
-    out.append("]]>\n  </Settings>\n");
-    out.append("  <Addresses>\n<![CDATA[\n");
-    out.append(addresses);
-    out.append("]]>\n  </Addresses>\n");
-    if (!withSamples) {
-        out.append("</Scope>");
-        result.ok = out.flush();
-        return result;
-    }
-
-    const QByteArray sep = DecimalSeparator().toUtf8();
-    const bool pointSep = sep == ".";
-    out.append("<TraceData decsep=\"");
-    out.append(sep);
-    out.append("\">\n");
-
-    qint64 total = 0;
-    for (const CChannel* c : scope.channels)
-        total += c->enabled ? c->heldCount() : 0;
-    qint64 done = 0;
-    char line[600];
-    for (int set = 0; set < 2; ++set) {
-        const int first = set == 0 ? 0 : 8;
-        const int count = set == 0 ? 8 : 4;
-        if (!SetHasRecentSample(scope, first, count))
-            continue;
-        const char* tag = set == 0 ? "Channel_" : "DigiChannel_";
-        for (int i = 0; i < count; ++i) {
-            const CChannel& c = *scope.channels[first + i];
-            const std::uint32_t n = c.enabled ? c.heldCount() : 0;
-            std::snprintf(line, sizeof line, "<%s%d NumElements=\"%u\" BufferSize=\"%u\">\n", tag, i + 1, n,
-                          c.capacity());
-            out.append(line);
-            DecimalCounter index;
-            for (std::uint32_t k = 0; k < n; ++k) {
-                if ((++done & 0xFFFF) == 0 && progress && !progress(done, total)) {
-                    result.cancelled = true;
-                    return result;
-                }
-                const Sample& s = c.heldSample(k);
-                char* const begin = out.room(kSampleLineRoom);
-                char* p = begin;
-                std::memcpy(p, "<E", 2);
-                p = index.put(p + 2);
-                std::memcpy(p, " X=\"", 4);
-                p = std::to_chars(p + 4, p + 16, s.time).ptr;
-                std::memcpy(p, "\" Y=\"", 5);
-                p += 5;
-                char* const number = p;
-                p = FormatFixed3(p, begin + kSampleLineRoom - 8, s.value);
-                if (!pointSep)
-                    p = ReplacePoint(number, p, sep.constData(), static_cast<std::size_t>(sep.size()));
-                std::memcpy(p, "\" />\n", 5);
-                out.commit(p + 5);
-                index.next();
-            }
-            std::snprintf(line, sizeof line, "</%s%d>\n", tag, i + 1);
-            out.append(line);
-        }
-    }
-    out.append("</TraceData>\n</Scope>");
-    result.ok = out.flush();
-    return result;
-}
-
-namespace {
-
-int FileErrorCause(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return 3; // bad path
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return 5; // access denied
-    case ENOSPC:
-    case EDQUOT:
-        return 13; // disk full
-    case EIO:
-        return 10; // hard I/O
-    default:
-        return 1; // generic
-    }
-}
-
-} // namespace
-
-SaveResult Save(const QString& path, const Scope& scope, const QByteArray& addresses, bool withSamples,
-                const Progress& progress)
-{
-    SaveResult result;
-    const QFileInfo target(path);
-    QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                        QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        result.status = SaveStatus::CannotCreate;
-        result.cause = FileErrorCause(errno);
-        return result;
-    }
-    struct stat existing;
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
-        ::fchmod(fd, existing.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    bool ok = false;
-    {
-        QFile file;
-        if (file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-            const WriteResult written = Write(file, scope, addresses, withSamples, progress);
-            ok = written.ok && file.flush();
-            if (written.cancelled)
-                result.status = SaveStatus::Cancelled;
-        }
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
-        ok = false;
-        result.status = SaveStatus::CannotCreate;
-        result.cause = FileErrorCause(errno);
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
-        return result;
-    }
-    result.status = SaveStatus::Ok;
-    return result;
 }
 
 namespace {
