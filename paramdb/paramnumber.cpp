@@ -84,10 +84,9 @@ bool Parse(QStringView text, bool threeDigit, ParamAddress& address)
     if (!menu.digits || menu.end != dot)
         return false;
 
+    // As the C library converts it: no digits read as 0, so "#5..3" is parameter 0, bit 3.
     const Number parameter = readDecimal(text, dot + 1);
     address.parameter = static_cast<int>(parameter.value);
-    if (!parameter.digits)
-        return false;
     const int maxParameter = threeDigit ? 999 : 99;
     const bool inRange =
         menu.value >= 0 && menu.value <= 99 && parameter.value >= 0 && parameter.value <= maxParameter;
@@ -96,11 +95,9 @@ bool Parse(QStringView text, bool threeDigit, ParamAddress& address)
     if (text[parameter.end] != u'.')
         return false;
 
+    // Whatever follows the bit number is not looked at ("#5.3.7 " is bit 7).
     const Number bit = readDecimal(text, parameter.end + 1);
     address.bit = static_cast<int>(bit.value);
-    // Trailing text after the bit number is refused like trailing text after the parameter.
-    if (!bit.digits || bit.end != text.size())
-        return false;
     return inRange && bit.value >= 1 && bit.value <= 32;
 }
 
