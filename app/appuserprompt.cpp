@@ -9,5 +9,5 @@ UserPrompt::FileAnswer AppUserPrompt::openFile(const FileRequest& request)
     CDlgScopeFile dialog(request, dialogParent());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return {dialog.selectedFiles().constFirst(), request.checkBoxChecked};
+    return {dialog.selectedFiles().constFirst(), initialChecks(request)};
 }

@@ -33,6 +33,7 @@ CChildFrame::CChildFrame(const QString& title, const QString& settingsName, QWid
     m_doc = new CChartRecorderDoc(m_view->engine(), m_addressesFile, this);
     m_doc->setSettingsProfile(settingsName);
     connect(m_doc, &CChartRecorderDoc::scopeReloaded, this, &CChildFrame::onScopeReloaded);
+    connect(m_doc, &CChartRecorderDoc::settingsFileKept, m_view, &CChartRecorderView::setSettingsFilePath);
     connect(m_doc, &CChartRecorderDoc::progressShown, this, &CChildFrame::onProgressShown);
     connect(m_doc, &CChartRecorderDoc::progressHidden, this, &CChildFrame::onProgressHidden);
 }
@@ -58,9 +59,7 @@ void CChildFrame::onScopeReloaded()
     // A scope file brings its saved offsets and scaling; a ".dat" import has none.
     const QString settings = m_doc->settingsFile();
     m_view->setSettingsFilePath(settings);
-    m_view->SetUpGraphs();
-    m_view->ApplyChartData();
-    m_view->Replot(!settings.isEmpty());
+    m_view->ShowLoadedScope(!settings.isEmpty());
 }
 
 void CChildFrame::onProgressShown(const QString& text)

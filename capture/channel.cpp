@@ -237,6 +237,39 @@ void CChannel::CopyFrom(const CChannel& other)
     enabled = other.enabled;
 }
 
+void CChannel::ResetSettings(int idx, bool digital)
+{
+    const CChannel fresh;
+    objectType = fresh.objectType;
+    driveModelRow = fresh.driveModelRow;
+    slot = fresh.slot;
+    menu = fresh.menu;
+    parameter = fresh.parameter;
+    arrayIndex = fresh.arrayIndex;
+    bitNumber = fresh.bitNumber;
+    paramDesc = fresh.paramDesc;
+    paramUnits = fresh.paramUnits;
+    alphaMenu = fresh.alphaMenu;
+    nodeAddr = fresh.nodeAddr;
+    offset = fresh.offset;
+    scaling = fresh.scaling;
+    enabled = fresh.enabled;
+    colour = fresh.colour;
+    applicationName = fresh.applicationName;
+    projectName = fresh.projectName;
+    driveName = fresh.driveName;
+    loopMenu = fresh.loopMenu;
+    loopParameter = fresh.loopParameter;
+    loopNodeAddr = fresh.loopNodeAddr;
+    commsError = fresh.commsError;
+    onLoop = fresh.onLoop;
+    loopUsed = fresh.loopUsed;
+    index = idx;
+    SetDefaultColour(idx);
+    if (digital)
+        ForceDigitalDisplay(idx);
+}
+
 bool CChannel::Matches(const QString& node, std::int32_t m, std::int32_t p, std::int32_t a, std::int32_t b) const
 {
     return menu == m && parameter == p && arrayIndex == a && bitNumber == b && (node.isEmpty() || node == nodeAddr);

@@ -141,6 +141,10 @@ public:
     TraceBlock TakeAll(bool scaled) const;
     std::vector<double> Resample(std::int32_t span, std::int32_t step) const;
     void CopyFrom(const CChannel& other);
+    // Every setting and the loop bookkeeping as a new scope gives them to the channel of
+    // this index within its set: a new channel's, with the palette colour of its index and,
+    // digital, its band of the 0..7 axis. The buffer is kept.
+    void ResetSettings(int index, bool digital);
 
     // displayed value = value x Scaling / 1000 + Offset, in extended precision.
     double Transform(double value) const;

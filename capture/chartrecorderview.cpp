@@ -329,6 +329,16 @@ void CChartRecorderView::Replot(bool fromFile)
     UpdateScrollBars(true);
 }
 
+void CChartRecorderView::ShowLoadedScope(bool fromFile)
+{
+    ApplyChartData();
+    Replot(fromFile);
+    if (m_engine->chartData().autoscaleY) {
+        m_analog->yAxis().setAutoScale(true);
+        m_analog->yAxis().autoScaleNow();
+    }
+}
+
 void CChartRecorderView::RememberRanges(bool asDefault)
 {
     m_savedAnalog = {m_analog->xAxis().minimum(), m_analog->xAxis().maximum(), m_analog->yAxis().minimum(),

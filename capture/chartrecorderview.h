@@ -42,6 +42,10 @@ public:
     // Redraws every enabled channel from its buffer; `fromFile` takes the offset and scaling
     // saved with the scope and makes the result the default zoom.
     void Replot(bool fromFile);
+    // A scope was read into the engine: its chart settings go to the graphs and its traces
+    // are drawn (with the settings file's offset and scaling when `fromFile`). The
+    // channels keep every setting the file gave them.
+    void ShowLoadedScope(bool fromFile);
     void DefaultZoom();
     void RememberRanges(bool asDefault);
     void SetInteractionMode(int mode);

@@ -22,6 +22,11 @@ const QString kNodeCheckFailed = QStringLiteral(
     "incorrectly set for the  chosen comms protocol.\n\nIf communicating on QR-RTU, set the parameter to OFF.\n"
     "If communicating on QR-TCP/IP (Ethernet), set the parameter to ON.");
 
+QDateTime WholeSecond(const QDateTime& t)
+{
+    return t.addMSecs(-t.time().msec());
+}
+
 QString loopFailureText(int channelNumber, std::int32_t code)
 {
     return QStringLiteral("Channel %1: Failed to put parameter on to comms loop. Error=%2").arg(channelNumber).arg(code);
@@ -33,10 +38,9 @@ RecordingEngine::RecordingEngine(std::unique_ptr<CComms> comms, const Clock& clo
     : QObject(parent), m_comms(std::move(comms)), m_clock(clock), m_plotTimer(new QTimer(this)),
       m_housekeepingTimer(new QTimer(this)), m_startTimeTimer(new QTimer(this))
 {
-    for (int i = 0; i < kChannelCount; ++i) {
-        m_channels[i] = std::make_unique<CChannel>();
-        m_channels[i]->index = i < kAnalogCount ? i : i - kAnalogCount;
-    }
+    for (auto& c : m_channels)
+        c = std::make_unique<CChannel>();
+    ResetChannels();
     m_triggerWallTime = wallNow();
     m_plotTimer->setTimerType(Qt::PreciseTimer);
     m_startTimeTimer->setTimerType(Qt::PreciseTimer);
@@ -53,6 +57,14 @@ RecordingEngine::~RecordingEngine()
     if (m_runState != RunState::Stopped) {
         QSignalBlocker block(this);
         Stop(false);
+    }
+}
+
+void RecordingEngine::ResetChannels()
+{
+    for (int i = 0; i < kChannelCount; ++i) {
+        m_channels[i]->ResetSettings(i < kAnalogCount ? i : i - kAnalogCount, i >= kAnalogCount);
+        m_channels[i]->Reset();
     }
 }
 
@@ -128,6 +140,7 @@ void RecordingEngine::StartCommand()
     m_timeBaseSet = false;
     if (m_runModes.runMode == RunModes::StartAtTime) {
         PrepareRecording();
+        m_lastStartCheck = WholeSecond(wallNow());
         m_startTimeTimer->start();
         SetRunState(RunState::Armed);
         return;
@@ -165,6 +178,7 @@ void RecordingEngine::PrepareRecording()
     }
     m_storeHoldPoints = settings.readInt(kSettings, QStringLiteral("DontBufferPlotValues"), 0) == 0;
     m_elapsedMs = m_triggerElapsedMs = m_sinceTriggerMs = 0;
+    m_received.fill(0);
     m_deferredData = m_plotSuspended = false;
 }
 
@@ -321,6 +335,7 @@ void RecordingEngine::OnDataWaiting(int wParam)
             CChannel& c = *m_channels[i];
             if (!c.Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
                 continue;
+            ++m_received[static_cast<std::size_t>(i)];
             if (c.commsError != 0) {
                 c.commsError = 0;
                 errorsChanged = true;
@@ -447,8 +462,10 @@ void RecordingEngine::OnStartTimeTick()
         m_startTimeTimer->stop();
         return;
     }
-    const QDateTime now = wallNow();
-    if (now >= StartTarget(m_runModes.startTime, now)) {
+    const QDateTime now = WholeSecond(wallNow());
+    const QDateTime since = m_lastStartCheck.isValid() ? m_lastStartCheck : now;
+    m_lastStartCheck = now;
+    if (now >= StartTarget(m_runModes.startTime, since)) {
         m_startTimeTimer->stop();
         Start();
     }

@@ -40,6 +40,9 @@ public:
     CChannel& analog(int index) { return channel(index); }
     CChannel& digital(int index) { return channel(kAnalogCount + index); }
 
+    // Every channel at a new scope's settings (CChannel::ResetSettings), buffers emptied.
+    void ResetChannels();
+
     ChartData& chartData() { return m_chart; }
     const ChartData& chartData() const { return m_chart; }
     const RunModes& runModes() const { return m_runModes; }
@@ -93,6 +96,12 @@ public:
     QDateTime triggerWallTime() const { return m_triggerWallTime; }
     bool commsOnline() const { return m_commsOnline; }
     bool storeHoldPoints() const { return m_storeHoldPoints; }
+    // Loop samples that reached the channel's object since the recording was prepared,
+    // whatever the run state (hold points are not counted).
+    std::uint64_t samplesReceived(int index12) const
+    {
+        return m_received.at(static_cast<std::size_t>(index12));
+    }
 
     // Time stamp of a loop sample in ms on the recording clock, value as real number.
     struct SampleValue
@@ -152,11 +161,15 @@ private:
     double m_timeBase = 0.0;
     bool m_timeBaseSet = false;
     QDateTime m_triggerWallTime;
+    // The second of the previous start-time check: a tick that comes late still starts
+    // when the start second fell between it and this one.
+    QDateTime m_lastStartCheck;
     std::int32_t m_elapsedMs = 0;
     std::int32_t m_triggerElapsedMs = 0;
     std::int32_t m_sinceTriggerMs = 0;
     bool m_commsOnline = false;
     bool m_storeHoldPoints = true;
+    std::array<std::uint64_t, kChannelCount> m_received{};
     bool m_deferredData = false;
     bool m_plotSuspended = false;
 

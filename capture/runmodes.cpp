@@ -94,7 +94,9 @@ QDateTime StartTarget(const QString& startTime, const QDateTime& now)
     if (!time)
         return now;
     QDateTime target(now.date(), *time, now.timeSpec());
-    if (target < now)
+    // Whole seconds: the target stays today for the whole second it names.
+    const QDateTime second = now.addMSecs(-now.time().msec());
+    if (target < second)
         target = target.addDays(1);
     return target;
 }

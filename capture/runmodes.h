@@ -45,7 +45,7 @@ QString FormatDuration(std::uint32_t seconds);
 std::optional<std::uint32_t> ParseDuration(const QString& text);
 
 // The instant a start-at-time recording waits for: today at `startTime`, or tomorrow
-// when that is already past; `now` itself when the text is not a valid time of day.
+// when that second is already past; `now` itself when the text is not a valid time of day.
 QDateTime StartTarget(const QString& startTime, const QDateTime& now);
 
 // Edge test of a trigger: rising (edgeType 0) when previous < level <= value,

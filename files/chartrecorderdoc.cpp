@@ -37,6 +37,8 @@ CChartRecorderDoc::CChartRecorderDoc(RecordingEngine& engine, QString addressesF
     m_hideProgress.setSingleShot(true);
     m_hideProgress.setInterval(2000);
     connect(&m_hideProgress, &QTimer::timeout, this, &CChartRecorderDoc::progressHidden);
+    // A stopped recording's settings are what "restore" brings back later.
+    connect(&m_engine, &RecordingEngine::recordingStopped, this, &CChartRecorderDoc::KeepSettingsFile);
 }
 
 void CChartRecorderDoc::ShowProgress(const QString& text)
@@ -85,20 +87,30 @@ void CChartRecorderDoc::StopRecording()
 
 bool CChartRecorderDoc::SaveScope(const QString& path, bool withSamples)
 {
+    return Save(path, withSamples) == SaveOutcome::Saved;
+}
+
+CChartRecorderDoc::SaveOutcome CChartRecorderDoc::Save(const QString& path, bool withSamples)
+{
     UserPrompt& prompt = UserPrompt::current();
     const QFileInfo info(path);
-    if (info.exists() && !info.isWritable()) {
+    // Read-only: no write bit at all (what a read-only attribute becomes here, whoever asks)
+    // or not writable by us.
+    const bool readOnly = !(info.permissions() &
+                            (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)) ||
+                          !info.isWritable();
+    if (info.exists() && readOnly) {
         if (!prompt.question(
                 QStringLiteral("Scope %1 graph data file is read only.\nDo you want to overwrite it?")
                     .arg(path),
                 UserPrompt::Icon::Question))
-            return false;
-        QFile::setPermissions(path,
-                              QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-        if (!QFileInfo(path).isWritable()) {
+            return SaveOutcome::Declined;
+        if (!QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
+                                             QFileDevice::WriteUser) ||
+            !QFileInfo(path).isWritable()) {
             prompt.message(QStringLiteral("Cannot set file to read-write. Media may be read-only."),
                            UserPrompt::Icon::Stop);
-            return false;
+            return SaveOutcome::Reported;
         }
     }
     StopRecording();
@@ -113,17 +125,17 @@ bool CChartRecorderDoc::SaveScope(const QString& path, bool withSamples)
     if (saved.status == ScopeFile::SaveStatus::CannotCreate) {
         prompt.message(QStringLiteral("File could not be opened: error code=%1\n").arg(saved.cause),
                        UserPrompt::Icon::Warning);
-        return false;
+        return SaveOutcome::Reported;
     }
     if (saved.status != ScopeFile::SaveStatus::Ok)
-        return false;
+        return SaveOutcome::Failed;
 
     SettingsStore::instance().addRecentFile(path);
     m_path = path;
     m_fromDat = false;
     m_modified = false;
     emit scopeFileWritten(path);
-    return true;
+    return SaveOutcome::Saved;
 }
 
 bool CChartRecorderDoc::OnFileSave()
@@ -141,14 +153,21 @@ bool CChartRecorderDoc::OnFileSave()
 
 bool CChartRecorderDoc::SaveOrReport(const QString& path, bool withSamples)
 {
-    if (SaveScope(path, withSamples))
-        return true;
-    // A failed write is never passed over in silence, whichever command asked for it.
-    UserPrompt::current().message(
-        QStringLiteral("Saving scope data to file failed due to excessive data storage in "
-                       "memory for the XML file creation."),
-        UserPrompt::Icon::Warning);
-    return false;
+    return SaveAndReport(path, withSamples, false);
+}
+
+bool CChartRecorderDoc::SaveAndReport(const QString& path, bool withSamples, bool afterItsOwnMessage)
+{
+    const SaveOutcome outcome = Save(path, withSamples);
+    // The user declining to overwrite a read-only file is no failure. Save As reports every
+    // failure; Save and Close only one that no message has explained, so that no failed
+    // write passes in silence.
+    if (outcome == SaveOutcome::Failed || (outcome == SaveOutcome::Reported && afterItsOwnMessage))
+        UserPrompt::current().message(
+            QStringLiteral("Saving scope data to file failed due to excessive data storage in "
+                           "memory for the XML file creation."),
+            UserPrompt::Icon::Warning);
+    return outcome == SaveOutcome::Saved;
 }
 
 bool CChartRecorderDoc::OnFileSaveAs()
@@ -158,8 +177,7 @@ bool CChartRecorderDoc::OnFileSaveAs()
     request.filter = QStringLiteral("Varnesk data files (*.sco) | *.sco||");
     request.defaultSuffix = QStringLiteral("sco");
     request.mustExist = false;
-    request.checkBoxText = QStringLiteral("Save the trace data to this file.");
-    request.checkBoxChecked = AnyChannelHoldsSamples();
+    request.checkBoxes = {{QStringLiteral("Save the trace data to this file."), AnyChannelHoldsSamples()}};
     if (!m_path.isEmpty()) {
         const QFileInfo proposed(ProposedSaveName(m_path));
         request.folder = proposed.absolutePath();
@@ -168,7 +186,7 @@ bool CChartRecorderDoc::OnFileSaveAs()
     const UserPrompt::FileAnswer answer = UserPrompt::current().saveFile(request);
     if (answer.path.isEmpty())
         return false;
-    return SaveOrReport(answer.path, answer.checkBoxChecked);
+    return SaveAndReport(answer.path, answer.isChecked(0), true);
 }
 
 bool CChartRecorderDoc::SaveModified()
@@ -193,6 +211,13 @@ bool CChartRecorderDoc::LoadScope(const QString& path)
 bool CChartRecorderDoc::LoadDat(const QString& path)
 {
     StopRecording();
+    // A file opens into channels at their defaults, whatever the scope held before; a data
+    // file brings no settings to restore later, so earlier ones are dropped.
+    m_engine.ResetChannels();
+    if (!m_settingsFile.isEmpty()) {
+        QFile::remove(m_settingsFile);
+        m_settingsFile.clear();
+    }
     std::array<CChannel*, 12> channels;
     for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
         channels[i] = &m_engine.channel(i);
@@ -215,8 +240,7 @@ bool CChartRecorderDoc::LoadScopeFile(const QString& path)
     emit statusTextChanged(QStringLiteral("Loading scope file..."));
     ShowProgress(QStringLiteral(
         "Loading scope data, please wait... \r\nWARNING! Large scope files may take some time to load."));
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
-        m_engine.channel(i).Reset();
+    m_engine.ResetChannels();
 
     ScopeFile::Scope s = scope();
     QFile file(path);
@@ -289,8 +313,11 @@ void CChartRecorderDoc::KeepSettingsFile()
     if (m_settingsFile.isEmpty())
         return;
     QFile file(m_settingsFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(ScopeFile::SettingsText(scope()));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+        file.write(ScopeFile::SettingsText(scope())) >= 0) {
+        file.close();
+        emit settingsFileKept(m_settingsFile);
+    }
 }
 
 bool CChartRecorderDoc::OnFileSaveRawData()
@@ -301,14 +328,15 @@ bool CChartRecorderDoc::OnFileSaveRawData()
     request.filter = QStringLiteral("Comma delimited file (*.csv)|*.csv|Tab delimited file (*.txt)|*.txt||");
     request.defaultSuffix = QStringLiteral("csv");
     request.mustExist = false;
-    request.checkBoxText = QStringLiteral("Save with column &headings");
-    request.checkBoxChecked = settings.readInt(kSettings, QStringLiteral("HeadingsInRawOutput"), 0) != 0;
+    request.checkBoxes = {{QStringLiteral("Save with column &headings"),
+                           settings.readInt(kSettings, QStringLiteral("HeadingsInRawOutput"), 0) != 0},
+                          {QStringLiteral("Save raw digital data"), true}};
     const UserPrompt::FileAnswer answer = UserPrompt::current().saveFile(request);
     if (answer.path.isEmpty())
         return false;
-    // The prompt carries one check box; "Save raw digital data" keeps its initial state.
-    const bool ok = SaveRawData(answer.path, answer.checkBoxChecked, true);
-    settings.writeInt(kSettings, QStringLiteral("HeadingsInRawOutput"), answer.checkBoxChecked ? 1 : 0);
+    const bool headings = answer.isChecked(0);
+    const bool ok = SaveRawData(answer.path, headings, answer.isChecked(1));
+    settings.writeInt(kSettings, QStringLiteral("HeadingsInRawOutput"), headings ? 1 : 0);
     return ok;
 }
 

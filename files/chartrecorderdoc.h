@@ -42,7 +42,8 @@ public:
     // Who applies a loaded protocol to the comms server; by default the engine's comms
     // link when it has a server.
     void setProtocolHandler(std::function<void(int)> handler) { m_protocolHandler = std::move(handler); }
-    // The settings text of the last loaded file, kept in a temporary INI file.
+    // The scope's settings as last loaded from a file or at the last stop of a recording,
+    // kept in a temporary INI file.
     const QString& settingsFile() const { return m_settingsFile; }
 
     bool AnyChannelHoldsSamples() const;
@@ -52,7 +53,8 @@ public:
     // The previous file survives any failure. Messages for read-only targets and files
     // that cannot be created are shown here; a false result without them is a failed write.
     bool SaveScope(const QString& path, bool withSamples);
-    // SaveScope, showing the save-failure text when it fails.
+    // SaveScope, showing the save-failure text when it fails without a message of its own
+    // (the user declining to overwrite a read-only file is no failure to report).
     bool SaveOrReport(const QString& path, bool withSamples);
     // A ".dat" path is imported, anything else read as a scope file. Shows the failure.
     bool LoadScope(const QString& path);
@@ -96,6 +98,8 @@ signals:
     void progressHidden();
     // The document's data changed under the view: replot and refresh every panel.
     void scopeReloaded();
+    // The scope's settings were written to its settings file.
+    void settingsFileKept(const QString& path);
     // The loaded addresses name this protocol (for the channel panels' address controls).
     void protocolLoaded(int protocol);
     // A scope file was read from or written to `path` (its project layout goes beside it).
@@ -103,6 +107,19 @@ signals:
     void scopeFileWritten(const QString& path);
 
 private:
+    // How a save ended: written, declined by the user, failed with its message shown, or
+    // failed without one.
+    enum class SaveOutcome
+    {
+        Saved,
+        Declined,
+        Reported,
+        Failed
+    };
+    SaveOutcome Save(const QString& path, bool withSamples);
+    // Save, then the save-failure text for a failure, also after the failure's own message
+    // when `afterItsOwnMessage`.
+    bool SaveAndReport(const QString& path, bool withSamples, bool afterItsOwnMessage);
     bool LoadScopeFile(const QString& path);
     bool LoadDat(const QString& path);
     void ApplyAddresses(const std::vector<ScopeFile::AddressLine>& lines);

@@ -250,10 +250,16 @@ int FileErrorCause(int error)
 
 } // namespace
 
-SaveResult Save(const QString& path, const Scope& scope, const QByteArray& addresses, bool withSamples,
+SaveResult Save(const QString& linkOrPath, const Scope& scope, const QByteArray& addresses, bool withSamples,
                 const Progress& progress)
 {
     SaveResult result;
+    // Through a symbolic link the file it points to is replaced and the link stays.
+    QString path = linkOrPath;
+    if (const QFileInfo link(linkOrPath); link.isSymLink()) {
+        const QString canonical = link.canonicalFilePath();
+        path = canonical.isEmpty() ? link.symLinkTarget() : canonical; // a dangling link makes its target
+    }
     const QFileInfo target(path);
     QByteArray temp = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                                         QStringLiteral(".XXXXXX"));

@@ -39,16 +39,20 @@ UserPrompt::FileAnswer runFileDialog(QWidget* parent, const UserPrompt::FileRequ
 {
     QFileDialog dialog(parent, request.title, QtUserPrompt::fileDialogStart(request));
     QtUserPrompt::applyFileRequest(dialog, request, save);
-    QCheckBox* box = nullptr;
-    if (!request.checkBoxText.isEmpty()) {
-        box = new QCheckBox(request.checkBoxText, &dialog);
-        box->setChecked(request.checkBoxChecked);
+    std::vector<QCheckBox*> boxes;
+    for (const UserPrompt::FileRequest::CheckBox& wanted : request.checkBoxes) {
+        auto* box = new QCheckBox(wanted.text, &dialog);
+        box->setChecked(wanted.checked);
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(box, grid->rowCount(), 0, 1, -1);
+        boxes.push_back(box);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return {dialog.selectedFiles().constFirst(), box ? box->isChecked() : request.checkBoxChecked};
+    UserPrompt::FileAnswer answer{dialog.selectedFiles().constFirst(), {}};
+    for (const QCheckBox* box : boxes)
+        answer.checked.push_back(box->isChecked());
+    return answer;
 }
 
 } // namespace

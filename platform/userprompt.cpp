@@ -172,3 +172,11 @@ std::optional<UserPrompt::FontChoice> ScriptedUserPrompt::chooseFont(const FontC
         return std::nullopt;
     return answer;
 }
+
+std::vector<bool> UserPrompt::initialChecks(const FileRequest& request)
+{
+    std::vector<bool> states;
+    for (const FileRequest::CheckBox& box : request.checkBoxes)
+        states.push_back(box.checked);
+    return states;
+}

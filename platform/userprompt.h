@@ -25,17 +25,25 @@ public:
         QString fileName;      // proposed name (save)
         QString defaultSuffix; // without the dot
         bool mustExist = true; // open
-        // An optional check box shown in the dialog, e.g. "Save the trace data to this file."
-        QString checkBoxText;
-        bool checkBoxChecked = false;
+        // Check boxes shown in the dialog below the file name, in order, e.g. "Save the
+        // trace data to this file."; each with its initial state.
+        struct CheckBox
+        {
+            QString text;
+            bool checked = false;
+        };
+        std::vector<CheckBox> checkBoxes;
         // Open only: the text to preview for the selected name, or nothing to leave the
         // preview as it was. Without it the dialog has no preview.
         std::function<std::optional<QString>(const QString&)> preview;
     };
     struct FileAnswer
     {
-        QString path;        // empty when cancelled
-        bool checkBoxChecked = false;
+        QString path; // empty when cancelled
+        // The final state of each of the request's check boxes, in the request's order.
+        std::vector<bool> checked;
+
+        bool isChecked(std::size_t box) const { return box < checked.size() && checked[box]; }
     };
     struct FontChoice
     {
@@ -66,6 +74,8 @@ public:
     // Splits a filter as the program writes it ("Name (*.a) | *.a;*.b||") into the
     // name/pattern pairs a file dialog shows.
     static QStringList filterToNameFilters(const QString& filter);
+    // The initial states of a request's check boxes: what a dialog that shows none answers.
+    static std::vector<bool> initialChecks(const FileRequest& request);
 };
 
 // Writes every text to standard error and answers No / Cancel / nothing.

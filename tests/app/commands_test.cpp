@@ -93,7 +93,7 @@ TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
     CMainFrame& frame = *app->mainFrame();
     const QString path = testsupport::isolatedRoot() + QStringLiteral("/motor.sco");
 
-    prompt.files = {{path, false}};
+    prompt.files = {{path, {false}}};
     frame.command(kFileSaveAs)->trigger();
     ASSERT_TRUE(QFile::exists(path)) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(SettingsStore::instance().recentFiles().value(0), path);
@@ -109,7 +109,7 @@ TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
     frame.activeView()->engine().channel(0).menu = 7;
     frame.activeScope()->document()->setModified(true);
     prompt.answers = {true}; // abandon the changes and re-load
-    prompt.files = {{path, false}};
+    prompt.files = {{path, {false}}};
     frame.command(kFileOpen)->trigger();
     ASSERT_EQ(prompt.fileRequests.size(), 2u);
     EXPECT_EQ(prompt.fileRequests[1].title, QStringLiteral("Open Scope"));
@@ -158,7 +158,7 @@ TEST(AppCommands, PresetOpensUntitledOutsideTheRecentListAndHidesTheUnusedPane)
     ASSERT_TRUE(QFile::copy(saved, preset));
     ASSERT_FALSE(frame.pane(kPaneDigital)->isHidden());
 
-    prompt.files = {{preset, false}};
+    prompt.files = {{preset, {false}}};
     openPreset->trigger();
     ASSERT_EQ(prompt.fileRequests.size(), 1u);
     EXPECT_EQ(prompt.fileRequests[0].title, QStringLiteral("Open Pre-configured Scope"));
@@ -222,7 +222,7 @@ TEST(AppCommands, ACancelledSaveKeepsTheScopeAndTheProgramOpen)
     EXPECT_EQ(app->openScopeCount(), 1);
 
     const QString path = testsupport::isolatedRoot() + QStringLiteral("/kept.sco");
-    prompt.files = {{path, false}};
+    prompt.files = {{path, {false}}};
     frame.command(kFileClose)->trigger();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(testsupport::waitFor([&] { return frame.scopes().empty(); }));
@@ -317,4 +317,74 @@ TEST(AppCommands, YAxisLabelAndRecorderMenu)
     menu->actions()[0]->trigger(); // Start from the menu
     EXPECT_TRUE(testsupport::waitFor([&] { return app->recording(); }));
     menu->hide();
+}
+
+TEST(AppCommands, RestoreDataBringsBackTheSettingsOfTheLastStop)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    CChartRecorderView& view = *frame.activeView();
+    CChannel& first = view.engine().channel(0);
+    first.offset = 3;
+    frame.command(kStartScope)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return first.heldCount() > 2; }));
+    frame.command(kStopScope)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !app->recording(); }));
+
+    first.offset = 77;
+    first.scaling = 2000;
+    frame.command(kRestoreData)->trigger();
+    EXPECT_EQ(first.offset, 3);
+    EXPECT_EQ(first.scaling, 1000);
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(AppCommands, OpenAndSaveKeepEveryChannelSettingTheFileHolds)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    RecordingEngine& engine = frame.activeView()->engine();
+    // The new scope's channels, with colours of the user's own and a few samples each.
+    const std::pair<int, std::uint32_t> colours[] = {
+        {0, 0x112233}, {2, 0x0000AA}, {8, 0x445566}, {9, 0x778899}};
+    for (const auto& [index12, colour] : colours) {
+        CChannel& c = engine.channel(index12);
+        c.colour = colour;
+        c.Configure(16, 64, 16);
+        for (int t = 0; t < 40; t += 10)
+            c.Push(t, index12 + t / 10.0);
+    }
+    const QString path = testsupport::isolatedRoot() + QStringLiteral("/colours.sco");
+    prompt.files = {{path, {true}}};
+    frame.command(kFileSaveAs)->trigger();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    const QByteArray original = saved.readAll();
+    saved.close();
+    ASSERT_TRUE(original.contains("<DigiChannel_2 NumElements=\"4\""));
+
+    // A copy, so that it opens in a scope of its own.
+    const QString copy = testsupport::isolatedRoot() + QStringLiteral("/copy.sco");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    CChildFrame* before = frame.activeScope();
+    prompt.files = {{copy, {false}}};
+    frame.command(kFileOpen)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame.activeScope() && frame.activeScope() != before; }));
+    RecordingEngine& opened = frame.activeView()->engine();
+    for (const auto& [index12, colour] : colours)
+        EXPECT_EQ(opened.channel(index12).colour, colour) << index12;
+    EXPECT_EQ(opened.digital(1).heldCount(), 4u);
+
+    // Save writes the same bytes back.
+    frame.activeScope()->document()->setModified(true);
+    prompt.answers = {true};
+    frame.command(kFileSave)->trigger();
+    QFile resaved(copy);
+    ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(resaved.readAll(), original);
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Do you wish to save changes to this scope file?")});
 }

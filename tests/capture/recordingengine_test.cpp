@@ -382,6 +382,47 @@ TEST_F(Engine, StartAtAPastTimeArmsUntilTomorrow)
     EXPECT_EQ(server.loop.size(), 1u);
 }
 
+TEST_F(Engine, StartAtTimeStartsInItsSecondWhenTicksComeLate)
+{
+    bind(0, 5, 3);
+    RunModes modes;
+    modes.runMode = RunModes::StartAtTime;
+    modes.startTime = "10:00:00";
+    engine->ApplyRunModes(modes);
+    const QDate day(2026, 3, 1);
+    // Ticks as a busy GUI thread delivers them: none on the first millisecond of the second,
+    // or the first one only after the second has passed.
+    const struct
+    {
+        QTime armed;
+        std::vector<QTime> ticks; // the last one must start, none before it
+    } cases[] = {
+        {QTime(9, 59, 58), {QTime(9, 59, 59, 999), QTime(10, 0, 0, 1)}},
+        {QTime(9, 59, 58), {QTime(9, 59, 59, 400), QTime(10, 0, 0, 730)}},
+        {QTime(9, 59, 58), {QTime(9, 59, 59, 900), QTime(10, 0, 2, 300)}},
+        {QTime(9, 59, 59, 990), {QTime(10, 0, 1, 500)}},
+        {QTime(10, 0, 0, 500), {QTime(10, 0, 0, 501)}},
+    };
+    for (const auto& c : cases) {
+        wall = QDateTime(day, c.armed);
+        engine->StartCommand();
+        ASSERT_EQ(engine->runState(), RunState::Armed);
+        for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+            wall = QDateTime(day, c.ticks[i]);
+            engine->OnStartTimeTick();
+            EXPECT_EQ(engine->runState(), i + 1 < c.ticks.size() ? RunState::Armed : RunState::Running)
+                << c.ticks[i].toString("hh:mm:ss.zzz").toStdString();
+        }
+        engine->Stop(false);
+    }
+    // Armed just after its second, it waits for the next day.
+    wall = QDateTime(day, QTime(10, 0, 1));
+    engine->StartCommand();
+    wall = QDateTime(day, QTime(10, 0, 1, 999));
+    engine->OnStartTimeTick();
+    EXPECT_EQ(engine->runState(), RunState::Armed);
+}
+
 TEST_F(Engine, ChangedStartConditionsReArmAndStopSettingsApplyAtOnce)
 {
     bind(0, 5, 3);

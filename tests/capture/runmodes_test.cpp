@@ -43,6 +43,9 @@ TEST(RunModesText, StartTimeAlreadyPastArmsUntilTomorrow)
     EXPECT_EQ(StartTarget("10:00:05", now), now); // this very second starts
     EXPECT_EQ(StartTarget("11:00:00", now), QDateTime(QDate(2026, 3, 1), QTime(11, 0, 0)));
     EXPECT_EQ(StartTarget("bad", now), now);
+    // Inside the second it names, the target is still today.
+    const QDateTime late(QDate(2026, 3, 1), QTime(10, 0, 5, 730));
+    EXPECT_EQ(StartTarget("10:00:05", late), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 5)));
 }
 
 TEST(RunModesText, StatusTextsAndTitle)

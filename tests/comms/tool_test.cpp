@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTime>
 
 #include "waitfor.h"
 
@@ -227,6 +228,29 @@ TEST(ToolRecord, InterruptStopsLikeTheStopCommandAndKeepsTheSamples)
     EXPECT_EQ(LeftProfiles(), QStringList());
 }
 
+TEST(ToolRecord, StartsAtATimeOfDayAndRecords)
+{
+    if (QTime::currentTime() > QTime(23, 59, 50))
+        GTEST_SKIP() << "a start two seconds ahead would be tomorrow's";
+    // Two seconds ahead, on the real clock, as a user arms it.
+    const QString at = QTime::currentTime().addSecs(2).toString(QStringLiteral("HH:mm:ss"));
+    const ToolRun r = RunTool({"record", "--channel", "1=5.1", "--start", "at:" + at, "--stop", "after:1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("{Armed to start at %1}\n{Running").arg(at))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("{Stopped}\nchannel 1: ")) << r.out.toStdString();
+    EXPECT_GE(RecordedCount(r.out, "channel 1"), 50) << r.out.toStdString();
+}
+
+TEST(ToolRecord, ChannelErrorsAreSaidAndAChannelWithoutSamplesFails)
+{
+    const ToolRun r = RunTool({"record", "--channel", "1=5.1", "--channel", "2=90.90", "--digital",
+                               "1=90.91.2", "--stop", "after:1"});
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_EQ(r.err, "Channel 2, node 1: Parameter #90.90 does not exist.\n"
+                     "Digital Channel 1, node 1: Parameter #90.91 does not exist.\n");
+    EXPECT_GE(RecordedCount(r.out, "channel 1"), 50);
+}
+
 TEST(ToolRecord, UsageErrors)
 {
     const struct
@@ -289,5 +313,59 @@ TEST(Tool, WriteThenReadBackOverModbusTcp)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "node (127.0.0.2), #01.021: Communications failure - check connections.\n");
     EXPECT_EQ(LeftProfiles(), QStringList());
+}
+
+// A drive that goes away during a recording: its channel's error is said when it starts
+// and when the drive answers again, and the recording goes on.
+TEST(ToolRecord, AnOutageOfTheDriveIsSaidWhenItStartsAndWhenItEnds)
+{
+    const QHostAddress host(QStringLiteral("127.0.0.3"));
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(host, 0));
+        port = probe.serverPort();
+    }
+    const QString listen = QStringLiteral("127.0.0.3:%1").arg(port);
+    const auto startSim = [&listen](QProcess& sim) {
+        sim.start(QStringLiteral(VARNESK_DRIVESIM_PATH), {"--tcp", listen});
+        return sim.waitForStarted() &&
+               testsupport::waitFor([&] { return (sim.waitForReadyRead(100), sim.canReadLine()); }, 20000);
+    };
+    QProcess sim;
+    ASSERT_TRUE(startSim(sim));
+
+    QProcess tool;
+    tool.start(QStringLiteral(VARNESK_TOOL_PATH), {"record", "--channel", "1=5.1", "--protocol", "tcp",
+                                                   "--node", "(127.0.0.3)", "--port", QString::number(port)});
+    ASSERT_TRUE(tool.waitForStarted());
+    QString err;
+    const auto errSays = [&](const QString& text) {
+        return testsupport::waitFor(
+            [&] {
+                tool.waitForReadyRead(100);
+                err += QString::fromLocal8Bit(tool.readAllStandardError());
+                return err.contains(text);
+            },
+            30000);
+    };
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return (tool.waitForReadyRead(100), tool.canReadLine()); }, 20000));
+    EXPECT_EQ(tool.readLine(), "{Running}\n");
+
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    ASSERT_TRUE(errSays("Channel 1, node (127.0.0.3): Communications failure - check connections.\n"))
+        << err.toStdString();
+    QProcess again;
+    ASSERT_TRUE(startSim(again));
+    ASSERT_TRUE(errSays("Channel 1, node (127.0.0.3): error cleared.\n")) << err.toStdString();
+
+    ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    EXPECT_EQ(tool.exitCode(), 0) << err.toStdString();
+    EXPECT_GT(RecordedCount(QString::fromLocal8Bit(tool.readAllStandardOutput()), "channel 1"), 0);
+    again.terminate();
+    EXPECT_TRUE(again.waitForFinished(10000));
 }
 #endif

@@ -11,7 +11,9 @@
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -62,7 +64,7 @@ TEST_F(DocTest, SaveAsProposesTheScopeNameOfADatFileAndSavesAsTheBoxSays)
 {
     record();
     doc.setPathName(dir.filePath("old.DAT"));
-    prompt.files.push_back({dir.filePath("new.sco"), false});
+    prompt.files.push_back({dir.filePath("new.sco"), {false}});
     EXPECT_TRUE(doc.OnFileSave()); // a .dat scope goes to Save As
     ASSERT_EQ(prompt.fileRequests.size(), 1u);
     const UserPrompt::FileRequest& r = prompt.fileRequests[0];
@@ -70,8 +72,9 @@ TEST_F(DocTest, SaveAsProposesTheScopeNameOfADatFileAndSavesAsTheBoxSays)
     EXPECT_EQ(r.filter, QStringLiteral("Varnesk data files (*.sco) | *.sco||"));
     EXPECT_EQ(r.fileName, QStringLiteral("old.sco"));
     EXPECT_EQ(r.folder, dir.path());
-    EXPECT_EQ(r.checkBoxText, QStringLiteral("Save the trace data to this file."));
-    EXPECT_TRUE(r.checkBoxChecked);
+    ASSERT_EQ(r.checkBoxes.size(), 1u);
+    EXPECT_EQ(r.checkBoxes[0].text, QStringLiteral("Save the trace data to this file."));
+    EXPECT_TRUE(r.checkBoxes[0].checked);
     EXPECT_TRUE(ReadAll(dir.filePath("new.sco")).endsWith("</Addresses>\n</Scope>"));
     EXPECT_EQ(doc.pathName(), dir.filePath("new.sco"));
     EXPECT_EQ(SettingsStore::instance().recentFiles().value(0), dir.filePath("new.sco"));
@@ -127,7 +130,7 @@ TEST_F(DocTest, ClosingAChangedScope)
 TEST_F(DocTest, AFileThatCannotBeCreatedIsReportedAndNothingIsLost)
 {
     record();
-    prompt.files.push_back({dir.filePath("missing/x.sco"), true});
+    prompt.files.push_back({dir.filePath("missing/x.sco"), {true}});
     EXPECT_FALSE(doc.OnFileSaveAs());
     EXPECT_EQ(
         prompt.texts(),
@@ -193,21 +196,159 @@ TEST_F(DocTest, SaveRawDataAsksForTheFileAndKeepsTheHeadingsChoice)
 {
     record();
     engine.digital(0).enabled = true;
+    engine.digital(0).Configure(8, 8, 0);
     engine.digital(0).Push(0, 1);
-    prompt.files.push_back({dir.filePath("raw.csv"), true});
+    engine.digital(0).Push(10, 0);
+    prompt.files.push_back({dir.filePath("raw.csv"), {true, true}});
     EXPECT_TRUE(doc.OnFileSaveRawData());
     ASSERT_EQ(prompt.fileRequests.size(), 1u);
-    EXPECT_EQ(prompt.fileRequests[0].title, QStringLiteral("Save Raw Data As"));
-    EXPECT_EQ(prompt.fileRequests[0].filter,
+    const UserPrompt::FileRequest& r = prompt.fileRequests[0];
+    EXPECT_EQ(r.title, QStringLiteral("Save Raw Data As"));
+    EXPECT_EQ(r.filter,
               QStringLiteral("Comma delimited file (*.csv)|*.csv|Tab delimited file (*.txt)|*.txt||"));
-    EXPECT_EQ(prompt.fileRequests[0].checkBoxText, QStringLiteral("Save with column &headings"));
-    EXPECT_FALSE(prompt.fileRequests[0].checkBoxChecked);
+    ASSERT_EQ(r.checkBoxes.size(), 2u);
+    EXPECT_EQ(r.checkBoxes[0].text, QStringLiteral("Save with column &headings"));
+    EXPECT_FALSE(r.checkBoxes[0].checked);
+    EXPECT_EQ(r.checkBoxes[1].text, QStringLiteral("Save raw digital data"));
+    EXPECT_TRUE(r.checkBoxes[1].checked);
     EXPECT_EQ(SettingsStore::instance().readInt("Settings", "HeadingsInRawOutput", 0), 1);
-    // The digital table has no data line: its only sample is at time 0.
-    EXPECT_EQ(ReadAll(dir.filePath("raw.csv")), QByteArray("X,#05.003\r\n0,1.000\r\n10,2.000\r\nX\r\n"));
+    const QByteArray analog("X,#05.003\r\n0,1.000\r\n10,2.000\r\n");
+    EXPECT_EQ(ReadAll(dir.filePath("raw.csv")), analog + "X\r\n0,1.000\r\n10,0.000\r\n");
+
+    // Without the digital box the file holds the analog table alone.
+    prompt.files.push_back({dir.filePath("raw.csv"), {true, false}});
+    EXPECT_TRUE(doc.OnFileSaveRawData());
+    EXPECT_TRUE(prompt.fileRequests[1].checkBoxes[0].checked);
+    EXPECT_EQ(ReadAll(dir.filePath("raw.csv")), analog);
 
     EXPECT_FALSE(doc.SaveRawData(dir.filePath("no/raw.csv"), false, true));
     EXPECT_EQ(prompt.texts().size(), 2); // analog and digital tables each report it
+}
+
+TEST_F(DocTest, EachSaveFailureShowsOnlyItsOwnMessage)
+{
+    record();
+    const QString readOnly = dir.filePath("ro.sco");
+    WriteAll(readOnly, "previous");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QString question =
+        "Scope " + readOnly + " graph data file is read only.\nDo you want to overwrite it?";
+    const QString saveChanges = "Do you wish to save changes to this scope file?";
+    const QString cannotOpen = "File could not be opened: error code=3\n";
+    const QString failed =
+        "Saving scope data to file failed due to excessive data storage in memory for the XML file creation.";
+
+    // Declining to overwrite is no failure, on Save or Save As.
+    doc.setPathName(readOnly);
+    doc.setModified(true);
+    prompt.answers = {true, false};
+    EXPECT_FALSE(doc.OnFileSave());
+    prompt.files.push_back({readOnly, {true}});
+    prompt.answers = {false};
+    EXPECT_FALSE(doc.OnFileSaveAs());
+    EXPECT_EQ(prompt.texts(), (QStringList{saveChanges, question, question}));
+    EXPECT_EQ(ReadAll(readOnly), QByteArray("previous"));
+
+    // A file that cannot be opened says so once on Save and on Close.
+    prompt.shown.clear();
+    doc.setPathName(dir.filePath("missing/x.sco"));
+    prompt.answers = {true};
+    EXPECT_FALSE(doc.OnFileSave());
+    const QString longName = dir.filePath(QString(250, u'n'));
+    WriteAll(longName, "previous"); // exists, but the file written beside it cannot be named
+    doc.setPathName(longName);
+    prompt.answers = {true};
+    EXPECT_FALSE(doc.SaveModified());
+    EXPECT_EQ(prompt.texts(), (QStringList{saveChanges, cannotOpen, saveChanges, cannotOpen}));
+    prompt.shown.clear();
+    prompt.files.push_back({dir.filePath("missing/x.sco"), {true}});
+    EXPECT_FALSE(doc.OnFileSaveAs());
+    EXPECT_EQ(prompt.texts(), (QStringList{cannotOpen, failed}));
+
+    // Yes makes the file writable and saves.
+    prompt.shown.clear();
+    prompt.answers = {true, true};
+    doc.setPathName(readOnly);
+    EXPECT_TRUE(doc.OnFileSave());
+    EXPECT_EQ(prompt.texts(), (QStringList{saveChanges, question}));
+    EXPECT_TRUE(ReadAll(readOnly).contains("<Channel_1 NumElements=\"2\""));
+}
+
+TEST_F(DocTest, SavingThroughALinkWritesItsTargetAndKeepsTheLink)
+{
+    record();
+    QDir(dir.path()).mkdir("real");
+    const QString target = dir.filePath("real/t.sco");
+    const QString link = dir.filePath("link.sco");
+    WriteAll(target, "previous");
+    ASSERT_TRUE(QFile::link("real/t.sco", link));
+    ASSERT_TRUE(doc.SaveScope(link, true));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(ReadAll(target).contains("<Channel_1 NumElements=\"2\""));
+    EXPECT_EQ(ReadAll(link), ReadAll(target));
+    // A link to a file not there yet makes that file.
+    const QString dangling = dir.filePath("dangling.sco");
+    ASSERT_TRUE(QFile::link("real/new.sco", dangling));
+    ASSERT_TRUE(doc.SaveScope(dangling, false));
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_TRUE(ReadAll(dir.filePath("real/new.sco")).endsWith("</Scope>"));
+}
+
+TEST_F(DocTest, FilesOpenIntoChannelsAtTheirDefaults)
+{
+    // What a new scope gives its user: channels bound and enabled.
+    const auto bindStarters = [this] {
+        for (const int i : {0, 1, 2, 8, 9}) {
+            CChannel& c = engine.channel(i);
+            c.menu = 10;
+            c.parameter = 40;
+            c.bitNumber = i >= 8 ? i - 7 : 0;
+            c.enabled = true;
+            c.offset = 9;
+            c.colour = 0x123456;
+        }
+    };
+    const auto expectDefaults = [this](const std::vector<int>& channels) {
+        for (const int i : channels) {
+            const CChannel& c = engine.channel(i);
+            const int index = i % 8;
+            EXPECT_FALSE(c.enabled) << i;
+            EXPECT_EQ(c.menu, 0) << i;
+            EXPECT_EQ(c.parameter, 0) << i;
+            EXPECT_EQ(c.bitNumber, 0) << i;
+            EXPECT_EQ(c.colour, CChannel::DefaultColour(index)) << i;
+            EXPECT_EQ(c.offset, i >= 8 ? 2 * index : 0) << i;
+            EXPECT_EQ(c.heldCount(), 0u) << i;
+        }
+    };
+
+    // A ".sco" without channel or digital sections.
+    const QString sco = dir.filePath("bare.sco");
+    WriteAll(sco, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scope>\n  <Settings>\n<![CDATA[\n"
+                  "[Channel 1 Settings]\r\nEnabled=1\r\nMenu=5\r\nParameter=3\r\n"
+                  "[Chart Data]\r\nShow Grid=1\r\n]]>\n  </Settings>\n</Scope>");
+    bindStarters();
+    ASSERT_TRUE(doc.LoadScope(sco));
+    EXPECT_TRUE(engine.channel(0).enabled);
+    EXPECT_EQ(engine.channel(0).menu, 5);
+    EXPECT_EQ(engine.channel(0).colour, CChannel::DefaultColour(0));
+    expectDefaults({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+
+    // A ".dat" holding no samples: nothing is bound.
+    QByteArray dat(80, '\0');
+    dat[3] = 80;  // total length
+    dat[55] = 64; // address table at 64, all zero
+    const QString empty = dir.filePath("empty.dat");
+    WriteAll(empty, dat);
+    bindStarters();
+    ASSERT_TRUE(doc.LoadScope(empty));
+    expectDefaults({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+
+    // A save of the loaded scope writes none of what the scope held before.
+    prompt.files.push_back({dir.filePath("out.sco"), {true}});
+    ASSERT_TRUE(doc.OnFileSaveAs());
+    EXPECT_TRUE(ReadAll(dir.filePath("out.sco"))
+                    .contains("[DigiChannel 1 Settings]\r\nColour=65535\r\nEnabled=0\r\nMenu=0"));
 }
 
 TEST_F(DocTest, OpeningAsksBeforeAFileOfMoreThan500000LineBreaks)

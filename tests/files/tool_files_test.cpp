@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -82,6 +83,47 @@ TEST(ToolFiles, RecordSavesAScopeFileThatInfoAndExportRead)
     EXPECT_TRUE(ReadAll(bare).endsWith("</Addresses>\n</Scope>"));
 }
 
+TEST(ToolFiles, RecordedScopesTakeThePaletteAndConvertReSavesThemByteForByte)
+{
+    QTemporaryDir dir;
+    const QString sco = dir.filePath("run.sco");
+    const ToolRun rec = RunTool({"record", "--channel", "1=5.1", "--channel", "3=5.3", "--digital",
+                                 "1=10.40.1", "--digital", "2=10.40.2", "--stop", "after:1", "--out", sco});
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+    const QByteArray recorded = ReadAll(sco);
+    // The colours the program gives each channel's index, and the digital bands.
+    for (const char* expected :
+         {"[Channel 1 Settings]\r\nColour=65535\r\n", "[Channel 3 Settings]\r\nColour=65280\r\n",
+          "[Channel 4 Settings]\r\nColour=16777215\r\n", "[DigiChannel 2 Settings]\r\nColour=255\r\n"})
+        EXPECT_TRUE(recorded.contains(expected)) << expected;
+    EXPECT_TRUE(
+        recorded.contains("Offset=2\r\nScaling=1000\r\nObjectType=1\r\nArrayIndex=0\r\nBitNumber=2\r\n"));
+    ASSERT_TRUE(recorded.contains("<DigiChannel_2 NumElements="));
+
+    const QString again = dir.filePath("again.sco");
+    const ToolRun convert = RunTool({"convert", sco, again});
+    ASSERT_EQ(convert.exitCode, 0) << convert.err.toStdString();
+    EXPECT_EQ(ReadAll(again), recorded);
+}
+
+TEST(ToolFiles, ARecordingThatCannotBeWrittenIsKeptInTheUserDataFolder)
+{
+    QTemporaryDir dir;
+    const ToolRun rec = RunTool(
+        {"record", "--channel", "1=5.1", "--stop", "after:1", "--out", dir.filePath("missing/kept.sco")});
+    EXPECT_EQ(rec.exitCode, 1);
+    const QRegularExpression said(
+        "^File could not be opened: error code=3\nThe recording was saved to (.+) instead\\.\n$");
+    const QRegularExpressionMatch m = said.match(rec.err);
+    ASSERT_TRUE(m.hasMatch()) << rec.err.toStdString();
+    const QString kept = m.captured(1);
+    EXPECT_TRUE(kept.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + "/Dornwick/Varnesk/kept-"))
+        << kept.toStdString();
+    EXPECT_TRUE(kept.endsWith(".sco"));
+    EXPECT_TRUE(ReadAll(kept).contains("<Channel_1 NumElements=")) << kept.toStdString();
+    QFile::remove(kept);
+}
+
 TEST(ToolFiles, ConvertWritesADatFileAsAScopeFile)
 {
     QTemporaryDir dir;
@@ -131,7 +173,11 @@ TEST(ToolFiles, BadFilesAndArgumentsAreReported)
     const ToolRun info = RunTool({"info", bad});
     EXPECT_EQ(info.exitCode, 1);
     EXPECT_EQ(info.err, "Error reading scope file header information or chart data.\n\n" + bad + "\n");
-    EXPECT_EQ(RunTool({"convert", bad, dir.filePath("x.sco")}).exitCode, 2); // not a .dat
+    const ToolRun convert = RunTool({"convert", bad, dir.filePath("x.sco")});
+    EXPECT_EQ(convert.exitCode, 1);
+    EXPECT_EQ(convert.err, info.err);
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.sco")));
+    EXPECT_EQ(RunTool({"convert", bad}).exitCode, 2);
     EXPECT_EQ(RunTool({"record", "--channel", "1=5.1", "--no-samples"}).exitCode, 2);
     EXPECT_EQ(RunTool({"export", bad}).exitCode, 2);
 }

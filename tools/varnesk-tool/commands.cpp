@@ -100,7 +100,13 @@ Commands:
                         SIGTERM stops like the Stop command; nothing recorded
                         is lost. With --out FILE.sco the recording is saved
                         as a scope file, with its samples unless
-                        --no-samples is given.
+                        --no-samples is given; a file that cannot be written
+                        leaves the recording in the user's data folder (the
+                        path goes to standard error) and the exit status 1.
+                        Each channel's comms error goes to standard error as
+                        the scope's graph caption shows it, when it appears
+                        and when it clears; a channel that never got a
+                        sample because of one makes the exit status 1.
   info FILE [--json]    Show the setup and each channel's number of samples
                         of a scope file (.sco) or Corvex data file (.dat).
                         --json prints every section and key the program reads
@@ -114,10 +120,11 @@ Commands:
                         sample time, or with --resampled one per sample
                         period; the digital table follows unless
                         --no-digital is given.
-  convert FILE.dat OUT.sco
-                        Save a Corvex data file as a scope file with its
-                        samples; its sample period becomes the scope's
-                        sample rate.
+  convert FILE OUT.sco  Load a scope file (.sco) or Corvex data file (.dat)
+                        and save it as a scope file with its samples, as the
+                        program's Save does (a scope file the program wrote
+                        comes back byte for byte). A data file's sample
+                        period becomes the scope's sample rate.
   help                  Show this text (so does --help after any command).
 
 PARAM is a drive parameter as users type it: #05.003, 05.003 or 5.3 (menu 0 to

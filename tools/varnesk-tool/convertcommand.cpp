@@ -1,4 +1,5 @@
-// convert: a ".dat" file as a scope file with its samples.
+// convert: a ".dat" or scope file saved as a scope file with its samples, as the program's
+// Save writes it.
 #include "commands.h"
 #include "scopeinput.h"
 #include "session.h"
@@ -14,10 +15,9 @@ int RunConvert(const QStringList& argList)
     }
     if (!args.ok())
         return UsageError(args.error());
-    if (args.positional().size() != 2 ||
-        !args.positional()[0].endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive))
-        return UsageError(
-            QStringLiteral("convert takes a .dat file and a scope file, e.g. convert old.dat old.sco."));
+    if (args.positional().size() != 2)
+        return UsageError(QStringLiteral(
+            "convert takes a .dat or .sco file and a scope file to write, e.g. convert old.dat old.sco."));
     ScopeInput in;
     QString error;
     if (!in.load(args.positional()[0], error)) {

@@ -13,9 +13,12 @@
 #include "components/address/addressbook.h"
 #include "components/commsserver/comerror.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/tempfile.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 
@@ -108,6 +111,25 @@ bool ParseStop(const QString& text, RunModes& modes)
     return ParseEdge(parts, modes.stopEdgeType, modes.stopTrigChannel, modes.stopValue);
 }
 
+// Where a recording goes when its own file cannot be written: the user's data folder,
+// under the file's name with the time of the attempt, never over another file.
+QString FallbackPath(const QString& path)
+{
+    const QString folder = Folders::userFolder(QString());
+    if (folder.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    const QString stem =
+        QStringLiteral("%1/%2-%3")
+            .arg(folder,
+                 info.completeBaseName().isEmpty() ? QStringLiteral("recording") : info.completeBaseName(),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString candidate = stem + QStringLiteral(".sco");
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = QStringLiteral("%1-%2.sco").arg(stem).arg(n);
+    return candidate;
+}
+
 QString ChannelName(int index12)
 {
     return index12 < RecordingEngine::kAnalogCount
@@ -123,8 +145,6 @@ int SaveRecording(const QString& path, RecordingEngine& engine, const CommsOptio
     ScopeFile::Scope scope;
     for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
         scope.channels[i] = &engine.channel(i);
-    for (int i = 0; i < RecordingEngine::kDigitalCount; ++i)
-        engine.digital(i).ForceDigitalDisplay(i); // the bands the scope draws digital channels in
     scope.chart = engine.chartData();
     scope.runModes = engine.runModes();
 
@@ -140,8 +160,56 @@ int SaveRecording(const QString& path, RecordingEngine& engine, const CommsOptio
     const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     file.close();
     QFile::remove(addresses);
-    return SaveScopeFile(path, scope, text, withSamples);
+    if (SaveScopeFile(path, scope, text, withSamples) == ExitCode::Ok)
+        return ExitCode::Ok;
+    // A recording is never lost because its file cannot be written.
+    const QString fallback = FallbackPath(path);
+    if (!fallback.isEmpty() && SaveScopeFile(fallback, scope, text, withSamples) == ExitCode::Ok)
+        PrintError(QStringLiteral("The recording was saved to %1 instead.").arg(fallback));
+    else
+        PrintError(QStringLiteral("The recording could not be saved anywhere."));
+    return ExitCode::Failed;
 }
+
+// Each bound channel's comms error as the scope's graph caption shows it, printed when it
+// appears, changes or clears.
+class ErrorReporter
+{
+public:
+    ErrorReporter(const RecordingEngine& engine, const std::vector<Binding>& bindings)
+        : m_engine(engine), m_bindings(bindings), m_shown(bindings.size(), 0), m_seen(bindings.size(), false)
+    {
+    }
+
+    void Update()
+    {
+        for (std::size_t i = 0; i < m_bindings.size(); ++i) {
+            const CChannel& c = m_engine.channel(m_bindings[i].index12);
+            if (c.commsError == m_shown[i])
+                continue;
+            const QString graph = m_bindings[i].index12 < RecordingEngine::kAnalogCount
+                                      ? QString()
+                                      : QStringLiteral("Digital ");
+            if (c.commsError != 0)
+                PrintError(graph + RecordingEngine::ChannelErrorText(c.index + 1, c));
+            else
+                PrintError(QStringLiteral("%1Channel %2, node %3: error cleared.")
+                               .arg(graph)
+                               .arg(c.index + 1)
+                               .arg(c.nodeAddr));
+            m_shown[i] = c.commsError;
+            m_seen[i] = m_seen[i] || c.commsError != 0;
+        }
+    }
+    // The channel met a comms error during the recording.
+    bool seen(std::size_t binding) const { return m_seen[binding]; }
+
+private:
+    const RecordingEngine& m_engine;
+    const std::vector<Binding>& m_bindings;
+    std::vector<std::int32_t> m_shown;
+    std::vector<bool> m_seen;
+};
 
 } // namespace
 
@@ -209,17 +277,25 @@ int RunRecord(const QStringList& argList)
         }
         engine.ApplyRunModes(modes);
 
-        // Only changes: a start passes through Stopped on its way, and a countdown repeats.
+        // Only changes, as a countdown repeats; and "{Stopped}" only at the recording's end, not
+        // when a start passes through it on its way to Running.
         QString shown = engine.statusText();
-        QObject::connect(&engine, &RecordingEngine::statusTextChanged, [&shown](const QString& status) {
+        const auto show = [&shown](const QString& status) {
             if (status != shown)
                 PrintLine(status);
             shown = status;
+        };
+        QObject::connect(&engine, &RecordingEngine::statusTextChanged,
+                         [&engine, &show](const QString& status) {
+                             if (engine.runState() != RunState::Stopped)
+                                 show(status);
+                         });
+        QObject::connect(&engine, &RecordingEngine::recordingStopped, [&engine, &show] {
+            show(engine.statusText());
+            QCoreApplication::exit(0);
         });
-        QObject::connect(&engine, &RecordingEngine::runStateChanged, [](RunState state) {
-            if (state == RunState::Stopped)
-                QCoreApplication::exit(0);
-        });
+        ErrorReporter errors(engine, bindings);
+        QObject::connect(&engine, &RecordingEngine::captionsChanged, [&errors] { errors.Update(); });
         // Ctrl+C stops as the Stop command does: the traces are held to the last tick and kept.
         InterruptWatcher interrupt;
         QObject::connect(&interrupt, &InterruptWatcher::interrupted, &engine,
@@ -234,9 +310,14 @@ int RunRecord(const QStringList& argList)
         if (!out.isEmpty() &&
             SaveRecording(out, engine, options, bindings, !args.has(QStringLiteral("no-samples"))) != 0)
             ++withErrors;
-        for (const Binding& b : bindings) {
+        for (std::size_t i = 0; i < bindings.size(); ++i) {
+            const Binding& b = bindings[i];
             const CChannel& c = engine.channel(b.index12);
-            withErrors += c.commsError != 0 ? 1 : 0;
+            // Failed: an error at the end, or no sample at all because of comms (an error met,
+            // or the object never put on the loop).
+            const bool noSample =
+                engine.samplesReceived(b.index12) == 0 && (errors.seen(i) || (c.loopUsed && !c.onLoop));
+            withErrors += c.commsError != 0 || noSample ? 1 : 0;
             PrintLine(QStringLiteral("%1: node %2 %3: %4 samples")
                           .arg(ChannelName(b.index12), c.nodeAddr, b.parameter.toText())
                           .arg(c.heldCount()));

@@ -13,8 +13,7 @@ ScopeInput::ScopeInput()
 {
     for (int i = 0; i < ScopeFile::kChannelCount; ++i) {
         owned[i] = std::make_unique<CChannel>();
-        if (i >= 8)
-            owned[i]->ForceDigitalDisplay(i - 8);
+        owned[i]->ResetSettings(i % 8, i >= 8); // as a new scope's channels
         scope.channels[i] = owned[i].get();
     }
 }
