@@ -114,3 +114,60 @@ TEST(Install, InstalledPrefixHasWhatTheProgramNeedsAndRunsWithoutFolderVariables
     EXPECT_EQ(german.exitCode, 0) << german.err.toStdString();
     EXPECT_TRUE(QFileInfo(languageUserFolder(QStringLiteral("German"))).isDir());
 }
+
+// scripts/run itself, on a fresh build folder, with `cmake` standing in for the build only:
+// the configure is real, the build lists the commands it would run, and the
+// program it starts records its environment.
+TEST(RunScript, BuildsOnlyWhatRunningNeedsAndStartsWithoutFolderVariables)
+{
+    const QString root = testsupport::isolatedRoot() + QStringLiteral("/run");
+    const QString stubs = root + QStringLiteral("/stubs");
+    const QString build = root + QStringLiteral("/build");
+    ASSERT_TRUE(QDir().mkpath(stubs));
+    QFile cmake(stubs + QStringLiteral("/cmake"));
+    ASSERT_TRUE(cmake.open(QIODevice::WriteOnly));
+    cmake.write(
+        QStringLiteral("#!/bin/sh\n"
+                       "if [ \"$1\" = --build ]; then\n"
+                       "  '%1' -C \"$2\" -t commands > \"$2/would-build.txt\" || exit 1\n"
+                       "  mkdir -p \"$2/bin\"\n"
+                       "  printf '#!/bin/sh\\nenv > \"%s/program-env.txt\"\\n' \"$2\" > \"$2/bin/varnesk\"\n"
+                       "  chmod +x \"$2/bin/varnesk\"\n"
+                       "  exit 0\n"
+                       "fi\n"
+                       "exec '%2' \"$@\"\n")
+            .arg(QStringLiteral(VARNESK_MAKE_PROGRAM), QStringLiteral(VARNESK_CMAKE_COMMAND))
+            .toLocal8Bit());
+    cmake.close();
+    ASSERT_TRUE(cmake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcess p;
+    QProcessEnvironment env = withoutFolderVariables();
+    env.insert(QStringLiteral("VARNESK_BUILD"), build);
+    env.insert(QStringLiteral("PATH"), stubs + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), {QStringLiteral(VARNESK_SOURCE_DIR "/scripts/run")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    QFile plan(build + QStringLiteral("/would-build.txt"));
+    ASSERT_TRUE(plan.open(QIODevice::ReadOnly));
+    const QString steps = QString::fromLocal8Bit(plan.readAll());
+    for (const char* needed :
+         {"-o bin/varnesk", "-o bin/varnesk-tool", "-o bin/varnesk-drivesim", "/libvarnesk_commsserver\\.so",
+          "/libvarnesk_modbus\\.so", "/libvarnesk_lang_german\\.so", "/share/dornwick/varnesk/Splash\\.bmp"})
+        EXPECT_TRUE(steps.contains(QRegularExpression(QLatin1String(needed) + QStringLiteral("(\\s|$)"),
+                                                      QRegularExpression::MultilineOption)))
+            << needed;
+    // Nothing of the benchmarks, the tests or the fuzz targets: no object or program of theirs.
+    const QRegularExpression notNeeded(
+        QStringLiteral("\\s-o (bench|tests|fuzz)/|\\s-o bin/\\S*(bench|test|fuzz)"));
+    for (const QString& step : steps.split(QLatin1Char('\n')))
+        EXPECT_FALSE(step.contains(notNeeded)) << step.toStdString();
+
+    QFile programEnv(build + QStringLiteral("/program-env.txt"));
+    ASSERT_TRUE(programEnv.open(QIODevice::ReadOnly));
+    const QString started = QString::fromLocal8Bit(programEnv.readAll());
+    EXPECT_FALSE(started.contains(QStringLiteral("VARNESK_PLUGIN_DIR=")));
+    EXPECT_FALSE(started.contains(QStringLiteral("VARNESK_INSTALL_DIR=")));
+}
