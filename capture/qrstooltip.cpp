@@ -35,12 +35,14 @@ CQRSToolTip::CQRSToolTip(QWidget* owner)
     m_leaveTimer->setInterval(kLeaveCheckMs);
     connect(m_hoverTimer, &QTimer::timeout, this, &CQRSToolTip::showNow);
     connect(m_leaveTimer, &QTimer::timeout, this, &CQRSToolTip::checkLeft);
-    qApp->installEventFilter(this);
+    m_filtered = QCoreApplication::instance();
+    m_filtered->installEventFilter(this);
 }
 
 CQRSToolTip::~CQRSToolTip()
 {
-    qApp->removeEventFilter(this);
+    if (m_filtered)
+        m_filtered->removeEventFilter(this);
 }
 
 QString CQRSToolTip::expandBody(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -49,6 +50,9 @@ private:
     bool pointerInHotRect() const;
 
     QWidget* m_owner;
+    // The application whose events the tip watches; null once it is gone, which happens
+    // first when the tip belongs to an object that outlives it (a static at exit).
+    QPointer<QObject> m_filtered;
     QRect m_hot;
     QString m_title;
     QString m_body;

@@ -1,6 +1,8 @@
 #include "folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -9,6 +11,17 @@ QString fromEnvironment(const char* variable, const QString& fallback)
 {
     const QString value = qEnvironmentVariable(variable);
     return QDir::cleanPath(value.isEmpty() ? fallback : value);
+}
+
+// A folder of the prefix the running executable belongs to: the build tree and an install
+// have the same shape, so the program runs from either, wherever the prefix lies.
+QString besideExecutable(const char* relative)
+{
+    // Without an application object yet, the kernel still knows the executable.
+    const QString bin = QCoreApplication::instance()
+                            ? QCoreApplication::applicationDirPath()
+                            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return bin + QLatin1Char('/') + QLatin1String(relative);
 }
 
 // Appends the language level (when there is one) and creates the folder.
@@ -25,12 +38,12 @@ namespace Folders {
 
 QString installFolder()
 {
-    return fromEnvironment("VARNESK_INSTALL_DIR", QStringLiteral(VARNESK_INSTALL_DATADIR));
+    return fromEnvironment("VARNESK_INSTALL_DIR", besideExecutable(VARNESK_BIN_TO_DATADIR));
 }
 
 QString pluginFolder()
 {
-    return fromEnvironment("VARNESK_PLUGIN_DIR", QStringLiteral(VARNESK_INSTALL_PLUGINDIR));
+    return fromEnvironment("VARNESK_PLUGIN_DIR", besideExecutable(VARNESK_BIN_TO_PLUGINDIR));
 }
 
 QString userFolder(const QString& language)

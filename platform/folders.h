@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// Where the program finds and keeps its files. Each folder can be moved by an
-// environment variable, so that tests and a build tree never touch an installed
-// copy or the real home folder.
+// Where the program finds and keeps its files. The install and plugin folders are
+// found from the executable's own folder (<prefix>/bin, in a build tree or an install);
+// each folder can be moved by an environment variable, so that tests never touch an
+// installed copy or the real home folder.
 namespace Folders {
 
 inline constexpr const char* kCompany = "Dornwick";

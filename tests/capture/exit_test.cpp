@@ -1,0 +1,37 @@
+// A tip window, and a whole scope view with its tip, destroyed after the application
+// object, as happens to a benchmark's static scope at exit. Passing is ending with
+// status 0: before the tip window checked for its application, this crashed.
+#include "capture/chartrecorderview.h"
+#include "capture/qrstooltip.h"
+#include "comms/comms.h"
+#include "fakeloopserver.h"
+#include "isolatedfolders.h"
+#include "platform/clock.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    testsupport::isolateFolders();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    FakeLoopServer server;
+    ManualClock clock{1000.0};
+    auto app = std::make_unique<QApplication>(argc, argv);
+
+    auto owner = std::make_unique<QWidget>();
+    auto* tip = new CQRSToolTip(owner.get());
+    tip->activate(QRect(0, 0, 10, 10), QStringLiteral("title"), QStringLiteral("body"));
+    auto view = std::make_unique<CChartRecorderView>(std::make_unique<CComms>(&server), clock);
+    view->resize(800, 600);
+    view->Layout();
+
+    app.reset();
+    view.reset();
+    owner.reset();
+    std::puts("clean");
+    return 0;
+}
