@@ -72,7 +72,13 @@ TEST_F(LiveRecording, RecordsEveryPeriodWithMonotonicTimesAndTheSimulatorsValues
     bind(8, 10, 40, "1", 1); // a status bit
     engine.StartCommand();
     ASSERT_EQ(engine.runState(), RunState::Running);
-    ASSERT_TRUE(waitFor([&] { return engine.channel(0).heldCount() >= 100; }, 10000));
+    // Every bound channel, not only the first: under load the loop may deliver one later.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return engine.channel(0).heldCount() >= 100 && engine.channel(1).heldCount() >= 100 &&
+                   engine.channel(8).heldCount() >= 100;
+        },
+        10000));
     engine.Stop(false);
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join("\n").toStdString();
 
