@@ -885,6 +885,7 @@ void CMainFrame::OnCommsSettings()
         std::unique_ptr<ICommsSettingsDialog> dialog = CommsComponents::createSettingsDialog();
         if (dialog->ShowCommsSettings(this, m_app.commsSettingsName(), running ? 0x4000 : 0) != 1)
             return;
+        m_app.RememberCommsSettings();
         CComms comms;
         comms.setSettingsName(m_app.commsSettingsName());
         const int protocol = comms.GetProtocol();

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QPluginLoader>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <clocale>
@@ -168,6 +169,9 @@ bool CQRLabApp::InitInstance()
             stored = !m_commsSettingsName.isEmpty() && comms.StoreCurrentSettings();
         } catch (const ComError&) {
         }
+        // The settings the user chose in an earlier run are the program's settings again.
+        if (stored)
+            stored = RestoreCommsSettings();
         if (!stored) {
             UserPrompt::current().message(
                 QStringLiteral("Unable to store the communication settings in the temporary folder %1.")
@@ -230,6 +234,30 @@ void CQRLabApp::chooseLanguage()
     }
     m_translator = std::make_unique<LanguageTranslator>(resources);
     QCoreApplication::installTranslator(m_translator.get());
+}
+
+QString CQRLabApp::RememberedCommsSettingsPath()
+{
+    return Folders::userConfigFile(QStringLiteral("Varnesk Comms.ini"));
+}
+
+bool CQRLabApp::RestoreCommsSettings()
+{
+    const QString remembered = RememberedCommsSettingsPath();
+    if (!QFileInfo::exists(remembered))
+        return true;
+    return QFile::remove(m_commsSettingsName) && QFile::copy(remembered, m_commsSettingsName);
+}
+
+void CQRLabApp::RememberCommsSettings() const
+{
+    // Written aside and renamed, so that a failed write never costs the earlier choice.
+    QFile profile(m_commsSettingsName);
+    QSaveFile kept(RememberedCommsSettingsPath());
+    if (profile.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly)) {
+        kept.write(profile.readAll());
+        kept.commit();
+    }
 }
 
 void CQRLabApp::ExitInstance()

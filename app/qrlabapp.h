@@ -51,6 +51,10 @@ public:
     const QString& helpFolder() const { return m_helpFolder; }
     QString installFolder() const;
     const QString& commsSettingsName() const { return m_commsSettingsName; }
+    // Keeps the program's comms settings for the next run (the user changed them).
+    void RememberCommsSettings() const;
+    // Where they are kept: beside the user's settings store.
+    static QString RememberedCommsSettingsPath();
     const StartupRules::CommandLine& commandLine() const { return m_commandLine; }
     CMainFrame* mainFrame() const { return m_frame; }
 
@@ -98,6 +102,8 @@ public:
 
 private:
     bool fail(int code);
+    // Puts the settings kept by RememberCommsSettings into the new settings profile.
+    bool RestoreCommsSettings();
     void ShowChannelPanesFor(CChildFrame& scope);
     void chooseLanguage();
     void runSmokeTest();

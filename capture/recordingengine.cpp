@@ -523,7 +523,7 @@ void RecordingEngine::OnChannelChanged(int index12)
                 return;
             }
             if (!c.onLoop)
-                PutOnLoop(c, index12 + 1);
+                PutOnLoop(c, c.index + 1); // numbered within its set, as everywhere
         }
     }
     if (!c.enabled) {

@@ -19,9 +19,10 @@ constexpr std::int32_t kStatusNoUser = 10;
 // What lastStatus holds after a read the server would not queue.
 constexpr std::int32_t kStatusNotQueued = -10;
 
+// The comms link's own messages are plain OK boxes.
 void Show(const QString& text)
 {
-    UserPrompt::current().message(text, UserPrompt::Icon::Warning);
+    UserPrompt::current().message(text, UserPrompt::Icon::None);
 }
 
 } // namespace

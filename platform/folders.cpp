@@ -66,6 +66,14 @@ QString helpFolder(const QString& language)
     return help + QStringLiteral("english/");
 }
 
+QString userConfigFile(const QString& name)
+{
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + kCompany;
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
 QString tempFolder()
 {
     return QDir::tempPath();

@@ -24,6 +24,9 @@ QString userFolder(const QString& language);
 QString commonFolder(const QString& language);
 // <install>/help/<language>/ when it exists, else <install>/help/english/. Ends in "/".
 QString helpFolder(const QString& language);
+// A per-user settings file beside the settings store: <XDG config>/Dornwick/<name>.
+// The folder is created when missing.
+QString userConfigFile(const QString& name);
 // The temporary folder (TMPDIR, else /tmp).
 QString tempFolder();
 // The per-user runtime folder (XDG_RUNTIME_DIR), else the temporary folder.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -387,4 +388,34 @@ TEST(AppCommands, OpenAndSaveKeepEveryChannelSettingTheFileHolds)
     ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));
     EXPECT_EQ(resaved.readAll(), original);
     EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Do you wish to save changes to this scope file?")});
+}
+
+TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
+{
+    ScriptedUserPrompt prompt;
+    QString firstProfile;
+    {
+        auto app = startApp();
+        ASSERT_TRUE(app);
+        firstProfile = app->commsSettingsName();
+        bool seen = false;
+        whenDialogShows<QDialog>(seen, [](QDialog& d) {
+            d.findChild<QSpinBox*>(QStringLiteral("tcpPortSpin"))->setValue(1502);
+            d.findChild<QSpinBox*>(QStringLiteral("timeoutSpin"))->setValue(750);
+            d.findChild<QLineEdit*>(QStringLiteral("deviceEdit"))->setText(QStringLiteral("/dev/ttyUSB3"));
+            d.accept();
+        });
+        app->mainFrame()->command(kCommsSettings)->trigger();
+        ASSERT_TRUE(seen);
+    }
+    EXPECT_FALSE(QFile::exists(firstProfile)); // the profile itself is still a temporary file
+
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    QFile profile(app->commsSettingsName());
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    const QByteArray text = profile.readAll();
+    for (const char* line : {"TcpPort=1502", "TimeoutMs=750", "Device=/dev/ttyUSB3"})
+        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }

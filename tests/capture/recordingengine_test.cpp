@@ -460,6 +460,18 @@ TEST_F(Engine, ChannelEditedWhileRecordingMovesOnTheLoop)
     engine->OnChannelChanged(0);
     EXPECT_EQ(prompt.texts().last(), "Channel 1: Failed to put parameter on to comms loop. Error=-172");
     EXPECT_FALSE(engine->channel(0).onLoop);
+
+    // A digital channel is named by its number within its set, at the start and after an edit.
+    engine->Stop(false);
+    bind(9, 10, 40);
+    server.addCodes = {0, -151, -151};
+    engine->StartCommand();
+    engine->channel(9).bitNumber = 2;
+    engine->OnChannelChanged(9);
+    const QStringList texts = prompt.texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.mid(texts.size() - 2),
+              QStringList(2, "Channel 2: Failed to put parameter on to comms loop. Error=-151"));
 }
 
 TEST(EnginePlotRate, ComesFromTheSettingsAndNeverGoesBelowTenMs)

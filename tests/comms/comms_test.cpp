@@ -164,8 +164,10 @@ TEST_F(CommsTest, OpenShowsTheRefusalOfEachCode)
             .WillOnce(Return(c.code));
         EXPECT_FALSE(comms.OpenForLoop(&window));
         EXPECT_EQ(local.texts(), QStringList({c.text, c.text}));
-        for (const auto& shown : local.shown)
+        for (const auto& shown : local.shown) {
             EXPECT_EQ(shown.kind, ScriptedUserPrompt::Shown::Kind::Message);
+            EXPECT_EQ(shown.icon, UserPrompt::Icon::None); // a plain OK box
+        }
         // A refused user is no user: closing says nothing and calls nothing.
         EXPECT_CALL(server, DeleteUser(_)).Times(0);
         EXPECT_FALSE(comms.Close());
