@@ -457,10 +457,16 @@ void CGraph::finishDrag(const QPointF& position)
                         std::clamp(position.y(), d->area.top(), d->area.bottom()));
         const QRectF r = QRectF(a, b).normalized();
         // A click or a sliver zooms nothing in that direction.
+        // Zoomed no deeper than the labels can follow: repeated boxes would otherwise end
+        // in a range the doubles can no longer split into ticks.
+        const auto zoom = [this](CGraphAxis& axis, double lo, double hi) {
+            const AxisRange range = LimitZoom(lo, hi, ParseLabelFormat(axis.m_labelFormat, m_separator));
+            axis.setMinMax(range.min, range.max);
+        };
         if (r.width() >= zoomMinimumPixels)
-            m_xAxis->setMinMax(d->xMap.toValue(r.left()), d->xMap.toValue(r.right()));
+            zoom(*m_xAxis, d->xMap.toValue(r.left()), d->xMap.toValue(r.right()));
         if (r.height() >= zoomMinimumPixels)
-            m_yAxis->setMinMax(d->yMap.toValue(r.bottom()), d->yMap.toValue(r.top()));
+            zoom(*m_yAxis, d->yMap.toValue(r.bottom()), d->yMap.toValue(r.top()));
         changed();
     }
 }

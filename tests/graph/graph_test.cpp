@@ -1,3 +1,4 @@
+#include "components/graph/axisscale.h"
 #include "components/graph/graph.h"
 
 #include <QSignalSpy>
@@ -159,6 +160,29 @@ TEST_F(GraphTest, ZoomRectangleSetsBothRangesToTheDraggedBox)
     expectNear(graph.xAxis().maximum(), 500, xPerPx);
     EXPECT_EQ(graph.yAxis().minimum(), 0);
     EXPECT_EQ(graph.yAxis().maximum(), 10);
+}
+
+TEST_F(GraphTest, DeepZoomStepsStopAtASpanTheAxisCanLabel)
+{
+    append(1, {0, 500, 1000}, {10.000001, 9.999999, 10.000002});
+    graph.yAxis().setLabelFormat(QStringLiteral(".########"));
+    graph.yAxis().setMinMax(9, 11);
+    graph.setTrackMode(CGraph::TrackZoomRect);
+    for (int step = 0; step < 12; ++step) {
+        // A box 4 pixels high about the middle: each step zooms Y by the plot height over 4.
+        const QPointF middle = graph.plotArea().center();
+        drag((middle + QPointF(-150, -2)).toPoint(), (middle + QPointF(150, 2)).toPoint());
+        const double lo = graph.yAxis().minimum(), hi = graph.yAxis().maximum();
+        ASSERT_LT(lo, hi) << "step " << step;
+        EXPECT_NEAR((lo + hi) / 2, 10, 1e-2); // the box is placed to whole pixels
+        const std::vector<double> ticks = AxisTicks(lo, hi, 0, 10);
+        ASSERT_GE(ticks.size(), 2u) << "step " << step;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_NE(graph.yAxis().labelText(ticks[i]).toStdString(),
+                      graph.yAxis().labelText(ticks[i - 1]).toStdString());
+        // Painting lays out the ticks of the range the zoom left.
+        EXPECT_FALSE(graph.grab().isNull());
+    }
 }
 
 TEST_F(GraphTest, PanKeepsThePointUnderThePointer)
