@@ -95,8 +95,9 @@ TEST(AxisTicks, EndForAnyRangeWithFewDistinctTicks)
             EXPECT_LE(int(t.size()), maxTicks) << c.lo << ".." << c.hi << " by " << c.spacing;
             for (size_t i = 0; i < t.size(); ++i) {
                 EXPECT_TRUE(std::isfinite(t[i]));
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_GT(t[i], t[i - 1]) << c.lo << ".." << c.hi;
+                }
             }
         }
     }

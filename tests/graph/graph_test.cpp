@@ -300,3 +300,29 @@ TEST_F(GraphTest, PointerEventsCarryAxisUnitsAndThePointUnderThePointer)
     QTest::mouseMove(&graph, at(600, 1));
     EXPECT_TRUE(area.isEmpty());
 }
+
+TEST_F(GraphTest, APlotWhoseTimesWentBackStillAnswersThePointer)
+{
+    // A first run, then a restart whose times go back into it.
+    append(1, {100, 200, 300, 400}, {2, 4, 6, 8});
+    append(1, {150, 250}, {9, 9});
+    QSignalSpy onPlot(&graph, &CGraph::plotMouseMove);
+    QSignalSpy downOnPlot(&graph, &CGraph::plotMouseDown);
+
+    QTest::mouseMove(&graph, at(300, 6));
+    ASSERT_EQ(onPlot.size(), 1);
+    EXPECT_EQ(onPlot[0][5].value<qsizetype>(), 2);
+    QTest::mouseMove(&graph, at(250, 9));
+    ASSERT_EQ(onPlot.size(), 2);
+    EXPECT_EQ(onPlot[1][5].value<qsizetype>(), 5);
+    QTest::mousePress(&graph, Qt::LeftButton, Qt::NoModifier, at(150, 9));
+    QTest::mouseRelease(&graph, Qt::LeftButton, Qt::NoModifier, at(150, 9));
+    ASSERT_EQ(downOnPlot.size(), 1);
+    EXPECT_EQ(downOnPlot[0][5].value<qsizetype>(), 4);
+
+    // Autoscale sees both runs in the visible range.
+    graph.xAxis().setMinMax(120, 220);
+    graph.yAxis().setAutoScale(true);
+    EXPECT_GE(graph.yAxis().maximum(), 9);
+    EXPECT_LE(graph.yAxis().minimum(), 4);
+}
