@@ -109,22 +109,36 @@ std::vector<double> AxisTicks(double lo, double hi, double spacing, int maxTicks
     std::vector<double> ticks;
     if (lo > hi)
         std::swap(lo, hi);
-    if (!std::isfinite(lo) || !std::isfinite(hi) || hi - lo <= 0.0)
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo))
         return ticks;
     maxTicks = std::max(maxTicks, 2);
-    double step = spacing > 0.0 && std::isfinite(spacing) ? spacing : NiceStep((hi - lo) / 8.0);
-    while (tickCount(lo, hi, step) > maxTicks)
-        step = nextStep(step, true);
-    while (tickCount(lo, hi, step) < 2 && (hi - lo) / step > 1e-12) {
+    // Each bound scaled on its own: the span of the widest ranges overflows.
+    double step = spacing > 0.0 && std::isfinite(spacing) ? spacing : NiceStep(hi / 8.0 - lo / 8.0);
+    // Both walks along the 1, 2, 5 series stop where the step stops changing or leaves the
+    // finite range, so they end for any range; a NaN count counts as too many.
+    while (!(tickCount(lo, hi, step) <= maxTicks)) {
+        const double coarser = nextStep(step, true);
+        if (!std::isfinite(coarser) || !(coarser > step))
+            break;
+        step = coarser;
+    }
+    while (tickCount(lo, hi, step) < 2) {
         const double finer = nextStep(step, false);
-        if (tickCount(lo, hi, finer) > maxTicks)
+        if (!(finer > 0.0) || !(finer < step) || !(tickCount(lo, hi, finer) <= maxTicks))
             break;
         step = finer;
     }
     const double k0 = std::ceil(lo / step - 1e-9);
     const double k1 = std::floor(hi / step + 1e-9);
-    for (double k = k0; k <= k1; k += 1.0)
-        ticks.push_back(k * step);
+    if (!std::isfinite(k0) || !std::isfinite(k1) || k1 < k0)
+        return ticks;
+    // Counted by an integer: near 1e16 adding 1 to k no longer changes it.
+    const int count = int(std::min(k1 - k0 + 1.0, double(maxTicks)));
+    for (int i = 0; i < count; ++i) {
+        const double t = (k0 + i) * step;
+        if (std::isfinite(t) && (ticks.empty() || t > ticks.back()))
+            ticks.push_back(t);
+    }
     return ticks;
 }
 
@@ -143,4 +157,22 @@ AxisRange AutoscaleRange(const MinMax& data, const AxisRange& current)
     hi += pad;
     const double step = NiceStep((hi - lo) / 8.0);
     return {std::floor(lo / step) * step, std::ceil(hi / step) * step};
+}
+
+AxisRange LimitZoom(double lo, double hi, const LabelFormat& format)
+{
+    if (lo > hi)
+        std::swap(lo, hi);
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return {lo, hi};
+    // A label's last decimal in axis units; ten of them leave at least two ticks that differ.
+    const double factor =
+        std::isfinite(format.factor) && format.factor != 0.0 ? std::abs(format.factor) : 1.0;
+    const double lastDecimal = std::pow(10.0, -format.maxDecimals) / factor;
+    const double centre = lo / 2.0 + hi / 2.0;
+    // Far above the rounding of a double there, so that ticks and pixel columns still differ.
+    const double minimum = std::max(10.0 * lastDecimal, std::abs(centre) * 1e-11);
+    if (hi - lo >= minimum)
+        return {lo, hi};
+    return {centre - minimum / 2.0, centre + minimum / 2.0};
 }

@@ -39,3 +39,7 @@ struct AxisRange
     double max = 0.0;
 };
 AxisRange AutoscaleRange(const MinMax& data, const AxisRange& current);
+
+// lo..hi widened about its centre, when too narrow, to the smallest span whose ticks the
+// labels of `format` still tell apart and the axis still maps to distinct pixels.
+AxisRange LimitZoom(double lo, double hi, const LabelFormat& format);

@@ -91,6 +91,75 @@ void addRaw(const PlotData& data, qsizetype begin, qsizetype end, const AxisMap&
         line.add(xMap.toPixel(data.x(i)), yMap.toPixel(data.y(i)));
 }
 
+// One run of points in order, [begin, end), onto the line. Points beyond the view are left
+// out, except that `joinIn` and `joinOut` keep the run's first and last point, so that the
+// line steps back to the next run as drawing every point in order does.
+void addOrderedRun(const PlotData& data, qsizetype begin, qsizetype end, bool joinIn, bool joinOut,
+                   const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip, Decimation mode,
+                   ClippedLine& line)
+{
+    const double left = std::floor(clip.left());
+    const int columns = int(std::ceil(clip.right()) - left);
+    const double xLo = std::min(xMap.toValue(left), xMap.toValue(left + columns));
+    const double xHi = std::max(xMap.toValue(left), xMap.toValue(left + columns));
+    const qsizetype i0 = data.lowerBound(xLo, begin, end);
+    const qsizetype i1 = data.upperBound(xHi, begin, end);
+    // One neighbour on each side so the line runs on to the edges of the view.
+    const qsizetype first = std::max(i0 - 1, begin);
+    const qsizetype last = std::min(i1 + 1, end);
+    const auto addPoint = [&](qsizetype i) { line.add(xMap.toPixel(data.x(i)), yMap.toPixel(data.y(i))); };
+    if (joinIn && first > begin)
+        addPoint(begin);
+
+    if (mode == Decimation::EveryPoint || i1 - i0 <= 4 * qsizetype(columns) || xMap.p1 < xMap.p0) {
+        addRaw(data, first, last, xMap, yMap, line);
+    } else {
+        if (first < i0)
+            addPoint(first);
+        qsizetype a = i0;
+        qsizetype perColumn = (i1 - i0) / columns;
+        for (int c = 0; c < columns && a < i1; ++c) {
+            qsizetype b = i1;
+            if (c + 1 < columns) {
+                // Search by value, then settle the edge by the pixel each point maps to, so every
+                // point is counted in the column the painter puts it in.
+                const double edge = left + c + 1;
+                b = data.lowerBoundFrom(xMap.toValue(edge), a, a + perColumn, i1);
+                while (b > a && xMap.toPixel(data.x(b - 1)) >= edge)
+                    --b;
+                while (b < i1 && xMap.toPixel(data.x(b)) < edge)
+                    ++b;
+            }
+            // Columns hold about as many points as the one before: guess the next edge from that,
+            // and ask for the memory there now, so its cache misses overlap this column's work.
+            if (b > a)
+                perColumn = b - a;
+            data.prefetch(b + 2 * perColumn);
+            data.prefetch(b + perColumn);
+            if (b <= a)
+                continue;
+            // First and last keep their true X, so the joins between columns rasterise as the
+            // full line's do; the extremes sit mid-column, where the full line reaches them too.
+            const double px = left + c + 0.5;
+            const MinMax mm = data.yRange(a, b);
+            if (!mm.isEmpty()) {
+                // Visit the extreme nearer the first point first: the same pixels, less overdraw.
+                const double firstY = data.y(a);
+                const bool minFirst = std::abs(firstY - mm.min) <= std::abs(firstY - mm.max);
+                line.add(xMap.toPixel(data.x(a)), yMap.toPixel(firstY));
+                line.add(px, yMap.toPixel(minFirst ? mm.min : mm.max));
+                line.add(px, yMap.toPixel(minFirst ? mm.max : mm.min));
+                line.add(xMap.toPixel(data.x(b - 1)), yMap.toPixel(data.y(b - 1)));
+            }
+            a = b;
+        }
+        if (last > i1)
+            addPoint(i1);
+    }
+    if (joinOut && last < end)
+        addPoint(end - 1);
+}
+
 } // namespace
 
 void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
@@ -100,66 +169,15 @@ void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap
     if (data.isEmpty() || clip.isEmpty())
         return;
     ClippedLine line(clip, out);
-    if (!data.isMonotonic()) {
-        // Without ordered X there is no column to search; draw the points in their order.
+    // Times that went back (a restart) split the points into runs in order; each run is
+    // searched and decimated on its own. With more runs than columns there is no order worth
+    // searching: the points are drawn in their order.
+    const std::vector<PlotData::IndexRange> runs = data.orderedRuns();
+    if (qsizetype(runs.size()) > qsizetype(std::ceil(clip.width())) + 1) {
         addRaw(data, 0, data.size(), xMap, yMap, line);
         return;
     }
-
-    const double left = std::floor(clip.left());
-    const int columns = int(std::ceil(clip.right()) - left);
-    const double xLo = std::min(xMap.toValue(left), xMap.toValue(left + columns));
-    const double xHi = std::max(xMap.toValue(left), xMap.toValue(left + columns));
-    const qsizetype i0 = data.lowerBound(xLo);
-    const qsizetype i1 = data.upperBound(xHi);
-    // One neighbour on each side so the line runs on to the edges of the view.
-    const qsizetype first = std::max<qsizetype>(i0 - 1, 0);
-    const qsizetype last = std::min(i1 + 1, data.size());
-
-    if (mode == Decimation::EveryPoint || i1 - i0 <= 4 * qsizetype(columns) || xMap.p1 < xMap.p0) {
-        addRaw(data, first, last, xMap, yMap, line);
-        return;
-    }
-
-    if (first < i0)
-        line.add(xMap.toPixel(data.x(first)), yMap.toPixel(data.y(first)));
-    qsizetype a = i0;
-    qsizetype perColumn = (i1 - i0) / columns;
-    for (int c = 0; c < columns && a < i1; ++c) {
-        qsizetype b = i1;
-        if (c + 1 < columns) {
-            // Search by value, then settle the edge by the pixel each point maps to, so every
-            // point is counted in the column the painter puts it in.
-            const double edge = left + c + 1;
-            b = std::min(data.lowerBoundFrom(xMap.toValue(edge), a, a + perColumn), i1);
-            while (b > a && xMap.toPixel(data.x(b - 1)) >= edge)
-                --b;
-            while (b < i1 && xMap.toPixel(data.x(b)) < edge)
-                ++b;
-        }
-        // Columns hold about as many points as the one before: guess the next edge from that,
-        // and ask for the memory there now, so its cache misses overlap this column's work.
-        if (b > a)
-            perColumn = b - a;
-        data.prefetch(b + 2 * perColumn);
-        data.prefetch(b + perColumn);
-        if (b <= a)
-            continue;
-        // First and last keep their true X, so the joins between columns rasterise as the
-        // full line's do; the extremes sit mid-column, where the full line reaches them too.
-        const double px = left + c + 0.5;
-        const MinMax mm = data.yRange(a, b);
-        if (!mm.isEmpty()) {
-            // Visit the extreme nearer the first point first: the same pixels, less overdraw.
-            const double firstY = data.y(a);
-            const bool minFirst = std::abs(firstY - mm.min) <= std::abs(firstY - mm.max);
-            line.add(xMap.toPixel(data.x(a)), yMap.toPixel(firstY));
-            line.add(px, yMap.toPixel(minFirst ? mm.min : mm.max));
-            line.add(px, yMap.toPixel(minFirst ? mm.max : mm.min));
-            line.add(xMap.toPixel(data.x(b - 1)), yMap.toPixel(data.y(b - 1)));
-        }
-        a = b;
-    }
-    if (last > i1)
-        line.add(xMap.toPixel(data.x(i1)), yMap.toPixel(data.y(i1)));
+    for (size_t k = 0; k < runs.size(); ++k)
+        addOrderedRun(data, runs[k].begin, runs[k].end, k > 0, k + 1 < runs.size(), xMap, yMap, clip, mode,
+                      line);
 }

@@ -199,14 +199,8 @@ MinMax CGraph::visibleYRange() const
         if (!p->m_visible)
             continue;
         const PlotData& d = p->m_data;
-        if (d.isMonotonic()) {
-            mm.add(d.yRange(d.lowerBound(lo), d.upperBound(hi)));
-        } else {
-            for (qsizetype i = 0; i < d.size(); ++i) {
-                if (d.x(i) >= lo && d.x(i) <= hi)
-                    mm.add(d.y(i));
-            }
-        }
+        for (const PlotData::IndexRange& run : d.orderedRuns())
+            mm.add(d.yRange(d.lowerBound(lo, run.begin, run.end), d.upperBound(hi, run.begin, run.end)));
     }
     return mm;
 }
@@ -295,10 +289,8 @@ bool CGraph::hitPlot(const QPointF& position, const QRectF& area, int& plotIndex
     const double vLo = xm.toValue(position.x() - tolerance), vHi = xm.toValue(position.x() + tolerance);
     for (const auto& p : m_plots) {
         const PlotData& d = p->m_data;
-        if (!p->m_visible || d.isEmpty() || !d.isMonotonic())
+        if (!p->m_visible)
             continue;
-        const qsizetype a = d.lowerBound(vLo), b = d.upperBound(vHi);
-        const qsizetype nearest = std::clamp<qsizetype>(d.lowerBound(vx), 0, d.size() - 1);
         auto consider = [&](qsizetype i, double distance) {
             if (distance <= best) {
                 best = distance;
@@ -307,27 +299,32 @@ bool CGraph::hitPlot(const QPointF& position, const QRectF& area, int& plotIndex
                 found = true;
             }
         };
-        if (b - a > 64) {
-            // Many points under the pointer: the column's extremes tell whether the trace passes.
-            const MinMax mm = d.yRange(a, b);
-            const double top = ym.toPixel(mm.max), bottom = ym.toPixel(mm.min);
-            if (position.y() >= top - tolerance && position.y() <= bottom + tolerance)
-                consider(nearest, 0.0);
-            continue;
-        }
-        // Few points: the nearest point, or the segment into which the pointer falls.
-        for (qsizetype i = std::max<qsizetype>(a - 1, 0); i < std::min(b + 1, d.size()); ++i) {
-            const QPointF q(xm.toPixel(d.x(i)), ym.toPixel(d.y(i)));
-            consider(i, std::hypot(q.x() - position.x(), q.y() - position.y()));
-            if (i + 1 < d.size()) {
-                const QPointF r(xm.toPixel(d.x(i + 1)), ym.toPixel(d.y(i + 1)));
-                const QPointF seg = r - q;
-                const double len2 = QPointF::dotProduct(seg, seg);
-                if (len2 > 0.0) {
-                    const double t = std::clamp(QPointF::dotProduct(position - q, seg) / len2, 0.0, 1.0);
-                    const QPointF foot = q + seg * t;
-                    consider(t < 0.5 ? i : i + 1,
-                             std::hypot(foot.x() - position.x(), foot.y() - position.y()));
+        // Each run in order on its own: times that went back leave the others searchable.
+        for (const PlotData::IndexRange& run : d.orderedRuns()) {
+            const qsizetype a = d.lowerBound(vLo, run.begin, run.end),
+                            b = d.upperBound(vHi, run.begin, run.end);
+            if (b - a > 64) {
+                // Many points under the pointer: the column's extremes tell whether the trace passes.
+                const MinMax mm = d.yRange(a, b);
+                const double top = ym.toPixel(mm.max), bottom = ym.toPixel(mm.min);
+                if (position.y() >= top - tolerance && position.y() <= bottom + tolerance)
+                    consider(std::clamp(d.lowerBound(vx, run.begin, run.end), run.begin, run.end - 1), 0.0);
+                continue;
+            }
+            // Few points: the nearest point, or the segment into which the pointer falls.
+            for (qsizetype i = std::max(a - 1, run.begin); i < std::min(b + 1, run.end); ++i) {
+                const QPointF q(xm.toPixel(d.x(i)), ym.toPixel(d.y(i)));
+                consider(i, std::hypot(q.x() - position.x(), q.y() - position.y()));
+                if (i + 1 < run.end) {
+                    const QPointF r(xm.toPixel(d.x(i + 1)), ym.toPixel(d.y(i + 1)));
+                    const QPointF seg = r - q;
+                    const double len2 = QPointF::dotProduct(seg, seg);
+                    if (len2 > 0.0) {
+                        const double t = std::clamp(QPointF::dotProduct(position - q, seg) / len2, 0.0, 1.0);
+                        const QPointF foot = q + seg * t;
+                        consider(t < 0.5 ? i : i + 1,
+                                 std::hypot(foot.x() - position.x(), foot.y() - position.y()));
+                    }
                 }
             }
         }
@@ -457,10 +454,16 @@ void CGraph::finishDrag(const QPointF& position)
                         std::clamp(position.y(), d->area.top(), d->area.bottom()));
         const QRectF r = QRectF(a, b).normalized();
         // A click or a sliver zooms nothing in that direction.
+        // Zoomed no deeper than the labels can follow: repeated boxes would otherwise end
+        // in a range the doubles can no longer split into ticks.
+        const auto zoom = [this](CGraphAxis& axis, double lo, double hi) {
+            const AxisRange range = LimitZoom(lo, hi, ParseLabelFormat(axis.m_labelFormat, m_separator));
+            axis.setMinMax(range.min, range.max);
+        };
         if (r.width() >= zoomMinimumPixels)
-            m_xAxis->setMinMax(d->xMap.toValue(r.left()), d->xMap.toValue(r.right()));
+            zoom(*m_xAxis, d->xMap.toValue(r.left()), d->xMap.toValue(r.right()));
         if (r.height() >= zoomMinimumPixels)
-            m_yAxis->setMinMax(d->yMap.toValue(r.bottom()), d->yMap.toValue(r.top()));
+            zoom(*m_yAxis, d->yMap.toValue(r.bottom()), d->yMap.toValue(r.top()));
         changed();
     }
 }

@@ -46,7 +46,7 @@ void PlotData::clear()
     m_blocks.clear();
     m_head = 0;
     m_size = 0;
-    m_monotonic = true;
+    m_stepsBack.clear();
     ++m_version;
     releaseMemory();
 }
@@ -57,7 +57,7 @@ void PlotData::resetEmpty()
     m_blocks.clear();
     m_head = 0;
     m_size = 0;
-    m_monotonic = true;
+    m_stepsBack.clear();
 }
 
 PlotData::Chunk::~Chunk()
@@ -124,7 +124,7 @@ void PlotData::push(double x, double y)
     if (m_size == m_capacity)
         dropFront(1);
     if (m_size > 0 && x < m_lastX)
-        m_monotonic = false;
+        m_stepsBack.push_back(m_dropped + m_size);
     m_lastX = x;
 
     const qsizetype p = m_head + m_size;
@@ -155,6 +155,10 @@ void PlotData::dropFront(qsizetype count)
     ++m_version;
     m_head += count;
     m_size -= count;
+    m_dropped += count;
+    // A step back at the oldest point held no longer splits anything.
+    while (!m_stepsBack.empty() && m_stepsBack.front() <= m_dropped)
+        m_stepsBack.pop_front();
     while (m_head >= BlockSize) {
         m_free.push_back(m_blocks.front());
         m_blocks.pop_front();
@@ -178,26 +182,30 @@ void PlotData::prefetch(qsizetype i) const
     __builtin_prefetch(&b.superGroups[o / SuperGroupSize]);
 }
 
-template <typename Pred> qsizetype PlotData::partitionPoint(Pred pred) const
+template <typename Pred> qsizetype PlotData::partitionPoint(Pred pred, qsizetype begin, qsizetype end) const
 {
-    if (m_size == 0)
-        return 0;
-    // Find the block by its first X, then search inside it.
-    const qsizetype blocks = qsizetype(m_blocks.size());
-    qsizetype lo = 0, hi = blocks; // first block whose first held X fails pred
+    begin = std::clamp<qsizetype>(begin, 0, m_size);
+    end = std::clamp<qsizetype>(end, begin, m_size);
+    if (begin == end)
+        return begin;
+    // Find the block by its first X in the range, then search inside it.
+    const qsizetype firstBlock = (m_head + begin) / BlockSize;
+    const auto blockStart = [&](qsizetype block) {
+        return block == firstBlock ? begin : block * BlockSize - m_head;
+    };
+    qsizetype lo = firstBlock, hi = (m_head + end - 1) / BlockSize + 1; // first block whose start fails pred
     while (lo < hi) {
         const qsizetype mid = (lo + hi) / 2;
-        const qsizetype firstIndex = mid == 0 ? 0 : mid * BlockSize - m_head;
-        if (pred(x(firstIndex)))
+        if (pred(x(blockStart(mid))))
             lo = mid + 1;
         else
             hi = mid;
     }
-    if (lo == 0)
-        return 0;
+    if (lo == firstBlock)
+        return begin;
     const qsizetype block = lo - 1;
-    qsizetype first = block == 0 ? 0 : block * BlockSize - m_head;
-    qsizetype last = std::min(m_size, (block + 1) * BlockSize - m_head);
+    qsizetype first = blockStart(block);
+    qsizetype last = std::min(end, (block + 1) * BlockSize - m_head);
     while (first < last) {
         const qsizetype mid = (first + last) / 2;
         if (pred(x(mid)))
@@ -208,22 +216,21 @@ template <typename Pred> qsizetype PlotData::partitionPoint(Pred pred) const
     return first;
 }
 
-qsizetype PlotData::lowerBound(double value) const
+qsizetype PlotData::lowerBound(double value, qsizetype begin, qsizetype end) const
 {
-    return partitionPoint([value](double v) { return v < value; });
+    return partitionPoint([value](double v) { return v < value; }, begin, end);
 }
 
-qsizetype PlotData::upperBound(double value) const
+qsizetype PlotData::upperBound(double value, qsizetype begin, qsizetype end) const
 {
-    return partitionPoint([value](double v) { return v <= value; });
+    return partitionPoint([value](double v) { return v <= value; }, begin, end);
 }
 
-qsizetype PlotData::lowerBoundFrom(double value, qsizetype from, qsizetype guess) const
+qsizetype PlotData::lowerBoundFrom(double value, qsizetype from, qsizetype guess, qsizetype end) const
 {
-    from = std::clamp<qsizetype>(from, 0, m_size);
-    if (from > 0 && x(from - 1) >= value)
-        return lowerBound(value); // the caller's premise does not hold
-    const qsizetype g = std::clamp(guess, from, m_size);
+    end = std::clamp<qsizetype>(end, 0, m_size);
+    from = std::clamp<qsizetype>(from, 0, end);
+    const qsizetype g = std::clamp(guess, from, end);
     qsizetype lo, hi;
     if (g > from && x(g - 1) >= value) {
         // At or before the guess: gallop back.
@@ -238,11 +245,11 @@ qsizetype PlotData::lowerBoundFrom(double value, qsizetype from, qsizetype guess
         // After it: gallop on.
         lo = g;
         qsizetype step = 1;
-        while (lo + step <= m_size && x(lo + step - 1) < value) {
+        while (lo + step <= end && x(lo + step - 1) < value) {
             lo += step;
             step *= 2;
         }
-        hi = std::min(lo + step - 1, m_size);
+        hi = std::min(lo + step - 1, end);
     }
     while (lo < hi) {
         const qsizetype mid = (lo + hi) / 2;
@@ -252,6 +259,22 @@ qsizetype PlotData::lowerBoundFrom(double value, qsizetype from, qsizetype guess
             hi = mid;
     }
     return lo;
+}
+
+std::vector<PlotData::IndexRange> PlotData::orderedRuns() const
+{
+    std::vector<IndexRange> runs;
+    if (m_size == 0)
+        return runs;
+    runs.reserve(m_stepsBack.size() + 1);
+    qsizetype begin = 0;
+    for (const qsizetype step : m_stepsBack) {
+        const qsizetype i = step - m_dropped;
+        runs.push_back({begin, i});
+        begin = i;
+    }
+    runs.push_back({begin, m_size});
+    return runs;
 }
 
 MinMax PlotData::yRange(qsizetype begin, qsizetype end) const
@@ -298,13 +321,10 @@ MinMax PlotData::xRange() const
     MinMax mm;
     if (m_size == 0)
         return mm;
-    if (m_monotonic) {
-        mm.add(x(0));
-        mm.add(x(m_size - 1));
-        return mm;
+    for (const IndexRange& run : orderedRuns()) {
+        mm.add(x(run.begin));
+        mm.add(x(run.end - 1));
     }
-    for (qsizetype i = 0; i < m_size; ++i)
-        mm.add(x(i));
     return mm;
 }
 

@@ -75,15 +75,26 @@ public:
     // columns asks for the next column's memory while it works on this one.
     void prefetch(qsizetype i) const;
 
-    // True while every X appended since the last clear is at least the one before it;
-    // the searches below need it.
-    bool isMonotonic() const { return m_monotonic; }
-    qsizetype lowerBound(double x) const; // first index with X >= x
-    qsizetype upperBound(double x) const; // first index with X > x
-    // lowerBound for a caller walking forward, who knows every X before `from` is below x and
-    // can guess where the answer lies: the search gallops out from the guess, a few steps in
-    // memory already at hand when the guess is near.
-    qsizetype lowerBoundFrom(double x, qsizetype from, qsizetype guess) const;
+    // The points held, as runs in which X never goes back, oldest first: one run while they
+    // are in order. A step back (a restart) starts a new run; once it scrolls out, or at a
+    // clear, the runs join again. The searches below need order, so they work on one run.
+    struct IndexRange
+    {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+    std::vector<IndexRange> orderedRuns() const;
+    bool isMonotonic() const { return m_stepsBack.empty(); }
+    // First index in [begin, end) with X >= x, or with X > x; end when there is none.
+    // Without a range they search all points, which must then be in order.
+    qsizetype lowerBound(double x) const { return lowerBound(x, 0, m_size); }
+    qsizetype upperBound(double x) const { return upperBound(x, 0, m_size); }
+    qsizetype lowerBound(double x, qsizetype begin, qsizetype end) const;
+    qsizetype upperBound(double x, qsizetype begin, qsizetype end) const;
+    // lowerBound in [from, end) for a caller walking forward who can guess where the answer
+    // lies: the search gallops out from the guess, a few steps in memory already at hand when
+    // the guess is near.
+    qsizetype lowerBoundFrom(double x, qsizetype from, qsizetype guess, qsizetype end) const;
 
     // Y range of the points [begin, end); NaN values are left out.
     MinMax yRange(qsizetype begin, qsizetype end) const;
@@ -108,7 +119,7 @@ private:
         MinMax all;
     };
 
-    template <typename Pred> qsizetype partitionPoint(Pred pred) const;
+    template <typename Pred> qsizetype partitionPoint(Pred pred, qsizetype begin, qsizetype end) const;
     void push(double x, double y);
     void dropFront(qsizetype count);
     Block* takeBlock();
@@ -136,6 +147,9 @@ private:
     qsizetype m_head = 0; // offset of the oldest point in the first block
     qsizetype m_size = 0;
     double m_lastX = 0.0;
-    bool m_monotonic = true;
+    // Points scrolled out since the start: a point's sequence number is this plus its index.
+    qsizetype m_dropped = 0;
+    // Sequence numbers of the held points whose X is below the one before, oldest first.
+    std::deque<qsizetype> m_stepsBack;
     quint64 m_version = 0;
 };

@@ -68,6 +68,72 @@ TEST(AxisTicks, FollowTheSpacingAndStayReadable)
     EXPECT_TRUE(AxisTicks(0, NAN, 1, 20).empty());
 }
 
+TEST(AxisTicks, EndForAnyRangeWithFewDistinctTicks)
+{
+    struct Case
+    {
+        double lo, hi, spacing;
+    };
+    const Case cases[] = {
+        {10, 10 + 2e-15, 0}, // a deep zoom on a trace near 10: multiples near 1e16 of the step
+        {10, std::nextafter(10.0, 20.0), 0},
+        {1e16, 1e16 + 4, 0},
+        {-1e308, 1e308, 0}, // the span itself overflows
+        {-1e308, 1e308, 1e-300},
+        {0, 1e-320, 0}, // denormal
+        {0, 1e300, 1e-320},
+        {1e300, 1.0000001e300, 1},
+        {0, INFINITY, 0},
+        {-INFINITY, INFINITY, 0},
+        {NAN, 1, 0},
+        {0, 10, NAN},
+        {0, 10, INFINITY},
+    };
+    for (const Case& c : cases) {
+        for (const int maxTicks : {2, 10, 40}) {
+            const std::vector<double> t = AxisTicks(c.lo, c.hi, c.spacing, maxTicks);
+            EXPECT_LE(int(t.size()), maxTicks) << c.lo << ".." << c.hi << " by " << c.spacing;
+            for (size_t i = 0; i < t.size(); ++i) {
+                EXPECT_TRUE(std::isfinite(t[i]));
+                if (i > 0) {
+                    EXPECT_GT(t[i], t[i - 1]) << c.lo << ".." << c.hi;
+                }
+            }
+        }
+    }
+}
+
+TEST(AxisZoom, ASpanIsWidenedAboutItsCentreUntilTheLabelsCanTellTicksApart)
+{
+    const LabelFormat eight = ParseLabelFormat(QStringLiteral(".########"), QStringLiteral("."));
+    struct Case
+    {
+        double lo, hi;
+        LabelFormat format;
+    };
+    const Case cases[] = {
+        {10, 10 + 2e-15, eight},
+        {10, 10, eight},
+        {-1e-20, 1e-20, eight},
+        {1e12, 1e12 + 1e-3, eight},                                         // below double rounding
+        {5000, 5000 + 1e-9, ParseLabelFormat(QStringLiteral("*1E-3"), {})}, // ms shown as s
+        {3, 3.0001, ParseLabelFormat(QStringLiteral("0.00"), {})},
+    };
+    for (const Case& c : cases) {
+        const AxisRange r = LimitZoom(c.lo, c.hi, c.format);
+        EXPECT_NEAR((r.min + r.max) / 2, (c.lo + c.hi) / 2, (r.max - r.min) * 1e-6) << c.lo;
+        const std::vector<double> ticks = AxisTicks(r.min, r.max, 0, 10);
+        ASSERT_GE(ticks.size(), 2u) << c.lo << ".." << c.hi;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_NE(FormatAxisLabel(ticks[i], c.format, "."), FormatAxisLabel(ticks[i - 1], c.format, "."))
+                << c.lo << ": " << ticks[i];
+    }
+    // A span wide enough is kept as it is.
+    const AxisRange kept = LimitZoom(9.5, 10.5, eight);
+    EXPECT_EQ(kept.min, 9.5);
+    EXPECT_EQ(kept.max, 10.5);
+}
+
 TEST(Autoscale, PadsTheDataAndRoundsOutToANiceStep)
 {
     MinMax data;

@@ -119,6 +119,38 @@ TEST(Decimation, HugeAndMissingValuesAreClippedOrLeftOut)
     EXPECT_DOUBLE_EQ(lines.points.back().x(), 80.0);
 }
 
+TEST(Decimation, AfterTimesGoBackEachOrderedRunIsStillDecimated)
+{
+    // A recording, then a restart whose times go back to its middle: two ordered runs.
+    std::vector<double> xs, ys;
+    for (int i = 0; i < 200000; ++i) {
+        xs.push_back(i);
+        ys.push_back(std::sin(i * 0.001) * 100);
+    }
+    for (int i = 100000; i < 200000; ++i) {
+        xs.push_back(i);
+        ys.push_back(std::cos(i * 0.003) * 50 + (i % 9973 == 0 ? 300 : 0));
+    }
+    PlotData d(qsizetype(xs.size()));
+    d.append(xs, ys);
+    const AxisMap xm{0, 200000, 10, 710}, ym{-400, 400, 800, 0};
+    const QRectF clip(10, 0, 700, 800);
+    PlotPolylines lines, every;
+    BuildPlotPolylines(d, xm, ym, clip, Decimation::MinMaxPerColumn, lines);
+    BuildPlotPolylines(d, xm, ym, clip, Decimation::EveryPoint, every);
+    EXPECT_LE(lines.points.size(), size_t(2 * (4 * 700 + 2)));
+    // The same column extents as drawing every point, the join back included.
+    const std::map<int, MinMax> got = columnExtents(lines), want = columnExtents(every);
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [column, mm] : want) {
+        ASSERT_TRUE(got.count(column)) << column;
+        EXPECT_DOUBLE_EQ(got.at(column).min, mm.min) << column;
+        EXPECT_DOUBLE_EQ(got.at(column).max, mm.max) << column;
+    }
+    EXPECT_EQ(lines.points.front(), every.points.front());
+    EXPECT_EQ(lines.points.back(), every.points.back());
+}
+
 TEST(Decimation, TimesOutOfOrderAreDrawnInTheirOrder)
 {
     const double x[] = {0, 3, 1, 2}, y[] = {0, 1, 2, 3};

@@ -1,3 +1,4 @@
+#include "components/graph/axisscale.h"
 #include "components/graph/graph.h"
 
 #include <QSignalSpy>
@@ -161,6 +162,29 @@ TEST_F(GraphTest, ZoomRectangleSetsBothRangesToTheDraggedBox)
     EXPECT_EQ(graph.yAxis().maximum(), 10);
 }
 
+TEST_F(GraphTest, DeepZoomStepsStopAtASpanTheAxisCanLabel)
+{
+    append(1, {0, 500, 1000}, {10.000001, 9.999999, 10.000002});
+    graph.yAxis().setLabelFormat(QStringLiteral(".########"));
+    graph.yAxis().setMinMax(9, 11);
+    graph.setTrackMode(CGraph::TrackZoomRect);
+    for (int step = 0; step < 12; ++step) {
+        // A box 4 pixels high about the middle: each step zooms Y by the plot height over 4.
+        const QPointF middle = graph.plotArea().center();
+        drag((middle + QPointF(-150, -2)).toPoint(), (middle + QPointF(150, 2)).toPoint());
+        const double lo = graph.yAxis().minimum(), hi = graph.yAxis().maximum();
+        ASSERT_LT(lo, hi) << "step " << step;
+        EXPECT_NEAR((lo + hi) / 2, 10, 1e-2); // the box is placed to whole pixels
+        const std::vector<double> ticks = AxisTicks(lo, hi, 0, 10);
+        ASSERT_GE(ticks.size(), 2u) << "step " << step;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_NE(graph.yAxis().labelText(ticks[i]).toStdString(),
+                      graph.yAxis().labelText(ticks[i - 1]).toStdString());
+        // Painting lays out the ticks of the range the zoom left.
+        EXPECT_FALSE(graph.grab().isNull());
+    }
+}
+
 TEST_F(GraphTest, PanKeepsThePointUnderThePointer)
 {
     graph.setTrackMode(CGraph::TrackPan);
@@ -275,4 +299,30 @@ TEST_F(GraphTest, PointerEventsCarryAxisUnitsAndThePointUnderThePointer)
     area.clear();
     QTest::mouseMove(&graph, at(600, 1));
     EXPECT_TRUE(area.isEmpty());
+}
+
+TEST_F(GraphTest, APlotWhoseTimesWentBackStillAnswersThePointer)
+{
+    // A first run, then a restart whose times go back into it.
+    append(1, {100, 200, 300, 400}, {2, 4, 6, 8});
+    append(1, {150, 250}, {9, 9});
+    QSignalSpy onPlot(&graph, &CGraph::plotMouseMove);
+    QSignalSpy downOnPlot(&graph, &CGraph::plotMouseDown);
+
+    QTest::mouseMove(&graph, at(300, 6));
+    ASSERT_EQ(onPlot.size(), 1);
+    EXPECT_EQ(onPlot[0][5].value<qsizetype>(), 2);
+    QTest::mouseMove(&graph, at(250, 9));
+    ASSERT_EQ(onPlot.size(), 2);
+    EXPECT_EQ(onPlot[1][5].value<qsizetype>(), 5);
+    QTest::mousePress(&graph, Qt::LeftButton, Qt::NoModifier, at(150, 9));
+    QTest::mouseRelease(&graph, Qt::LeftButton, Qt::NoModifier, at(150, 9));
+    ASSERT_EQ(downOnPlot.size(), 1);
+    EXPECT_EQ(downOnPlot[0][5].value<qsizetype>(), 4);
+
+    // Autoscale sees both runs in the visible range.
+    graph.xAxis().setMinMax(120, 220);
+    graph.yAxis().setAutoScale(true);
+    EXPECT_GE(graph.yAxis().maximum(), 9);
+    EXPECT_LE(graph.yAxis().minimum(), 4);
 }

@@ -165,10 +165,48 @@ TEST(PlotData, SearchesFindTimesAcrossBlocksAndRepeats)
         for (const qsizetype from : {qsizetype(0), c.lower / 2, c.lower}) {
             for (const qsizetype guess :
                  {qsizetype(0), from, c.lower - 1, c.lower, c.lower + 1, c.lower + 5000})
-                EXPECT_EQ(d.lowerBoundFrom(c.value, from, guess), c.lower)
+                EXPECT_EQ(d.lowerBoundFrom(c.value, from, guess, d.size()), c.lower)
                     << c.value << " " << from << " " << guess;
         }
     }
+}
+
+TEST(PlotData, OrderIsKeptPerRunAndComesBackWhenTheStepBackScrollsOut)
+{
+    PlotData d(100);
+    appendRun(d, 0, 60);
+    appendRun(d, 30, 60); // back from 59 to 30
+    // Held: X 20..59, then 30..89.
+    ASSERT_FALSE(d.isMonotonic());
+    const std::vector<PlotData::IndexRange> runs = d.orderedRuns();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].begin, 0);
+    EXPECT_EQ(runs[0].end, 40);
+    EXPECT_EQ(runs[1].end, 100);
+    EXPECT_EQ(d.lowerBound(45, runs[0].begin, runs[0].end), 25);
+    EXPECT_EQ(d.lowerBound(45, runs[1].begin, runs[1].end), 55);
+    EXPECT_EQ(d.upperBound(45, runs[1].begin, runs[1].end), 56);
+    EXPECT_EQ(d.lowerBoundFrom(80, 41, 41, runs[1].end), 90);
+    EXPECT_EQ(d.xRange().min, 20);
+    EXPECT_EQ(d.xRange().max, 89);
+
+    // Once the step back scrolls out the points are in order again.
+    appendRun(d, 90, 30);
+    EXPECT_FALSE(d.isMonotonic());
+    appendRun(d, 120, 20);
+    EXPECT_TRUE(d.isMonotonic());
+    EXPECT_EQ(d.orderedRuns().size(), 1u);
+    EXPECT_EQ(d.lowerBound(100), 60);
+
+    // Shrinking the chart length scrolls it out too; so does a clear.
+    appendRun(d, 0, 10);
+    EXPECT_FALSE(d.isMonotonic());
+    d.setCapacity(10);
+    EXPECT_TRUE(d.isMonotonic());
+    appendRun(d, 0, 5);
+    d.clear();
+    appendRun(d, 0, 5);
+    EXPECT_TRUE(d.isMonotonic());
 }
 
 TEST(PlotData, TimesFarFromZeroKeepWholeMilliseconds)
