@@ -46,8 +46,9 @@ void NodeCheck::PollCheck(std::int32_t& result, bool& done)
             // Any answer of the drive, a refusal or "busy" included, shows the node is there.
             const bool answered = status == 1 || status == CommsCodes::ParameterDoesNotExist ||
                                   status == CommsCodes::ParameterDoesNotExistAlt ||
-                                  status == CommsCodes::ValueRejected || status == CommsCodes::DeviceFailure ||
-                                  status == CommsCodes::DriveBusy || status == CommsCodes::RequestRefused;
+                                  status == CommsCodes::ValueRejected ||
+                                  status == CommsCodes::DeviceFailure || status == CommsCodes::DriveBusy ||
+                                  status == CommsCodes::RequestRefused;
             finish(kind == 17 && answered ? 1 : 0);
         }
     }

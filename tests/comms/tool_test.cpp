@@ -345,13 +345,13 @@ TEST(Tool, ModbusTcpReadsAndWritesAsTheSimulatedProtocol)
     };
     const Case cases[] = {
         {"#05.004", "-1234", "-1234"}, // 0 decimal places, only in the database
-        {"#05.002", nullptr, nullptr},  // 0, moving
-        {"#03.002", nullptr, nullptr},  // 1, moving
-        {"#01.021", "7", "7.0"},        // 1
-        {"#05.001", nullptr, nullptr},  // 2, moving
-        {"#04.002", "-1.5", "-1.50"},   // 2
-        {"#01.084", "3.25", "3.250"},   // 3
-        {"#07.004", nullptr, nullptr},  // 2, where the built-in row once had 1
+        {"#05.002", nullptr, nullptr}, // 0, moving
+        {"#03.002", nullptr, nullptr}, // 1, moving
+        {"#01.021", "7", "7.0"},       // 1
+        {"#05.001", nullptr, nullptr}, // 2, moving
+        {"#04.002", "-1.5", "-1.50"},  // 2
+        {"#01.084", "3.25", "3.250"},  // 3
+        {"#07.004", nullptr, nullptr}, // 2, where the built-in row once had 1
     };
     for (const Case& c : cases) {
         const ToolRun overSim = RunTool({"read", c.parameter}, env);

@@ -249,10 +249,14 @@ TEST_F(DriveSimTcp, ExceptionAnswersGetTheirOwnCodesAndRefusedGroupsAreSplit)
         const char* exception;
         std::int32_t code;
     };
-    const Case cases[] = {{"1", CommsCodes::ParameterDoesNotExist}, {"2", CommsCodes::ParameterDoesNotExist},
-                          {"3", CommsCodes::ValueRejected},         {"4", CommsCodes::DeviceFailure},
-                          {"5", CommsCodes::DriveBusy},             {"6", CommsCodes::DriveBusy},
-                          {"11", CommsCodes::CommsFailure},         {"8", CommsCodes::RequestRefused}};
+    const Case cases[] = {{"1", CommsCodes::ParameterDoesNotExist},
+                          {"2", CommsCodes::ParameterDoesNotExist},
+                          {"3", CommsCodes::ValueRejected},
+                          {"4", CommsCodes::DeviceFailure},
+                          {"5", CommsCodes::DriveBusy},
+                          {"6", CommsCodes::DriveBusy},
+                          {"11", CommsCodes::CommsFailure},
+                          {"8", CommsCodes::RequestRefused}};
     for (const Case& c : cases) {
         // #01.023 (register 122) answers the exception alone and in a group; #20.001
         // (register 2000) only in a group, as a drive that will not read across it.

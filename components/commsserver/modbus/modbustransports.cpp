@@ -387,7 +387,8 @@ struct ModbusTransport::Impl
                 // cross a boundary of its own: each register is read alone to find out. A
                 // busy drive refuses only for now, and a missing register is read alone
                 // anyway, so those groups are tried again next time.
-                const bool forGood = code != CommsCodes::DriveBusy && code != CommsCodes::ParameterDoesNotExist;
+                const bool forGood =
+                    code != CommsCodes::DriveBusy && code != CommsCodes::ParameterDoesNotExist;
                 for (int n = 0; n < batches[b].count && code != CommsCodes::CommsFailure; ++n) {
                     ModbusReadBatch single{batches[b].start + n, 1, {}};
                     for (std::size_t i : batches[b].items) {
@@ -449,11 +450,13 @@ struct ModbusTransport::Impl
             return CommsCodes::ParameterDoesNotExist;
         // The caller's decimal places need not be the drive's: the register gets the value
         // in the drive's own.
-        const double scaled = std::round(double(record.rawValue) *
-                                         std::pow(10.0, decimalsOf(record.menu, record.parameter) - record.decimals));
+        const double scaled =
+            std::round(double(record.rawValue) *
+                       std::pow(10.0, decimalsOf(record.menu, record.parameter) - record.decimals));
         QList<quint16> words;
         if (rule.access32) {
-            if (scaled < std::numeric_limits<std::int32_t>::min() || scaled > std::numeric_limits<std::int32_t>::max())
+            if (scaled < std::numeric_limits<std::int32_t>::min() ||
+                scaled > std::numeric_limits<std::int32_t>::max())
                 return CommsCodes::ValueRejected;
             const auto value = std::uint32_t(std::int32_t(scaled));
             words = {quint16(value >> 16), quint16(value & 0xFFFF)};
