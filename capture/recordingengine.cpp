@@ -1,6 +1,7 @@
 #include "recordingengine.h"
 
 #include "comms/comms.h"
+#include "comms/commstexts.h"
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
 #include "platform/clock.h"
@@ -278,16 +279,8 @@ RecordingEngine::SampleValue RecordingEngine::DecodeSample(const ObjectRecord& r
 
 QString RecordingEngine::ChannelErrorText(int channelNumber, const CChannel& c)
 {
-    QString text = QStringLiteral("Channel %1, node %2: ").arg(channelNumber).arg(c.nodeAddr);
-    switch (c.commsError) {
-    case -172:
-        return text + QStringLiteral("Communications failure - check connections.");
-    case -156:
-    case -151:
-        return text + QStringLiteral("Parameter %1 does not exist.").arg(QString::asprintf("#%02d.%02d", c.menu, c.parameter));
-    default:
-        return text + QStringLiteral("Error %1").arg(c.commsError);
-    }
+    return QStringLiteral("Channel %1, node %2: ").arg(channelNumber).arg(c.nodeAddr) +
+           ObjectErrorText(c.commsError, c.menu, c.parameter);
 }
 
 void RecordingEngine::ShowChannelErrors()

@@ -7,5 +7,14 @@ QString ObjectErrorText(std::int32_t code, std::int32_t menu, std::int32_t param
     if (code == -156 || code == -151)
         return QStringLiteral("Parameter %1 does not exist.")
             .arg(QString::asprintf("#%02d.%02d", static_cast<int>(menu), static_cast<int>(parameter)));
+    // The drive answered but did not do what was asked; say what it said.
+    if (code == -174)
+        return QStringLiteral("Value refused by the drive (out of range).");
+    if (code == -175)
+        return QStringLiteral("Drive reports a device failure.");
+    if (code == -176)
+        return QStringLiteral("Drive busy - try again.");
+    if (code == -177)
+        return QStringLiteral("Request refused by the drive.");
     return QStringLiteral("Error %1").arg(code);
 }

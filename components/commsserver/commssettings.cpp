@@ -3,8 +3,10 @@
 #include "platform/initext.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -24,6 +26,30 @@ QByteArray deviceBytes(const QString& device)
     return bytes.left(cut);
 }
 
+// The record has no room for a name, and records never leave the process: a model's name
+// travels as its number in this process-wide list (1 and up; 0 is the default model).
+std::mutex g_modelsMutex;
+QStringList g_models;
+
+std::int32_t modelNumber(const QString& model)
+{
+    if (model.isEmpty())
+        return 0;
+    std::lock_guard lock(g_modelsMutex);
+    qsizetype at = g_models.indexOf(model);
+    if (at < 0) {
+        g_models.append(model);
+        at = g_models.size() - 1;
+    }
+    return static_cast<std::int32_t>(at + 1);
+}
+
+QString modelOfNumber(std::int32_t number)
+{
+    std::lock_guard lock(g_modelsMutex);
+    return number >= 1 && number <= g_models.size() ? g_models[number - 1] : QString();
+}
+
 } // namespace
 
 CommsSettings CommsSettings::fromRecord(const CommsSettingsRecord& record)
@@ -40,6 +66,7 @@ CommsSettings CommsSettings::fromRecord(const CommsSettingsRecord& record)
     s.timeoutMs = v[5] > 0 ? v[5] : defaults.timeoutMs;
     s.access32 = (v[6] & 1) != 0;
     s.registerOffset = v[7];
+    s.driveModel = modelOfNumber(v[8]);
     char bytes[kDeviceBytes + 1] = {};
     std::memcpy(bytes, &v[kDeviceFirst], kDeviceBytes);
     s.device = QString::fromUtf8(bytes, static_cast<qsizetype>(std::strlen(bytes)));
@@ -58,6 +85,7 @@ CommsSettingsRecord CommsSettings::toRecord() const
     v[5] = timeoutMs;
     v[6] = access32 ? 1 : 0;
     v[7] = registerOffset;
+    v[8] = modelNumber(driveModel);
     const QByteArray bytes = deviceBytes(device);
     std::memcpy(&v[kDeviceFirst], bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return record;
@@ -78,6 +106,7 @@ bool CommsSettings::load(const QString& profilePath, CommsSettings& out)
     s.timeoutMs = ini.readInt(kSection, QStringLiteral("TimeoutMs"), s.timeoutMs);
     s.access32 = ini.readInt(kSection, QStringLiteral("Access32"), s.access32 ? 1 : 0) != 0;
     s.registerOffset = ini.readInt(kSection, QStringLiteral("RegisterOffset"), s.registerOffset);
+    s.driveModel = ini.readString(kSection, QStringLiteral("DriveModel"), s.driveModel).trimmed();
     // Values out of range and an over-long device are taken the way a settings record takes them.
     out = fromRecord(s.toRecord());
     return true;
@@ -98,5 +127,6 @@ bool CommsSettings::save(const QString& profilePath) const
     ini.writeInt(kSection, QStringLiteral("TimeoutMs"), timeoutMs);
     ini.writeInt(kSection, QStringLiteral("Access32"), access32 ? 1 : 0);
     ini.writeInt(kSection, QStringLiteral("RegisterOffset"), registerOffset);
+    ini.writeString(kSection, QStringLiteral("DriveModel"), driveModel);
     return ini.saveTo(profilePath);
 }

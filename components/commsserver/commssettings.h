@@ -12,10 +12,12 @@
 //   [1] baud rate            [2] parity 0 none, 1 odd, 2 even   [3] stop bits
 //   [4] TCP port              [5] response timeout, ms           [6] flags (bit 0: 32-bit access)
 //   [7] register offset: register = menu * 100 + parameter + offset (default -1)
-//   [8] reserved              [9..18] serial device path, UTF-8, NUL padded (40 bytes)
+//   [8] drive model: 0 the default, else a number the process gave the model's name
+//   [9..18] serial device path, UTF-8, NUL padded (40 bytes)
 // A named set is stored in the profile file named by the settings name, section
 // "port": key "Protocol" (the program writes it too) and "Device", "Baud", "Parity",
-// "StopBits", "TcpPort", "TimeoutMs", "Access32", "RegisterOffset".
+// "StopBits", "TcpPort", "TimeoutMs", "Access32", "RegisterOffset", "DriveModel" (a file
+// without it, written before the key existed, gives the default model).
 struct CommsSettings
 {
     std::int32_t protocol = 8; // Protocol::Simulated
@@ -27,6 +29,10 @@ struct CommsSettings
     bool access32 = false;
     std::int32_t registerOffset = -1;
     QString device; // at most 39 bytes of UTF-8
+    // The drive model on the link, as the text its database file name contains: a Modbus
+    // register carries no decimal places, the model's database does. Empty: the model the
+    // simulated drives answer as.
+    QString driveModel;
 
     static CommsSettings fromRecord(const CommsSettingsRecord& record);
     CommsSettingsRecord toRecord() const;

@@ -43,8 +43,12 @@ void NodeCheck::PollCheck(std::int32_t& result, bool& done)
         std::int32_t kind = 0;
         std::int32_t status = 0;
         if (m_server.PollReply(m_user, kind, status)) {
+            // Any answer of the drive, a refusal or "busy" included, shows the node is there.
             const bool answered = status == 1 || status == CommsCodes::ParameterDoesNotExist ||
-                                  status == CommsCodes::ParameterDoesNotExistAlt;
+                                  status == CommsCodes::ParameterDoesNotExistAlt ||
+                                  status == CommsCodes::ValueRejected ||
+                                  status == CommsCodes::DeviceFailure || status == CommsCodes::DriveBusy ||
+                                  status == CommsCodes::RequestRefused;
             finish(kind == 17 && answered ? 1 : 0);
         }
     }

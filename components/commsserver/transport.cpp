@@ -24,17 +24,6 @@ void markAbsentNodes(SimDrives& drives)
     }
 }
 
-// The drive model whose database the simulated drives answer: every parameter the
-// selection dialogs offer for it can be recorded. Read once per process.
-const std::vector<SimDrives::Parameter>& modelTable()
-{
-    static const std::vector<SimDrives::Parameter> table = [] {
-        const QString stem = qEnvironmentVariable("VARNESK_SIM_MODEL", QStringLiteral("Halvern_D4"));
-        return SimTableForModel(Folders::installFolder() + QStringLiteral("/paramdb/English"), stem);
-    }();
-    return table;
-}
-
 using ModbusFactory = Transport* (*)(std::int32_t protocol, const CommsSettings& settings);
 
 // The Modbus transports' module, loaded once and kept for the life of the process;
@@ -54,9 +43,11 @@ std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const 
 {
     switch (settings.protocol) {
     case Protocol::Simulated: {
-        auto drives = std::make_shared<SimDrives>(clock);
+        auto drives = std::make_shared<SimDrives>(SimDrives::clockFor(clock));
         // The database is read when the drives are first asked, not while the program starts.
-        drives->setParameterSource(&modelTable);
+        // They answer as the link's drive model: every parameter the selection dialogs
+        // offer for it can be recorded.
+        drives->setParameterSource([model = settings.driveModel] { return ModelTable(model); });
         markAbsentNodes(*drives);
         return std::make_unique<SimTransport>(std::move(drives));
     }

@@ -299,13 +299,13 @@ TEST(Tool, WriteThenReadBackOverModbusTcp)
     const QStringList tcp{"--protocol", "tcp", "--node", "(127.0.0.2)", "--port", QString::number(port)};
     ToolRun r = RunTool(QStringList{"write", "1.21", "321"} + tcp);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "321\n");
+    EXPECT_EQ(r.out, "321.0\n");
     r = RunTool(QStringList{"read", "#01.021"} + tcp);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, "321\n");
+    EXPECT_EQ(r.out, "321.0\n");
     r = RunTool(QStringList{"poll", "1.21", "--period", "50", "--duration", "0.5"} + tcp);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith("0 (127.0.0.2) #01.021 321\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith("0 (127.0.0.2) #01.021 321.0\n")) << r.out.toStdString();
 
     sim.terminate();
     EXPECT_TRUE(sim.waitForFinished(10000));
@@ -313,6 +313,67 @@ TEST(Tool, WriteThenReadBackOverModbusTcp)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "node (127.0.0.2), #01.021: Communications failure - check connections.\n");
     EXPECT_EQ(LeftProfiles(), QStringList());
+}
+
+// The drive simulator is the same drive as the built-in simulated drives: standing both
+// still at one time, parameters of 0 to 3 decimal places read alike in engineering units
+// over Modbus TCP and over the simulated protocol, and writes come back alike.
+TEST(Tool, ModbusTcpReadsAndWritesAsTheSimulatedProtocol)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VARNESK_SIM_TIME_MS", "12345");
+    const QHostAddress host(QStringLiteral("127.0.0.4"));
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(host, 0));
+        port = probe.serverPort();
+    }
+    QProcess sim;
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(VARNESK_DRIVESIM_PATH), {"--tcp", QStringLiteral("127.0.0.4:%1").arg(port)});
+    ASSERT_TRUE(sim.waitForStarted());
+    ASSERT_TRUE(testsupport::waitFor([&] { return (sim.waitForReadyRead(100), sim.canReadLine()); }, 20000));
+    ASSERT_TRUE(sim.readLine().startsWith("listening on tcp")) << sim.readAllStandardError().toStdString();
+    const QStringList tcp{"--protocol", "tcp", "--node", "(127.0.0.4)", "--port", QString::number(port)};
+
+    struct Case
+    {
+        const char* parameter;
+        const char* written; // nullptr: read only
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"#05.004", "-1234", "-1234"}, // 0 decimal places, only in the database
+        {"#05.002", nullptr, nullptr}, // 0, moving
+        {"#03.002", nullptr, nullptr}, // 1, moving
+        {"#01.021", "7", "7.0"},       // 1
+        {"#05.001", nullptr, nullptr}, // 2, moving
+        {"#04.002", "-1.5", "-1.50"},  // 2
+        {"#01.084", "3.25", "3.250"},  // 3
+        {"#07.004", nullptr, nullptr}, // 2, where the built-in row once had 1
+    };
+    for (const Case& c : cases) {
+        const ToolRun overSim = RunTool({"read", c.parameter}, env);
+        const ToolRun overTcp = RunTool(QStringList{"read", c.parameter} + tcp, env);
+        EXPECT_EQ(overSim.exitCode, 0) << c.parameter << overSim.err.toStdString();
+        EXPECT_EQ(overTcp.out, overSim.out) << c.parameter << overTcp.err.toStdString();
+        if (!c.written)
+            continue;
+        const ToolRun writeSim = RunTool({"write", c.parameter, c.written}, env);
+        const ToolRun writeTcp = RunTool(QStringList{"write", c.parameter, c.written} + tcp, env);
+        EXPECT_EQ(writeSim.out, QString(c.readBack) + "\n") << c.parameter << writeSim.err.toStdString();
+        EXPECT_EQ(writeTcp.out, writeSim.out) << c.parameter << writeTcp.err.toStdString();
+        EXPECT_EQ(RunTool(QStringList{"read", c.parameter} + tcp, env).out, writeSim.out) << c.parameter;
+    }
+    // Both refuse a value outside the database's range with the drive's error.
+    const ToolRun tooBigSim = RunTool({"write", "1.21", "99999999"}, env);
+    EXPECT_EQ(tooBigSim.exitCode, 1);
+    EXPECT_EQ(tooBigSim.err, "node 1, #01.021: Value refused by the drive (out of range).\n");
+    const ToolRun tooBigTcp = RunTool(QStringList{"write", "1.21", "3000.1"} + tcp, env);
+    EXPECT_EQ(tooBigTcp.err, "node (127.0.0.4), #01.021: Value refused by the drive (out of range).\n");
+    sim.terminate();
+    EXPECT_TRUE(sim.waitForFinished(10000));
 }
 
 // A drive that goes away during a recording: its channel's error is said when it starts

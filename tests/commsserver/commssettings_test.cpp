@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +89,30 @@ TEST(CommsSettings, ProfileFileSectionPort)
     ASSERT_TRUE(CommsSettings::load(empty, loaded));
     EXPECT_EQ(loaded, CommsSettings());
     EXPECT_FALSE(sample().save(QDir::tempPath() + QStringLiteral("/no/such/folder/x.ini")));
+}
+
+// The drive model travels with the settings through the record and the profile file; a
+// file written before the key existed gives the default model.
+TEST(CommsSettings, DriveModelTravelsWithTheSettings)
+{
+    CommsSettings s;
+    s.driveModel = QStringLiteral("Halvern_F8");
+    EXPECT_EQ(CommsSettings::fromRecord(s.toRecord()).driveModel, s.driveModel);
+    EXPECT_EQ(CommsSettings::fromRecord(CommsSettings().toRecord()).driveModel, QString());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("profile.ini");
+    ASSERT_TRUE(s.save(path));
+    CommsSettings loaded;
+    ASSERT_TRUE(CommsSettings::load(path, loaded));
+    EXPECT_EQ(loaded, s);
+
+    const QString old = dir.filePath("old.ini");
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[port]\r\nProtocol=4\r\nTcpPort=1502\r\n");
+    file.close();
+    ASSERT_TRUE(CommsSettings::load(old, loaded));
+    EXPECT_EQ(loaded.protocol, 4);
+    EXPECT_EQ(loaded.driveModel, QString());
 }

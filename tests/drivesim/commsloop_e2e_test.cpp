@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <map>
 #include <vector>
 
@@ -132,7 +134,8 @@ void expectGoodSamples(LoopOverModbus& loop)
             EXPECT_GT(e.record.floatValue, last) << "object " << i;
             EXPECT_LE(e.record.floatValue, Clock::system().nowMs()) << "object " << i;
             last = e.record.floatValue;
-            EXPECT_EQ(e.record.decimals, 0);
+            // The decimal places of the drive model's database.
+            EXPECT_EQ(e.record.decimals, (std::array{1, 2, 0, 0}[i])) << "object " << i;
         }
     }
     for (const Entry& e : loop.entries[0])

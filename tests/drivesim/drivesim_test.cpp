@@ -18,7 +18,7 @@ std::vector<ObjectRecord> parameters(std::initializer_list<std::pair<int, int>> 
         r.objectType = 1;
         r.menu = menu;
         r.parameter = parameter;
-        r.decimals = 9; // must come back 0: Modbus carries raw integers
+        r.decimals = 9; // must come back as the drive model's database gives them
         records.push_back(r);
     }
     return records;
@@ -101,7 +101,7 @@ TEST_F(DriveSimTcp, ReadsEachContiguousRunInOneRequest)
     const std::int32_t expected[] = {50, 100, 150, 200, 250, 300, 350, 400, 0, 0, 0, 0};
     for (std::size_t i = 0; i < r.records.size(); ++i) {
         EXPECT_EQ(r.records[i].rawValue, expected[i]) << i;
-        EXPECT_EQ(r.records[i].decimals, 0) << i;
+        EXPECT_EQ(r.records[i].decimals, i < 8 ? 1 : 0) << i;
     }
     EXPECT_EQ(transport.requestsSent(), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.countLines("read") >= 2; }, 5000));
@@ -127,7 +127,8 @@ TEST_F(DriveSimTcp, ReadsEachContiguousRunInOneRequest)
 
 TEST_F(DriveSimTcp, AMissingParameterFailsAloneAndIsThenReadApart)
 {
-    ASSERT_TRUE(startSim());
+    // #05.004 (register 503) answers "illegal data address", as on a drive without it.
+    ASSERT_TRUE(startSim({"--exception", "2:503"}));
     ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
     const auto records = parameters({{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}});
     const std::vector<std::int32_t> expected{0, 0, 0, CommsCodes::ParameterDoesNotExist, 0};
@@ -145,12 +146,13 @@ TEST_F(DriveSimTcp, WrittenValuesReadBack)
     ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
     ObjectRecord record = parameters({{1, 21}})[0];
     record.rawValue = -1234;
+    record.decimals = 1;
     EXPECT_EQ(transport.write(node, record), CommsCodes::Ok);
     const ReadResult r = readAll(transport, node, parameters({{1, 21}}));
     ASSERT_TRUE(r.allOk());
     EXPECT_EQ(r.records[0].rawValue, -1234);
 
-    ObjectRecord missing = parameters({{5, 4}})[0];
+    ObjectRecord missing = parameters({{99, 1}})[0];
     EXPECT_EQ(transport.write(node, missing), CommsCodes::ParameterDoesNotExist);
 }
 
@@ -159,17 +161,18 @@ TEST_F(DriveSimTcp, ThirtyTwoBitAccessCarriesWideValues)
     ASSERT_TRUE(startSim({"--access32"}));
     settings.access32 = true;
     ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
-    ObjectRecord record = parameters({{1, 21}})[0];
-    for (std::int32_t value : {100000, -100000}) {
+    // #00.003 takes 0 to 100.000: raw values beyond 16 bits.
+    ObjectRecord record = parameters({{0, 3}})[0];
+    record.decimals = 3;
+    for (std::int32_t value : {100000, 65537}) {
         record.rawValue = value;
         EXPECT_EQ(transport.write(node, record), CommsCodes::Ok);
-        const ReadResult r = readAll(transport, node, presetsAndFreeParameters());
+        const ReadResult r = readAll(transport, node, parameters({{0, 3}, {0, 4}}));
         ASSERT_TRUE(r.allOk());
         EXPECT_EQ(r.records[0].rawValue, value);
-        EXPECT_EQ(r.records[7].rawValue, 400);
+        EXPECT_EQ(r.records[0].decimals, 3);
     }
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return sim.countLines("read node 1 register 120 words 16") >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.countLines("read node 1 register 2 words 4") >= 2; }, 5000));
 }
 
 TEST_F(DriveSimTcp, ALostDriveFailsQuicklyAndRecoversWhenItReturns)
@@ -219,9 +222,10 @@ TEST(DriveSimRtu, ServesItsNodeThroughAPseudoTerminalAndRecovers)
     EXPECT_EQ(r.records[1].rawValue, 100);
     ObjectRecord record = parameters({{20, 2}})[0];
     record.rawValue = 777;
+    record.decimals = 0;
     EXPECT_EQ(transport.write("3", record), CommsCodes::Ok);
     EXPECT_EQ(readAll(transport, "3", parameters({{20, 2}})).records[0].rawValue, 777);
-    EXPECT_EQ(readAll(transport, "3", parameters({{5, 4}})).status[0], CommsCodes::ParameterDoesNotExist);
+    EXPECT_EQ(readAll(transport, "3", parameters({{99, 1}})).status[0], CommsCodes::ParameterDoesNotExist);
 
     // No drive answers node 4 on this line; node 3 goes on answering regardless.
     EXPECT_TRUE(readAll(transport, "4", presetsAndFreeParameters()).all(CommsCodes::CommsFailure));
@@ -234,4 +238,62 @@ TEST(DriveSimRtu, ServesItsNodeThroughAPseudoTerminalAndRecovers)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return readAll(transport, "3", presetsAndFreeParameters()).allOk(); }, 5000));
     EXPECT_EQ(transport.connectionAttempts(), 1);
+}
+
+// Each exception answer gets its own code: only a link that does not answer is a
+// communications failure, and a refused group is read register by register.
+TEST_F(DriveSimTcp, ExceptionAnswersGetTheirOwnCodesAndRefusedGroupsAreSplit)
+{
+    struct Case
+    {
+        const char* exception;
+        std::int32_t code;
+    };
+    const Case cases[] = {{"1", CommsCodes::ParameterDoesNotExist},
+                          {"2", CommsCodes::ParameterDoesNotExist},
+                          {"3", CommsCodes::ValueRejected},
+                          {"4", CommsCodes::DeviceFailure},
+                          {"5", CommsCodes::DriveBusy},
+                          {"6", CommsCodes::DriveBusy},
+                          {"11", CommsCodes::CommsFailure},
+                          {"8", CommsCodes::RequestRefused}};
+    for (const Case& c : cases) {
+        // #01.023 (register 122) answers the exception alone and in a group; #20.001
+        // (register 2000) only in a group, as a drive that will not read across it.
+        DriveSimProcess drive;
+        const int port = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.2")));
+        settings.tcpPort = port;
+        ASSERT_TRUE(drive.start({"--tcp", QStringLiteral("127.0.0.2:%1").arg(port), "--exception",
+                                 QStringLiteral("%1:122").arg(c.exception), "--exception",
+                                 QStringLiteral("%1:2000:group").arg(c.exception)}))
+            << c.exception;
+        ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
+        const auto records = parameters({{1, 22}, {1, 23}, {1, 24}, {20, 1}, {20, 2}});
+        const ReadResult r = readAll(transport, node, records);
+        if (c.code == CommsCodes::CommsFailure) {
+            EXPECT_TRUE(r.all(CommsCodes::CommsFailure)) << c.exception;
+            continue;
+        }
+        EXPECT_EQ(r.status, (std::vector<std::int32_t>{0, c.code, 0, 0, 0})) << c.exception;
+        EXPECT_EQ(r.records[0].rawValue, 100) << c.exception;
+        EXPECT_EQ(r.records[2].rawValue, 200) << c.exception;
+
+        ObjectRecord write = parameters({{1, 23}})[0];
+        write.decimals = 1;
+        EXPECT_EQ(transport.write(node, write), c.code) << c.exception;
+    }
+}
+
+// The drive refuses a value outside its database range with "illegal data value".
+TEST_F(DriveSimTcp, AValueOutsideTheRangeIsRefused)
+{
+    ASSERT_TRUE(startSim({"--access32"}));
+    settings.access32 = true;
+    ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
+    ObjectRecord record = parameters({{1, 21}})[0]; // -3000.0 to 3000.0
+    record.decimals = 1;
+    record.rawValue = 30001;
+    EXPECT_EQ(transport.write(node, record), CommsCodes::ValueRejected);
+    record.rawValue = -30000;
+    EXPECT_EQ(transport.write(node, record), CommsCodes::Ok);
 }

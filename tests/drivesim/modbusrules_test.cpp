@@ -177,7 +177,7 @@ TEST(ModbusTransport, RefusesWithoutConnecting)
     }
     ObjectRecord tooBig = parameterRecord(1, 21);
     tooBig.rawValue = 40000;
-    EXPECT_EQ(tcp.write("(127.0.0.2)", tooBig), ModbusCodes::ValueRejected);
+    EXPECT_EQ(tcp.write("(127.0.0.2)", tooBig), CommsCodes::ValueRejected);
     EXPECT_EQ(tcp.connectionAttempts(), 0);
     EXPECT_EQ(tcp.requestsSent(), 0);
 }

@@ -28,6 +28,12 @@ QString DriveSimUsage()
         "                         answers on RTU and on TCP (Varnesk asks unit 1 over TCP)\n"
         "  --register-offset N    register = menu * 100 + parameter + N (default -1)\n"
         "  --access32             two registers per parameter, high word first\n"
+        "  --model STEM           the drive model whose database the drive answers (default\n"
+        "                         VARNESK_SIM_MODEL, else Halvern_D4)\n"
+        "  --exception CODE:REG[:group]\n"
+        "                         answer every request covering register REG (with :group only\n"
+        "                         those of several registers) with Modbus exception CODE;\n"
+        "                         may be repeated\n"
         "  --verbose              print one line per request\n"
         "  --help                 this text\n");
 }
@@ -42,7 +48,8 @@ DriveSimOptions ParseDriveSimOptions(const QStringList& arguments)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         const bool takesValue = arg == "--tcp" || arg == "--rtu" || arg == "--baud" || arg == "--parity" ||
-                                arg == "--node" || arg == "--register-offset";
+                                arg == "--node" || arg == "--register-offset" || arg == "--model" ||
+                                arg == "--exception";
         if (takesValue && i + 1 >= arguments.size())
             return fail(QStringLiteral("%1 needs a value").arg(arg));
         const QString value = takesValue ? arguments[++i] : QString();
@@ -77,6 +84,18 @@ DriveSimOptions ParseDriveSimOptions(const QStringList& arguments)
         } else if (arg == "--node") {
             if (!toInt(value, 1, 247, o.node))
                 return fail(QStringLiteral("--node takes 1 to 247"));
+        } else if (arg == "--model") {
+            o.model = value.trimmed();
+            if (o.model.isEmpty())
+                return fail(QStringLiteral("--model takes a drive model name"));
+        } else if (arg == "--exception") {
+            const QStringList parts = value.split(u':');
+            SimRegisterMap::ScriptedException e;
+            if (parts.size() < 2 || parts.size() > 3 || !toInt(parts[0], 1, 255, e.code) ||
+                !toInt(parts[1], 0, 65535, e.reg) || (parts.size() == 3 && parts[2] != "group"))
+                return fail(QStringLiteral("--exception takes CODE:REGISTER or CODE:REGISTER:group"));
+            e.groupOnly = parts.size() == 3;
+            o.exceptions.push_back(e);
         } else if (arg == "--register-offset") {
             if (!toInt(value, -65535, 65535, o.rule.registerOffset))
                 return fail(QStringLiteral("--register-offset takes a number"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/commsserver/modbus/modbustransports.h"
+#include "simmodbusserver.h"
 
 #include <QHostAddress>
 #include <QSerialPort>
@@ -18,6 +19,8 @@ struct DriveSimOptions
     QSerialPort::Parity parity = QSerialPort::NoParity;
     int node = 1;
     ModbusRegisterRule rule;
+    QString model; // drive model whose database the drive answers; empty = the default
+    std::vector<SimRegisterMap::ScriptedException> exceptions;
     bool verbose = false;
     bool help = false;
     QString error; // non-empty when the command line is wrong

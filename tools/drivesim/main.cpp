@@ -5,6 +5,7 @@
 #include "simmodbusserver.h"
 
 #include "components/commsserver/sim/simdrives.h"
+#include "components/commsserver/sim/simmodeltable.h"
 #include "platform/clock.h"
 
 #include <QCoreApplication>
@@ -63,8 +64,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    SimDrives drives(Clock::system());
-    SimRegisterMap map(drives, options.node, options.rule, options.verbose);
+    // The same drive as the program's built-in simulated drives: the same model's database,
+    // found by the same rule.
+    SimDrives drives(SimDrives::clockFor(Clock::system()));
+    drives.setParameterSource([model = options.model] { return ModelTable(model); });
+    SimRegisterMap map(drives, options.node, options.rule, options.verbose, options.exceptions);
 
     std::unique_ptr<SimModbusTcpServer> tcp;
     if (options.tcp) {

@@ -5,9 +5,20 @@
 #include <algorithm>
 #include <limits>
 
-SimRegisterMap::SimRegisterMap(SimDrives& drives, int node, const ModbusRegisterRule& rule, bool verbose)
-    : m_drives(drives), m_node(node), m_rule(rule), m_verbose(verbose)
+SimRegisterMap::SimRegisterMap(SimDrives& drives, int node, const ModbusRegisterRule& rule, bool verbose,
+                               std::vector<ScriptedException> exceptions)
+    : m_drives(drives), m_node(node), m_rule(rule), m_verbose(verbose), m_exceptions(std::move(exceptions))
 {
+}
+
+int SimRegisterMap::scriptedException(int start, int count) const
+{
+    const int parameters = std::max(1, count / m_rule.width());
+    for (const ScriptedException& e : m_exceptions) {
+        if (e.reg >= start && e.reg < start + parameters && (!e.groupOnly || parameters > 1))
+            return e.code;
+    }
+    return 0;
 }
 
 bool SimRegisterMap::parameterOf(int reg, int& menu, int& parameter) const
@@ -63,6 +74,7 @@ bool SimRegisterMap::write(const QModbusDataUnit& unit)
         std::printf("write node %d register %d words %d\n", m_node, unit.startAddress(), words);
         std::fflush(stdout);
     }
+    m_lastWriteCode = 0;
     if (words % width != 0)
         return false;
     for (int i = 0; i < words / width; ++i) {
@@ -71,8 +83,10 @@ bool SimRegisterMap::write(const QModbusDataUnit& unit)
         const QList<quint16> values = unit.values();
         const std::int32_t raw =
             m_rule.decode(std::span<const quint16>(values.data() + i * width, std::size_t(width)));
-        if (!parameterOf(unit.startAddress() + i, menu, parameter) ||
-            m_drives.write(m_node, menu, parameter, raw) != 0)
+        if (!parameterOf(unit.startAddress() + i, menu, parameter))
+            return false;
+        m_lastWriteCode = m_drives.write(m_node, menu, parameter, raw);
+        if (m_lastWriteCode != 0)
             return false;
     }
     return true;

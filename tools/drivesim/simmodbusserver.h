@@ -6,8 +6,11 @@
 #include <QModbusRtuSerialServer>
 #include <QModbusTcpServer>
 
+#include <QtEndian>
+
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 class SimDrives;
 
@@ -17,7 +20,24 @@ class SimDrives;
 class SimRegisterMap
 {
 public:
-    SimRegisterMap(SimDrives& drives, int node, const ModbusRegisterRule& rule, bool verbose);
+    // An exception the simulator answers instead of the drive, for trying a client's
+    // handling of it: every request that covers `reg` (only those of several registers
+    // when `groupOnly`) gets exception `code`.
+    struct ScriptedException
+    {
+        int code = 0;
+        int reg = 0;
+        bool groupOnly = false;
+    };
+
+    SimRegisterMap(SimDrives& drives, int node, const ModbusRegisterRule& rule, bool verbose,
+                   std::vector<ScriptedException> exceptions = {});
+
+    // The scripted exception for a request of `count` registers from `start`, or 0.
+    int scriptedException(int start, int count) const;
+    // The result of the last write to the drives: 0 or its code (-174 for a value the
+    // drive refuses).
+    std::int32_t lastWriteCode() const { return m_lastWriteCode; }
 
     // Fills the unit's words; false (Modbus "illegal data address") when a parameter of
     // the range does not exist.
@@ -36,6 +56,8 @@ private:
     int m_node;
     ModbusRegisterRule m_rule;
     bool m_verbose;
+    std::vector<ScriptedException> m_exceptions;
+    std::int32_t m_lastWriteCode = 0;
     mutable std::atomic<int> m_reads{0};
 };
 
@@ -46,6 +68,26 @@ public:
     explicit SimModbusServer(SimRegisterMap& map) : m_map(map) { Base::setServerAddress(map.node()); }
 
 protected:
+    QModbusResponse processRequest(const QModbusPdu& request) override
+    {
+        const QByteArray data = request.data();
+        if (data.size() >= 4) {
+            const int start = qFromBigEndian<quint16>(data.constData());
+            const int count = request.functionCode() == QModbusPdu::WriteSingleRegister
+                                  ? 1
+                                  : qFromBigEndian<quint16>(data.constData() + 2);
+            if (const int code = m_map.scriptedException(start, count))
+                return QModbusExceptionResponse(request.functionCode(), QModbusPdu::ExceptionCode(code));
+        }
+        QModbusResponse response = Base::processRequest(request);
+        // A value the drive refuses is an "illegal data value", as a drive answers it.
+        const bool isWrite = request.functionCode() == QModbusPdu::WriteSingleRegister ||
+                             request.functionCode() == QModbusPdu::WriteMultipleRegisters;
+        if (isWrite && response.isException() && m_map.lastWriteCode() == -174)
+            return QModbusExceptionResponse(request.functionCode(), QModbusPdu::IllegalDataValue);
+        return response;
+    }
+
     bool readData(QModbusDataUnit* unit) const override
     {
         return unit->registerType() == QModbusDataUnit::HoldingRegisters && m_map.read(unit);

@@ -1,5 +1,7 @@
 #include "modbustransports.h"
 
+#include "../sim/simmodeltable.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -12,6 +14,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -96,6 +100,27 @@ std::vector<ModbusReadBatch> PlanModbusReads(std::span<const int> registers, int
     return batches;
 }
 
+std::int32_t ModbusExceptionCode(int exceptionCode)
+{
+    switch (exceptionCode) {
+    case QModbusPdu::IllegalFunction:
+    case QModbusPdu::IllegalDataAddress:
+        return CommsCodes::ParameterDoesNotExist;
+    case QModbusPdu::IllegalDataValue:
+        return CommsCodes::ValueRejected;
+    case QModbusPdu::ServerDeviceFailure:
+        return CommsCodes::DeviceFailure;
+    case QModbusPdu::Acknowledge:
+    case QModbusPdu::ServerDeviceBusy:
+        return CommsCodes::DriveBusy;
+    case QModbusPdu::GatewayPathUnavailable:
+    case QModbusPdu::GatewayTargetDeviceFailedToRespond:
+        return CommsCodes::CommsFailure;
+    default:
+        return CommsCodes::RequestRefused;
+    }
+}
+
 std::optional<QHostAddress> ParseModbusTcpNode(const QString& nodeAddress)
 {
     if (nodeAddress.size() < 9 || !nodeAddress.startsWith(u'(') || !nodeAddress.endsWith(u')'))
@@ -144,8 +169,14 @@ struct ModbusTransport::Impl
     std::map<QString, qint64> connectNotBefore;
     // RTU nodes that stopped answering, and when they may be asked again.
     std::map<int, qint64> nodeQuietUntil;
-    // Registers a node answered "illegal data address" for, by node address.
+    // Registers a node answered "does not exist" for, by node address: read alone until
+    // they exist again.
     std::map<QString, std::set<int>> missing;
+    // Registers of groups a node refused other than for being busy: read alone for good.
+    std::map<QString, std::set<int>> groupRefused;
+    // (menu, parameter) to decimal places, from the drive model's database; read when
+    // first needed, on the I/O thread.
+    std::optional<std::map<std::pair<int, int>, int>> decimalPlaces;
 
     Impl(Kind k, const CommsSettings& s) : kind(k), settings(s), rule{s.registerOffset, s.access32}
     {
@@ -153,6 +184,17 @@ struct ModbusTransport::Impl
     }
 
     int timeoutMs() const { return std::max(10, settings.timeoutMs); }
+
+    int decimalsOf(int menu, int parameter)
+    {
+        if (!decimalPlaces) {
+            decimalPlaces.emplace();
+            for (const SimDrives::Parameter& p : ModelTable(settings.driveModel))
+                (*decimalPlaces)[{p.menu, p.parameter}] = p.decimals;
+        }
+        const auto it = decimalPlaces->find({menu, parameter});
+        return it == decimalPlaces->end() ? 0 : it->second;
+    }
 
     struct Target
     {
@@ -299,16 +341,9 @@ struct ModbusTransport::Impl
         case QModbusDevice::ProtocolError: {
             // An exception answer carries just its code. Qt's own accessors for it load an
             // out-of-range function code enum, so the byte is read from the data instead.
+            // A gateway's "no answer" says nothing about the link to the gateway itself.
             const QByteArray data = reply->rawResult().data();
-            switch (data.size() == 1 ? quint8(data[0]) : 0) {
-            case QModbusPdu::IllegalDataAddress:
-            case QModbusPdu::IllegalFunction:
-                return CommsCodes::ParameterDoesNotExist;
-            case QModbusPdu::IllegalDataValue:
-                return ModbusCodes::ValueRejected;
-            default:
-                return CommsCodes::CommsFailure;
-            }
+            return ModbusExceptionCode(data.size() == 1 ? quint8(data[0]) : 0);
         }
         default:
             linkFailed(t, reply->error());
@@ -321,8 +356,10 @@ struct ModbusTransport::Impl
         std::vector<int> registers(records.size(), -1);
         for (std::size_t i = 0; i < records.size(); ++i) {
             records[i].decimals = 0;
-            if (records[i].objectType == kParameterObject)
+            if (records[i].objectType == kParameterObject) {
                 registers[i] = rule.registerOf(records[i].menu, records[i].parameter);
+                records[i].decimals = decimalsOf(records[i].menu, records[i].parameter);
+            }
             status[i] = CommsCodes::ParameterDoesNotExist;
         }
         if (std::none_of(registers.begin(), registers.end(), [](int r) { return r >= 0; }))
@@ -338,12 +375,20 @@ struct ModbusTransport::Impl
         }
 
         std::set<int>& missingHere = missing[nodeAddress];
-        std::vector<ModbusReadBatch> batches = PlanModbusReads(registers, rule.width(), missingHere);
+        std::set<int>& refusedHere = groupRefused[nodeAddress];
+        std::set<int> alone = refusedHere;
+        alone.insert(missingHere.begin(), missingHere.end());
+        std::vector<ModbusReadBatch> batches = PlanModbusReads(registers, rule.width(), alone);
         for (std::size_t b = 0; b < batches.size(); ++b) {
             std::int32_t code = readBatch(t, batches[b], registers, records, status);
-            if (code == CommsCodes::ParameterDoesNotExist && batches[b].count > 1) {
-                // Some register of the run does not exist: find out which by reading each
-                // alone, and read those alone from now on.
+            const bool refused = code != CommsCodes::Ok && code != CommsCodes::CommsFailure;
+            if (refused && batches[b].count > 1) {
+                // A drive may refuse a group for one register of it, or refuse groups that
+                // cross a boundary of its own: each register is read alone to find out. A
+                // busy drive refuses only for now, and a missing register is read alone
+                // anyway, so those groups are tried again next time.
+                const bool forGood =
+                    code != CommsCodes::DriveBusy && code != CommsCodes::ParameterDoesNotExist;
                 for (int n = 0; n < batches[b].count && code != CommsCodes::CommsFailure; ++n) {
                     ModbusReadBatch single{batches[b].start + n, 1, {}};
                     for (std::size_t i : batches[b].items) {
@@ -351,6 +396,8 @@ struct ModbusTransport::Impl
                             single.items.push_back(i);
                     }
                     code = readBatch(t, single, registers, records, status);
+                    if (forGood)
+                        refusedHere.insert(single.start);
                     if (code == CommsCodes::ParameterDoesNotExist)
                         missingHere.insert(single.start);
                 }
@@ -401,14 +448,22 @@ struct ModbusTransport::Impl
         const int reg = rule.registerOf(record.menu, record.parameter);
         if (reg < 0)
             return CommsCodes::ParameterDoesNotExist;
+        // The caller's decimal places need not be the drive's: the register gets the value
+        // in the drive's own.
+        const double scaled =
+            std::round(double(record.rawValue) *
+                       std::pow(10.0, decimalsOf(record.menu, record.parameter) - record.decimals));
         QList<quint16> words;
         if (rule.access32) {
-            const auto value = std::uint32_t(record.rawValue);
+            if (scaled < std::numeric_limits<std::int32_t>::min() ||
+                scaled > std::numeric_limits<std::int32_t>::max())
+                return CommsCodes::ValueRejected;
+            const auto value = std::uint32_t(std::int32_t(scaled));
             words = {quint16(value >> 16), quint16(value & 0xFFFF)};
         } else {
-            if (record.rawValue < -32768 || record.rawValue > 32767)
-                return ModbusCodes::ValueRejected;
-            words = {quint16(std::int16_t(record.rawValue))};
+            if (scaled < -32768 || scaled > 32767)
+                return CommsCodes::ValueRejected;
+            words = {quint16(std::int16_t(scaled))};
         }
         Target t = target(nodeAddress);
         if (t.code != CommsCodes::Ok)

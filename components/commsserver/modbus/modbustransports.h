@@ -20,8 +20,10 @@ class QHostAddress;
 // With 16-bit access a parameter is one register holding a signed 16-bit value. With
 // 32-bit access the register number stays the same but each parameter answers with two
 // words, high word first, as one signed 32-bit value; a request of 2N words starting at a
-// parameter's register returns N consecutive parameters. Modbus carries raw integers only,
-// so every value arrives with 0 decimal places. Only drive parameters (object type 1) are
+// parameter's register returns N consecutive parameters. Modbus carries raw integers only:
+// a parameter's decimal places are those of the drive model's database (the settings'
+// drive model), values are read with them and a written value is scaled to them; a
+// parameter the database lacks has 0. Only drive parameters (object type 1) are
 // reachable; other object types, and parameters whose register falls outside 0..65535,
 // answer "does not exist" (-151).
 //
@@ -29,18 +31,15 @@ class QHostAddress;
 // kTcpUnitId; Modbus RTU takes the node number "1".."247" as the unit id on the serial
 // device of the settings. Anything else gives CommsCodes::BadNodeAddress.
 //
-// Failures: a Modbus "illegal data address" answer gives -151 for that object; no answer,
-// a broken connection or an unopenable device gives -172. After such a failure the node
+// Failures: an exception answer gives ModbusExceptionCode's code for its objects; no
+// answer, a broken connection or an unopenable device gives -172. A read of several
+// registers that is refused is read again register by register, whatever the exception;
+// registers that a node refused alone, or in a group for good, are read alone from then
+// on. After a link failure the node
 // (RTU) or the connection (TCP) is left alone for kRetryIntervalMs and reports -172 at
 // once meanwhile, so that a dead link never stalls the comms loop; the next call after
 // that tries again, so the link recovers by itself. With VARNESK_LOOPBACK_ONLY set, a TCP
 // destination outside 127.0.0.0/8 gives -172 without any connection attempt.
-
-namespace ModbusCodes {
-// A written value the drive or the register width cannot take (out of the 16-bit range,
-// or a Modbus "illegal data value" answer).
-inline constexpr std::int32_t ValueRejected = -174;
-} // namespace ModbusCodes
 
 inline constexpr int kTcpUnitId = 1;
 inline constexpr int kRetryIntervalMs = 500;
@@ -76,6 +75,11 @@ struct ModbusReadBatch
 // neighbours' reads).
 std::vector<ModbusReadBatch> PlanModbusReads(std::span<const int> registers, int width,
                                              const std::set<int>& readAlone = {});
+
+// The result code of a Modbus exception answer: 01, 02 "does not exist" (-151), 03 value
+// refused (-174), 04 device failure (-175), 05 acknowledge and 06 busy (-176), 0A, 0B
+// gateway without answer (-172), any other -177.
+std::int32_t ModbusExceptionCode(int exceptionCode);
 
 // "(a.b.c.d)" to its IPv4 address; nullopt for anything else.
 std::optional<QHostAddress> ParseModbusTcpNode(const QString& nodeAddress);

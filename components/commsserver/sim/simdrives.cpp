@@ -32,7 +32,7 @@ constexpr std::array kTable{
     SimDrives::Parameter{5, 2, 0, Shape::AbsSine, 380.0, 0.0, 4000.0},
     SimDrives::Parameter{5, 3, 2, Shape::SineNoise, 7.5, 0.0, 4000.0, 0.2},
     SimDrives::Parameter{5, 5, 0, Shape::SineNoise, 5.0, 560.0, 20000.0, 2.0},
-    SimDrives::Parameter{7, 4, 1, Shape::Ramp, 30.0, 25.0, 60000.0},
+    SimDrives::Parameter{7, 4, 2, Shape::Ramp, 30.0, 25.0, 60000.0},
     SimDrives::Parameter{10, 1, 0, Shape::Constant, 1.0},
     SimDrives::Parameter{10, 40, 0, Shape::StatusWord, 0.0, 0.0, 200.0},
     SimDrives::Parameter{11, 1, 0, Shape::Constant, 0.0},
@@ -168,6 +168,16 @@ SimDrives::Value SimDrives::valueOf(const Parameter& row, int node, double timeM
     return Value{toRaw(value, p->decimals), p->decimals};
 }
 
+const Clock& SimDrives::clockFor(const Clock& real)
+{
+    bool ok = false;
+    const double frozenMs = qEnvironmentVariable("VARNESK_SIM_TIME_MS").toDouble(&ok);
+    if (!ok)
+        return real;
+    static const ManualClock frozen(frozenMs);
+    return frozen;
+}
+
 double SimDrives::variableAt(int node, int objectType, int arrayIndex, double timeMs)
 {
     if (objectType == 3)
@@ -190,13 +200,23 @@ std::int32_t SimDrives::read(int node, int menu, int parameter, Value& out) cons
     return CommsCodes::Ok;
 }
 
+std::int32_t SimDrives::checkWrite(int node, const Parameter* p, std::int32_t raw) const
+{
+    if (!validNode(node) || m_absent.count(node))
+        return CommsCodes::CommsFailure;
+    if (!p)
+        return CommsCodes::ParameterDoesNotExist;
+    if (p->ranged && (raw < toRaw(p->minimum, p->decimals) || raw > toRaw(p->maximum, p->decimals)))
+        return CommsCodes::ValueRejected;
+    return CommsCodes::Ok;
+}
+
 std::int32_t SimDrives::write(int node, int menu, int parameter, std::int32_t raw)
 {
     std::lock_guard lock(m_mutex);
-    if (!validNode(node) || m_absent.count(node))
-        return CommsCodes::CommsFailure;
-    if (!find(menu, parameter))
-        return CommsCodes::ParameterDoesNotExist;
+    const Parameter* p = validNode(node) ? find(menu, parameter) : nullptr;
+    if (const std::int32_t code = checkWrite(node, p, raw); code != CommsCodes::Ok)
+        return code;
     m_written[{node, menu, parameter}] = raw;
     return CommsCodes::Ok;
 }
@@ -204,12 +224,11 @@ std::int32_t SimDrives::write(int node, int menu, int parameter, std::int32_t ra
 std::int32_t SimDrives::writeScaled(int node, int menu, int parameter, double value)
 {
     std::lock_guard lock(m_mutex);
-    if (!validNode(node) || m_absent.count(node))
-        return CommsCodes::CommsFailure;
-    const Parameter* p = find(menu, parameter);
-    if (!p)
-        return CommsCodes::ParameterDoesNotExist;
-    m_written[{node, menu, parameter}] = toRaw(value, p->decimals);
+    const Parameter* p = validNode(node) ? find(menu, parameter) : nullptr;
+    const std::int32_t raw = p ? toRaw(value, p->decimals) : 0;
+    if (const std::int32_t code = checkWrite(node, p, raw); code != CommsCodes::Ok)
+        return code;
+    m_written[{node, menu, parameter}] = raw;
     return CommsCodes::Ok;
 }
 

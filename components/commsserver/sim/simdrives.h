@@ -53,6 +53,10 @@ public:
         double offset = 0.0;
         double periodMs = 1000.0;
         double noise = 0.0;
+        // The range a written value must keep to, in real units; none when !ranged.
+        bool ranged = false;
+        double minimum = 0.0;
+        double maximum = 0.0;
     };
 
     // The built-in table, in menu.parameter order. Data only, so that a drive model's
@@ -62,6 +66,9 @@ public:
 
     // The unwritten value of a table row for a node at a time: a pure function.
     static Value valueOf(const Parameter& row, int node, double timeMs);
+    // The clock the simulated drives run on: `real`, unless VARNESK_SIM_TIME_MS holds a
+    // time at which they stand still, so that two simulators answer the same values.
+    static const Clock& clockFor(const Clock& real);
     // valueOf for a parameter of the built-in table; nothing when it has no such parameter.
     static std::optional<Value> valueAt(int node, int menu, int parameter, double timeMs);
     // The value of an application-program variable (object types 2, 3, 4) at a time;
@@ -70,8 +77,9 @@ public:
 
     // 0 and the value, or -151 (no such parameter) or -172 (node absent).
     std::int32_t read(int node, int menu, int parameter, Value& out) const;
-    // 0, or -151 / -172 as for read. `raw` has the parameter's own decimal places. A
-    // written value holds until the next write.
+    // 0, or -151 / -172 as for read, or -174 (CommsCodes::ValueRejected) for a value
+    // outside the parameter's range, as a drive refuses it. `raw` has the parameter's own
+    // decimal places. A written value holds until the next write.
     std::int32_t write(int node, int menu, int parameter, std::int32_t raw);
     // As write, for a real value: it is rounded to the parameter's decimal places.
     std::int32_t writeScaled(int node, int menu, int parameter, double value);
@@ -97,6 +105,8 @@ public:
 
 private:
     const Parameter* find(int menu, int parameter) const;
+    // 0, or the code for a node or parameter that cannot take `raw`.
+    std::int32_t checkWrite(int node, const Parameter* p, std::int32_t raw) const;
 
     const Clock& m_clock;
     mutable std::mutex m_mutex;

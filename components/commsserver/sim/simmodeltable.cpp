@@ -1,10 +1,15 @@
 #include "simmodeltable.h"
 
+#include "platform/folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -26,6 +31,9 @@ SimDrives::Parameter rowFor(int menu, int parameter, int dp, double lo, double h
     row.parameter = parameter;
     row.decimals = std::clamp(dp, 0, 6);
     row.periodMs = periodFor(menu, parameter);
+    row.ranged = ranged;
+    row.minimum = lo;
+    row.maximum = hi;
     if (!ranged || hi <= lo) {
         row.shape = Shape::Constant; // bits and selectors: a steady 0 until written
         if (caption.contains(QLatin1String("Word")))
@@ -106,6 +114,16 @@ std::vector<SimDrives::Parameter> SimTableFromDatabase(const QString& path)
                 --depth;
                 if (parameter > 0 && known.insert({menu, parameter}).second)
                     fromFile.push_back(rowFor(menu, parameter, dp, lo, hi, ranged, caption));
+                // A built-in row takes the range of the entry (of any mode) that gives it
+                // its decimal places, so that it refuses what the drive would refuse.
+                for (SimDrives::Parameter& row : table) {
+                    if (ranged && row.menu == menu && row.parameter == parameter && row.decimals == dp &&
+                        !row.ranged) {
+                        row.ranged = true;
+                        row.minimum = lo;
+                        row.maximum = hi;
+                    }
+                }
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == menuDepth)
@@ -135,4 +153,28 @@ std::vector<SimDrives::Parameter> SimTableForModel(const QString& folder, const 
     }
     const std::span<const SimDrives::Parameter> builtIn = SimDrives::builtInTable();
     return {builtIn.begin(), builtIn.end()};
+}
+
+QString DefaultSimModel()
+{
+    return qEnvironmentVariable("VARNESK_SIM_MODEL", QStringLiteral("Halvern_D4"));
+}
+
+QString ModelDatabaseFolder()
+{
+    return Folders::installFolder() + QStringLiteral("/paramdb/English");
+}
+
+const std::vector<SimDrives::Parameter>& ModelTable(const QString& model)
+{
+    const QString stem = model.isEmpty() ? DefaultSimModel() : model;
+    static std::mutex mutex;
+    // Tables are never removed, so a reference stays valid for the life of the process.
+    static std::map<QString, std::unique_ptr<const std::vector<SimDrives::Parameter>>> tables;
+    std::lock_guard lock(mutex);
+    auto& table = tables[stem.toUpper()];
+    if (!table)
+        table = std::make_unique<const std::vector<SimDrives::Parameter>>(
+            SimTableForModel(ModelDatabaseFolder(), stem));
+    return *table;
 }

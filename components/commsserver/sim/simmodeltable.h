@@ -18,3 +18,13 @@ std::vector<SimDrives::Parameter> SimTableFromDatabase(const QString& path);
 // without regard to case), as the selection dialogs choose a model's file; the built-in
 // table when there is none.
 std::vector<SimDrives::Parameter> SimTableForModel(const QString& folder, const QString& stem);
+
+// The drive model the simulated drives answer as: VARNESK_SIM_MODEL, else "Halvern_D4".
+QString DefaultSimModel();
+// Where the drive models' databases are installed.
+QString ModelDatabaseFolder();
+// SimTableForModel of the installed databases (DefaultSimModel for an empty stem), read
+// once per model and process. The
+// simulated drives, the drive simulator and the Modbus transports' decimal places all
+// come from it, so that they describe one and the same drive. Thread-safe.
+const std::vector<SimDrives::Parameter>& ModelTable(const QString& stem);
