@@ -408,7 +408,7 @@ inline double WideValue(std::uint64_t valueBytes)
 class Reader
 {
 public:
-    Reader(Scope& scope, std::uint64_t bufferBound) : m_scope(scope), m_bufferBound(bufferBound)
+    Reader(Scope& scope, std::uint64_t reserveBound) : m_scope(scope), m_reserveBound(reserveBound)
     {
         for (CChannel* c : scope.channels)
             m_fields.emplace_back(*c);
@@ -641,9 +641,11 @@ private:
     {
         if (m_done[index])
             return;
-        // A file may not make us allocate far more than it could ever fill.
-        const std::uint64_t bufferSize = std::min(QuotedNumber(piece, "BufferSize=\""), m_bufferBound);
-        const std::uint64_t numElements = std::min(QuotedNumber(piece, "NumElements=\""), m_bufferBound);
+        // The sizes stand as the file says, so that a save writes them back; a channel's
+        // store takes memory only as samples come, so they cost nothing until filled.
+        constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
+        const std::uint64_t bufferSize = std::min(QuotedNumber(piece, "BufferSize=\""), kMost);
+        const std::uint64_t numElements = std::min(QuotedNumber(piece, "NumElements=\""), kMost);
         CChannel& c = *m_scope.channels[index];
         m_touched[index] = true;
         if (c.capacity() < bufferSize)
@@ -654,12 +656,13 @@ private:
             m_done[index] = true;
             return;
         }
-        c.PrefaultStore(static_cast<std::uint32_t>(numElements));
+        // Memory ahead for the samples said to come, but no more than the file could hold.
+        c.Reserve(static_cast<std::uint32_t>(std::min(numElements, m_reserveBound)));
         setOpen(m_openMask | 1u << index);
     }
 
     Scope& m_scope;
-    std::uint64_t m_bufferBound;
+    std::uint64_t m_reserveBound;
     std::vector<ChannelFields> m_fields;
     ChartFields m_chart;
     bool m_scopeSeen = false;
