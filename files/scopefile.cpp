@@ -597,12 +597,9 @@ private:
                     open(8 + piece[13] - '1', piece);
                 return;
             }
-            if (StartsWith(piece, "</Channel")) {
-                setOpen(m_openMask & ~0x0FFu);
-                return;
-            }
-            if (StartsWith(piece, "</DigiChannel")) {
-                setOpen(m_openMask & ~0xF00u);
+            // Either closing tag ends whatever channels are open, of both sets.
+            if (StartsWith(piece, "</Channel") || StartsWith(piece, "</DigiChannel")) {
+                setOpen(0);
                 return;
             }
         }

@@ -362,23 +362,61 @@ TEST(ScopeFilePaths, CancellingAMappedLoadEmptiesWhatItTouchedAndKeepsTheSetting
     }
 }
 
-TEST(ScopeFilePaths, ElementLinesGoIntoEveryOpenChannelAndOnlyThose)
+// A closing tag of either set ends every open channel, whichever set it names; element lines
+// between then go nowhere. The same on every way in.
+TEST(ScopeFilePaths, ElementLinesGoIntoTheOpenChannelsUntilEitherClosingTag)
 {
-    // Channel 1 is still open when digital channel 1 opens; its end leaves the digital one.
     const QByteArray trace =
-        "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"3\" BufferSize=\"3\">\n"
-        "<E0 X=\"5\" Y=\"1.000\" />\n<DigiChannel_1 NumElements=\"3\" BufferSize=\"3\">\n"
-        "<E1 X=\"6\" Y=\"2.000\" />\n</Channel_1>\n<E2 X=\"7\" Y=\"3.000\" />\n"
-        "</DigiChannel_1>\n<E3 X=\"8\" Y=\"4.000\" />\n</TraceData>\n</Scope>";
-    Channels ch;
-    ASSERT_TRUE(ReadBytes(kHead + trace, ch).ok);
-    auto times = [](const CChannel& c) {
-        std::vector<std::int32_t> t;
-        for (std::uint32_t k = 0; k < c.heldCount(); ++k)
-            t.push_back(c.heldSample(k).time);
-        return t;
+        "<TraceData decsep=\".\">\n"
+        // Channel 1 is still open when digital channel 1 opens; the end of channel 1 ends both.
+        "<Channel_1 NumElements=\"3\" BufferSize=\"3\">\n<E0 X=\"5\" Y=\"1.000\" />\n"
+        "<DigiChannel_1 NumElements=\"3\" BufferSize=\"3\">\n<E1 X=\"6\" Y=\"2.000\" />\n</Channel_1>\n"
+        "<E2 X=\"7\" Y=\"3.000\" />\n</DigiChannel_1>\n<E3 X=\"8\" Y=\"4.000\" />\n"
+        // A digital end ends an analog channel, and the other way round.
+        "<Channel_2 NumElements=\"2\" BufferSize=\"2\">\n<E0 X=\"9\" Y=\"5.000\" />\n</DigiChannel_2>\n"
+        "<E1 X=\"10\" Y=\"6.000\" />\n</Channel_2>\n"
+        "<DigiChannel_3 NumElements=\"2\" BufferSize=\"2\">\n<E0 X=\"11\" Y=\"1.000\" />\n</Channel_3>\n"
+        "<E1 X=\"12\" Y=\"0.000\" />\n</DigiChannel_3>\n"
+        // On one line split after "><", a closing tag that names no channel.
+        "<Channel_3 NumElements=\"2\" BufferSize=\"2\"><E0 X=\"13\" Y=\"1.000\" /></DigiChannel"
+        "<E1 X=\"14\" Y=\"2.000\" />\n"
+        "</TraceData>\n</Scope>";
+    const QByteArray file = kHead + trace;
+    const std::vector<std::pair<int, std::vector<std::int32_t>>> want = {
+        {0, {5, 6}}, {8, {6}}, {1, {9}}, {10, {11}}, {2, {13}}};
+    auto check = [&](Channels& ch) {
+        for (const auto& [index, times] : want) {
+            std::vector<std::int32_t> got;
+            for (std::uint32_t k = 0; k < ch[index].heldCount(); ++k)
+                got.push_back(ch[index].heldSample(k).time);
+            EXPECT_EQ(got, times) << "channel " << index;
+        }
     };
-    EXPECT_EQ(times(ch[0]), (std::vector<std::int32_t>{5, 6}));
-    EXPECT_EQ(times(ch[8]), (std::vector<std::int32_t>{6, 7}));
-    EXPECT_EQ(ch[8].heldSample(1).value, 3.0);
+
+    {
+        SCOPED_TRACE("memory");
+        Channels ch;
+        ASSERT_TRUE(ReadBytes(file, ch).ok);
+        check(ch);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ends.sco");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(file), file.size());
+    }
+    // 0: the mapped way in one pass; else the lines from there on parsed on a second thread.
+    for (qint64 split = 0; split < file.size(); split = file.indexOf('\n', split + 1)) {
+        if (split < 0)
+            break;
+        SCOPED_TRACE(split);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        Channels ch;
+        ASSERT_TRUE((split == 0 ? ScopeFile::Read(f, ch.scope)
+                                : ScopeFile::ReadWithSecondHalfFrom(f, ch.scope, split + 1))
+                        .ok);
+        check(ch);
+    }
 }
