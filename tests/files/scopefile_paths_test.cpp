@@ -1,6 +1,7 @@
 // The scope file reader takes shortcuts for the bulk of a file: element lines parsed where
-// they lie, plain files read through mapped windows, samples pushed in blocks. Whatever
-// the way in, the channels must come out bit for bit as the general line rules make them.
+// they lie, plain files read a block at a time at known places, samples pushed in blocks.
+// Whatever the way in, the channels must come out bit for bit as the general line rules
+// make them.
 #include "files/scopefile.h"
 
 #include "capture/channel.h"
@@ -187,7 +188,7 @@ TEST(ScopeFilePaths, EveryWayInGivesTheSamplesOfTheGeneralLineRules)
         Channels ch;
         ScopeFile::ReadResult r;
         if (piece == 0) {
-            QFile f(path); // a plain file: the mapped way
+            QFile f(path); // a plain file: read at known places
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             r = ScopeFile::Read(f, ch.scope);
             EXPECT_TRUE(f.atEnd());
@@ -271,9 +272,9 @@ TEST(ScopeFilePaths, ASecondThreadOnTheLaterLinesChangesNothing)
     }
 }
 
-TEST(ScopeFilePaths, AMappedFileReadsFromItsPositionAcrossWindowsWithProgressByTheMegabyte)
+TEST(ScopeFilePaths, APlainFileReadsFromItsPositionAcrossBlocksWithProgressByTheMegabyte)
 {
-    // Past one 32 MB window, with a start that is not on a page boundary.
+    // Many blocks, with a start that is not on a page boundary.
     constexpr int kLines = 1'000'000;
     const QByteArray prefix(5000, 'x');
     QByteArray body = kHead + "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"" +
@@ -327,7 +328,7 @@ TEST(ScopeFilePaths, AMappedFileReadsFromItsPositionAcrossWindowsWithProgressByT
     EXPECT_EQ(last, body.size());
 }
 
-TEST(ScopeFilePaths, CancellingAMappedLoadEmptiesWhatItTouchedAndKeepsTheSettings)
+TEST(ScopeFilePaths, CancellingAPlainFileLoadEmptiesWhatItTouchedAndKeepsTheSettings)
 {
     QByteArray body =
         kHead + "<TraceData decsep=\".\">\n<Channel_2 NumElements=\"200000\" BufferSize=\"200000\">\n";
@@ -406,7 +407,7 @@ TEST(ScopeFilePaths, ElementLinesGoIntoTheOpenChannelsUntilEitherClosingTag)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(file), file.size());
     }
-    // 0: the mapped way in one pass; else the lines from there on parsed on a second thread.
+    // 0: a plain file in one pass; else the lines from there on parsed on a second thread.
     for (qint64 split = 0; split < file.size(); split = file.indexOf('\n', split + 1)) {
         if (split < 0)
             break;
@@ -418,5 +419,65 @@ TEST(ScopeFilePaths, ElementLinesGoIntoTheOpenChannelsUntilEitherClosingTag)
                                 : ScopeFile::ReadWithSecondHalfFrom(f, ch.scope, split + 1))
                         .ok);
         check(ch);
+    }
+}
+
+// Another program cuts the file short while it is read: the read fails as a file that
+// cannot be read does, leaving the settings and emptying what it touched, and the process
+// goes on. Cut in the one pass, and with a second thread on the later half: before the
+// split, where both halves run short, and after it, where only the second thread does.
+TEST(ScopeFilePaths, AFileCutShortWhileItIsReadFailsTheRead)
+{
+    constexpr int kLines = 300'000;
+    QByteArray body =
+        kHead + "<TraceData decsep=\".\">\n<Channel_2 NumElements=\"300000\" BufferSize=\"300000\">\n";
+    for (int k = 0; k < kLines; ++k)
+        body += "<E" + QByteArray::number(k) + " X=\"" + QByteArray::number(k + 1) + "\" Y=\"1.250\" />\n";
+    body += "</Channel_2>\n</TraceData>\n</Scope>";
+    ASSERT_GT(body.size(), 8 << 20); // several progress steps, one a megabyte
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.sco");
+
+    struct Case
+    {
+        const char* name;
+        qint64 split; // 0: one pass
+        qint64 cutTo;
+    };
+    const qint64 size = body.size();
+    const Case cases[] = {
+        {"one pass", 0, size / 2},
+        {"cut before the split", size / 2, size / 4},
+        {"cut after the split", size / 2, size * 3 / 4},
+        {"cut to nothing", size / 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(body), size);
+        }
+        Channels ch;
+        ch[0].menu = 42;
+        ch[1].Push(1, 9.0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QFile writer(path);
+        ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+        int calls = 0;
+        const auto progress = [&](qint64, qint64) {
+            if (++calls == 1)
+                EXPECT_TRUE(writer.resize(c.cutTo)); // ftruncate, as any other program would
+            return true;
+        };
+        const ScopeFile::ReadResult r =
+            c.split == 0 ? ScopeFile::Read(file, ch.scope, progress)
+                         : ScopeFile::ReadWithSecondHalfFrom(file, ch.scope, c.split, progress);
+        EXPECT_GE(calls, 1);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.cancelled);
+        EXPECT_EQ(ch[1].heldCount(), 0u);
+        EXPECT_EQ(ch[0].menu, 42);
     }
 }
