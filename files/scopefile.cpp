@@ -820,7 +820,8 @@ private:
     bool m_overflow = false;
 };
 
-constexpr qint64 kBlock = 1 << 20;
+// Small enough to stay in the processor's cache from its read to its parse.
+constexpr qint64 kBlock = 1 << 18;
 
 // Reads [at, at + length) of a file into `to`. False when the file ends sooner, as when
 // another program cuts it short while it is read, or cannot be read. Reading, not mapping:

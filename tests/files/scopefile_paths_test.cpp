@@ -434,7 +434,7 @@ TEST(ScopeFilePaths, AFileCutShortWhileItIsReadFailsTheRead)
     for (int k = 0; k < kLines; ++k)
         body += "<E" + QByteArray::number(k) + " X=\"" + QByteArray::number(k + 1) + "\" Y=\"1.250\" />\n";
     body += "</Channel_2>\n</TraceData>\n</Scope>";
-    ASSERT_GT(body.size(), 8 << 20); // several progress steps, one a megabyte
+    ASSERT_GT(body.size(), 8 << 20); // many progress steps
     QTemporaryDir dir;
     const QString path = dir.filePath("cut.sco");
 
