@@ -81,7 +81,7 @@ void CChannel::FreeStore::operator()(Sample* p) const
     std::free(p);
 }
 
-bool CChannel::Resize(std::uint32_t size)
+void CChannel::Resize(std::uint32_t size)
 {
     if (size != m_capacity) {
         m_samples.reset();
@@ -89,7 +89,6 @@ bool CChannel::Resize(std::uint32_t size)
         m_capacity = size;
     }
     Reset();
-    return true;
 }
 
 void CChannel::Reset()

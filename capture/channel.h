@@ -100,7 +100,8 @@ public:
     const Sample& lastSample() const;
 
     void Configure(std::uint32_t size, std::uint32_t maxSize, std::int32_t grow);
-    bool Resize(std::uint32_t size);
+    // Empties the channel; a new capacity lets the store go, and memory comes as samples do.
+    void Resize(std::uint32_t size);
     void Reset();
     // Push for each of `n` samples in order (anything with `time` and `value`), copied
     // straight into the store between the points where Push would do more than store.
