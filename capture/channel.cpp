@@ -51,17 +51,28 @@ void CChannel::Configure(std::uint32_t size, std::uint32_t maxSize, std::int32_t
     Resize(size);
 }
 
-bool CChannel::allocate(std::uint32_t size)
+// Gives the store `size` slots, the new ones zeroed; the store is untouched when memory
+// cannot be had.
+bool CChannel::storeTo(std::uint32_t size)
 {
-    m_samples.reset();
-    m_capacity = 0;
-    if (size == 0)
+    if (size <= m_stored)
         return true;
-    auto* store = static_cast<Sample*>(std::calloc(size, sizeof(Sample)));
+    Sample* store = nullptr;
+    if (m_stored == 0) {
+        // Fresh zeroed pages, mapped in only when written.
+        store = static_cast<Sample*>(std::calloc(size, sizeof(Sample)));
+    } else {
+        store = static_cast<Sample*>(std::realloc(m_samples.get(), std::size_t(size) * sizeof(Sample)));
+        if (store) {
+            (void)m_samples.release();
+            std::memset(static_cast<void*>(store + m_stored), 0,
+                        std::size_t(size - m_stored) * sizeof(Sample));
+        }
+    }
     if (!store)
         return false;
     m_samples.reset(store);
-    m_capacity = size;
+    m_stored = size;
     return true;
 }
 
@@ -70,12 +81,14 @@ void CChannel::FreeStore::operator()(Sample* p) const
     std::free(p);
 }
 
-bool CChannel::Resize(std::uint32_t size)
+void CChannel::Resize(std::uint32_t size)
 {
-    if (size != m_capacity)
-        allocate(size);
+    if (size != m_capacity) {
+        m_samples.reset();
+        m_stored = 0;
+        m_capacity = size;
+    }
     Reset();
-    return m_capacity == size;
 }
 
 void CChannel::Reset()
@@ -87,33 +100,38 @@ void CChannel::Reset()
 
 bool CChannel::Grow()
 {
+    if (m_stored < m_capacity) {
+        // Doubling: a few steps to any size, and never much more memory than samples.
+        constexpr std::uint64_t kFirstStore = 4096;
+        const std::uint64_t wanted = std::min<std::uint64_t>(
+            m_capacity, std::max<std::uint64_t>(2 * std::uint64_t(m_stored), kFirstStore));
+        if (storeTo(static_cast<std::uint32_t>(wanted)))
+            return true;
+        m_capacity = m_stored; // what memory gave is the ring
+        return false;
+    }
     if (m_growStep <= 0 || m_capacity >= m_maxCapacity)
         return false;
-    const std::uint64_t wanted = std::min<std::uint64_t>(std::uint64_t(m_capacity) + std::uint64_t(m_growStep),
-                                                         m_maxCapacity);
-    const auto size = static_cast<std::uint32_t>(wanted);
-    auto* store = static_cast<Sample*>(std::realloc(m_samples.get(), std::size_t(size) * sizeof(Sample)));
-    if (!store)
+    const std::uint64_t wanted =
+        std::min<std::uint64_t>(std::uint64_t(m_capacity) + std::uint64_t(m_growStep), m_maxCapacity);
+    if (!storeTo(static_cast<std::uint32_t>(wanted)))
         return false; // the old store is untouched
-    (void)m_samples.release();
-    std::memset(static_cast<void*>(store + m_capacity), 0, std::size_t(size - m_capacity) * sizeof(Sample));
-    m_samples.reset(store);
-    m_capacity = size;
+    m_capacity = m_stored;
     return true;
 }
 
-void CChannel::PrefaultStore(std::uint32_t count)
+void CChannel::Reserve(std::uint32_t count)
 {
+    if (!storeTo(std::min(count, m_capacity)))
+        return; // the pushes grow the store as they go
 #ifdef MADV_POPULATE_WRITE
     static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(m_samples.get());
     const auto first = (begin + kPage - 1) & ~(kPage - 1);
-    const auto last = (begin + std::size_t(std::min(count, m_capacity)) * sizeof(Sample)) & ~(kPage - 1);
+    const auto last = (begin + std::size_t(std::min(count, m_stored)) * sizeof(Sample)) & ~(kPage - 1);
     // Small stores fault in few pages anyway. A kernel without the advice refuses it.
     if (last > first + 64 * kPage)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-    (void)count;
 #endif
 }
 
@@ -130,7 +148,8 @@ void CChannel::HoldTo(std::int32_t time)
 
 double CChannel::Transform(double value) const
 {
-    const long double v = static_cast<long double>(value) * (static_cast<long double>(scaling) / 1000.0L) + offset;
+    const long double v =
+        static_cast<long double>(value) * (static_cast<long double>(scaling) / 1000.0L) + offset;
     return static_cast<double>(v);
 }
 
@@ -167,7 +186,8 @@ TraceBlock CChannel::TakeNew(std::int32_t time, bool scaled, bool storeHold)
         values[newCount] = v;
     }
     if (m_capacity > 0)
-        m_readIndex = static_cast<std::int32_t>((static_cast<std::int64_t>(m_readIndex) + newCount) % m_capacity);
+        m_readIndex =
+            static_cast<std::int32_t>((static_cast<std::int64_t>(m_readIndex) + newCount) % m_capacity);
     return block;
 }
 
@@ -270,9 +290,11 @@ void CChannel::ResetSettings(int idx, bool digital)
         ForceDigitalDisplay(idx);
 }
 
-bool CChannel::Matches(const QString& node, std::int32_t m, std::int32_t p, std::int32_t a, std::int32_t b) const
+bool CChannel::Matches(const QString& node, std::int32_t m, std::int32_t p, std::int32_t a,
+                       std::int32_t b) const
 {
-    return menu == m && parameter == p && arrayIndex == a && bitNumber == b && (node.isEmpty() || node == nodeAddr);
+    return menu == m && parameter == p && arrayIndex == a && bitNumber == b &&
+           (node.isEmpty() || node == nodeAddr);
 }
 
 QString CChannel::ParameterLabel() const

@@ -71,6 +71,9 @@ public:
     // Buffer state.
     std::uint32_t capacity() const { return m_capacity; }
     std::uint32_t maxCapacity() const { return m_maxCapacity; }
+    // Slots with memory behind them. The store grows with the samples up to the capacity,
+    // so a capacity costs memory only once it is filled.
+    std::uint32_t storeSize() const { return m_stored; }
     std::int32_t growStep() const { return m_growStep; }
     std::int32_t writeIndex() const { return static_cast<std::int32_t>(m_writeIndex); }
     std::int32_t readIndex() const { return m_readIndex; }
@@ -97,7 +100,8 @@ public:
     const Sample& lastSample() const;
 
     void Configure(std::uint32_t size, std::uint32_t maxSize, std::int32_t grow);
-    bool Resize(std::uint32_t size);
+    // Empties the channel; a new capacity lets the store go, and memory comes as samples do.
+    void Resize(std::uint32_t size);
     void Reset();
     // Push for each of `n` samples in order (anything with `time` and `value`), copied
     // straight into the store between the points where Push would do more than store.
@@ -105,7 +109,7 @@ public:
     {
         while (n > 0) {
             // The last free slot is left to Push: there the store grows or wraps.
-            const std::size_t room = m_capacity > m_writeIndex + 1 ? m_capacity - m_writeIndex - 1 : 0;
+            const std::size_t room = m_stored > m_writeIndex + 1 ? m_stored - m_writeIndex - 1 : 0;
             Sample* const out = m_samples.get() + m_writeIndex;
             std::size_t k = 0;
             for (const std::size_t most = std::min(n, room); k < most && s[k].time != 0; ++k)
@@ -125,16 +129,20 @@ public:
     {
         if (time == 0)
             Reset(); // a sample at time 0 always starts a new trace
-        if (m_capacity == 0 && !Grow()) [[unlikely]]
+        if (m_stored == 0 && !Grow()) [[unlikely]]
             return; // no store at all: nothing can be kept
         m_samples.get()[m_writeIndex] = Sample{time, value};
         ++m_totalCount;
-        if (++m_writeIndex == m_capacity && !Grow())
+        if (++m_writeIndex == m_stored && !Grow())
             m_writeIndex = 0;
     }
-    // Maps in the pages of the first `count` slots ahead of a run of pushes known to come:
-    // one call costs less than a fault for each page. Only a hint; nothing changes.
-    void PrefaultStore(std::uint32_t count);
+    // Backs the first `count` slots (at most the capacity) with memory and maps in their
+    // pages, ahead of a run of pushes known to come: one call costs less than growing the
+    // store step by step and a fault for each page. Only a hint; nothing held changes.
+    void Reserve(std::uint32_t count);
+    // Makes room at the end of the store: more of the capacity backed with memory, else the
+    // capacity grown by the grow step. False when the ring must wrap; if memory runs out
+    // before the capacity is backed, the ring shrinks to what is.
     bool Grow();
     void HoldTo(std::int32_t time);
     TraceBlock TakeNew(std::int32_t time, bool scaled, bool storeHold);
@@ -161,7 +169,7 @@ public:
     void ForceDigitalDisplay(int index);
 
 private:
-    bool allocate(std::uint32_t size);
+    bool storeTo(std::uint32_t size);
 
     struct FreeStore
     {
@@ -170,6 +178,7 @@ private:
     // malloc'ed, so growth can use realloc: large blocks grow by remapping pages, not copying.
     std::unique_ptr<Sample, FreeStore> m_samples;
     std::uint32_t m_capacity = 0;
+    std::uint32_t m_stored = 0; // never above m_capacity; equal to it once the ring has wrapped
     std::uint32_t m_maxCapacity = 0;
     std::int32_t m_growStep = 0;
     // Wider than the int32 sample times on purpose: a store of a time cannot alias them,

@@ -11,14 +11,15 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -408,7 +409,7 @@ inline double WideValue(std::uint64_t valueBytes)
 class Reader
 {
 public:
-    Reader(Scope& scope, std::uint64_t bufferBound) : m_scope(scope), m_bufferBound(bufferBound)
+    Reader(Scope& scope, std::uint64_t reserveBound) : m_scope(scope), m_reserveBound(reserveBound)
     {
         for (CChannel* c : scope.channels)
             m_fields.emplace_back(*c);
@@ -597,12 +598,9 @@ private:
                     open(8 + piece[13] - '1', piece);
                 return;
             }
-            if (StartsWith(piece, "</Channel")) {
-                setOpen(m_openMask & ~0x0FFu);
-                return;
-            }
-            if (StartsWith(piece, "</DigiChannel")) {
-                setOpen(m_openMask & ~0xF00u);
+            // Either closing tag ends whatever channels are open, of both sets.
+            if (StartsWith(piece, "</Channel") || StartsWith(piece, "</DigiChannel")) {
+                setOpen(0);
                 return;
             }
         }
@@ -641,9 +639,11 @@ private:
     {
         if (m_done[index])
             return;
-        // A file may not make us allocate far more than it could ever fill.
-        const std::uint64_t bufferSize = std::min(QuotedNumber(piece, "BufferSize=\""), m_bufferBound);
-        const std::uint64_t numElements = std::min(QuotedNumber(piece, "NumElements=\""), m_bufferBound);
+        // The sizes stand as the file says, so that a save writes them back; a channel's
+        // store takes memory only as samples come, so they cost nothing until filled.
+        constexpr std::uint64_t kMost = std::numeric_limits<std::uint32_t>::max();
+        const std::uint64_t bufferSize = std::min(QuotedNumber(piece, "BufferSize=\""), kMost);
+        const std::uint64_t numElements = std::min(QuotedNumber(piece, "NumElements=\""), kMost);
         CChannel& c = *m_scope.channels[index];
         m_touched[index] = true;
         if (c.capacity() < bufferSize)
@@ -654,12 +654,13 @@ private:
             m_done[index] = true;
             return;
         }
-        c.PrefaultStore(static_cast<std::uint32_t>(numElements));
+        // Memory ahead for the samples said to come, but no more than the file could hold.
+        c.Reserve(static_cast<std::uint32_t>(std::min(numElements, m_reserveBound)));
         setOpen(m_openMask | 1u << index);
     }
 
     Scope& m_scope;
-    std::uint64_t m_bufferBound;
+    std::uint64_t m_reserveBound;
     std::vector<ChannelFields> m_fields;
     ChartFields m_chart;
     bool m_scopeSeen = false;
@@ -819,39 +820,33 @@ private:
     bool m_overflow = false;
 };
 
-constexpr qint64 kWindow = qint64(32) << 20;
-constexpr qint64 kBlock = 1 << 20;
+// Small enough to stay in the processor's cache from its read to its parse.
+constexpr qint64 kBlock = 1 << 18;
 
-// Maps [start, start + length) of a file for reading, or nothing; unmapped when it ends.
-class MappedWindow
+// Reads [at, at + length) of a file into `to`. False when the file ends sooner, as when
+// another program cuts it short while it is read, or cannot be read. Reading, not mapping:
+// a mapped page cut off the file takes the process down when it is touched.
+bool ReadAt(int fd, char* to, qint64 at, qint64 length)
 {
-public:
-    MappedWindow(int fd, qint64 start, qint64 length) : m_length(static_cast<std::size_t>(length))
-    {
-        void* p =
-            ::mmap(nullptr, m_length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(start));
-        m_base = p == MAP_FAILED ? nullptr : static_cast<const char*>(p);
+    while (length > 0) {
+        const ssize_t got = ::pread(fd, to, static_cast<std::size_t>(length), static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        at += got;
+        length -= got;
     }
-    ~MappedWindow()
-    {
-        if (m_base)
-            ::munmap(const_cast<char*>(m_base), m_length);
-    }
-    MappedWindow(const MappedWindow&) = delete;
-    MappedWindow& operator=(const MappedWindow&) = delete;
-    const char* base() const { return m_base; }
-
-private:
-    const char* m_base = nullptr;
-    std::size_t m_length;
-};
+    return true;
+}
 
 // Parses the lines of a plain file from `from` on, on a second thread, while the reader
 // takes the part before. Element lines in the writer's form become samples, other short
 // lines are kept as text, all in file order, for the reader to take in turn when it gets
 // there: only then is it known which channels the samples go to. It stops early, leaving
-// the rest of the file to the reader, at a long line, at a last line without an LF, and
-// when it has kept as much text as it may.
+// the rest of the file to the reader, at a long line, at a last line without an LF, when
+// it has kept as much text as it may, and where the file cannot be read.
 class LinesAhead
 {
 public:
@@ -912,40 +907,33 @@ private:
 
     void run()
     {
-        const qint64 page = ::sysconf(_SC_PAGESIZE);
         qint64 at = m_from;
-        while (at < m_size && !m_stop) {
-            const qint64 start = at / page * page;
-            const qint64 length = std::min(kWindow, m_size - start);
-            const MappedWindow window(m_fd, start, length);
-            if (!window.base())
+        const std::unique_ptr<char[]> block(new (std::nothrow) char[kBlock]);
+        while (block && at < m_size && !m_stop) {
+            const qint64 length = std::min(kBlock, m_size - at);
+            if (!ReadAt(m_fd, block.get(), at, length))
                 break;
-            const char* const base = window.base();
-            const char* const end = base + length;
-            const char* p = base + (at - start);
-            const char* const first = p;
+            const char* const end = block.get() + length;
+            const char* p = block.get();
             bool taken = true;
             LineFeeds feeds(p, end);
-            const char* nextCheck = p + kBlock;
             try {
                 while (const char* lf = feeds.next()) {
-                    if (!(taken = take(p, lf, end, start + (p - base))))
+                    if (!(taken = take(p, lf, end, at + (p - block.get()))))
                         break;
                     p = lf + 1;
-                    if (p >= nextCheck) {
-                        m_parsed.store(start + (p - base) - m_from, std::memory_order_relaxed);
-                        if (m_stop)
-                            break;
-                        nextCheck = p + kBlock;
-                    }
                 }
             } catch (const std::bad_alloc&) {
                 taken = false; // short of memory: the reader takes this line on
             }
-            at = start + (p - base);
-            // A line the window does not end is read from its start in the next window,
-            // unless nothing was taken from this one: then it is longer than a window.
-            if (!taken || (p < end && (start + length == m_size || p == first)))
+            const bool lineLeft = p < end;
+            const bool nothingTaken = p == block.get();
+            const bool lastBlock = at + length == m_size;
+            at += p - block.get();
+            m_parsed.store(at - m_from, std::memory_order_relaxed);
+            // A line the block does not end is read from its start with the next block,
+            // unless nothing was taken from this one: then it is longer than a block.
+            if (!taken || (lineLeft && (lastBlock || nothingTaken)))
                 break;
         }
         m_stoppedAt = at;
@@ -1042,14 +1030,12 @@ ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, q
     };
     qint64 done = 0;
 
-    // A plain file is parsed straight from the page cache through mapped windows: no copy
-    // into a read block, and each window's pages are let go once parsed, so the load holds
-    // at most one window of the file. Anything else, or a window that cannot be mapped,
-    // goes through the read loop below from where the mapping stopped.
+    // A plain file is read a block at a time at known places, so that its later half can be
+    // parsed on a second thread meanwhile, and so that a file cut short while it is read
+    // fails the read. Anything else goes through the read loop below.
     auto* file = qobject_cast<QFileDevice*>(&device);
     const int fd = file && size > 0 ? file->handle() : -1;
     if (fd >= 0) {
-        const qint64 page = ::sysconf(_SC_PAGESIZE);
         const qint64 first = device.pos();
         qint64 at = first;
         // A large file's second half is parsed on a second thread meanwhile.
@@ -1070,24 +1056,20 @@ ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, q
         {
             Done,
             Cancelled,
-            Unmapped
+            CutShort
         };
-        // [at, to) through the windows; `at` ends where the parse got to.
+        const std::unique_ptr<char[]> block(new char[kBlock]);
+        // [at, to) a block at a time; `at` ends where the parse got to.
         auto parseTo = [&](qint64 to) {
             while (at < to) {
-                const qint64 start = at / page * page;
-                const qint64 length = std::min(kWindow, to - start);
-                const MappedWindow window(fd, start, length);
-                if (!window.base())
-                    return Outcome::Unmapped;
-                for (qint64 from = at - start; from < length; from += kBlock) {
-                    const qint64 end = std::min(length, from + kBlock);
-                    splitter.feed(window.base() + from, window.base() + end);
-                    done += end - from;
-                    if (progress && !progress(done + (ahead ? ahead->parsed() : 0), size))
-                        return Outcome::Cancelled;
-                }
-                at = start + length;
+                const qint64 length = std::min(kBlock, to - at);
+                if (!ReadAt(fd, block.get(), at, length))
+                    return Outcome::CutShort;
+                splitter.feed(block.get(), block.get() + length);
+                at += length;
+                done += length;
+                if (progress && !progress(done + (ahead ? ahead->parsed() : 0), size))
+                    return Outcome::Cancelled;
             }
             return Outcome::Done;
         };
@@ -1118,7 +1100,7 @@ ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, q
         ahead.reset(); // a second thread still parsing is stopped before anything else
         if (outcome == Outcome::Cancelled)
             return cancelled();
-        if (!device.seek(at)) {
+        if (outcome == Outcome::CutShort || !device.seek(at)) {
             reader.abandon();
             return {};
         }

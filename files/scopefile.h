@@ -84,8 +84,9 @@ struct ReadResult
 // Reads a scope file in one pass. On success the channels' settings, the chart data, the
 // run modes and the information text in `scope` are replaced by what the file says,
 // and the sample blocks go straight into the channels' buffers. On failure the settings
-// stay as they were and the buffers that the file touched are emptied. The device's size
-// bounds the buffer sizes a file may ask for.
+// stay as they were and the buffers that the file touched are emptied. The buffer sizes
+// stay as the file says them; the memory taken ahead for them is bounded by the device's
+// size.
 ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress = {});
 
 // Read, with the lines of a plain file from the first line start at or after `from` parsed

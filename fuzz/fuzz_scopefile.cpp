@@ -1,6 +1,6 @@
 // Any bytes given to the scope file reader: it must neither crash nor allocate without bound,
-// and every way in must read the same: from memory, from a plain file through its mapped
-// windows, and from a plain file with its later half parsed on a second thread.
+// and every way in must read the same: from memory, from a plain file a block at a time,
+// and from a plain file with its later half parsed on a second thread.
 #include "capture/channel.h"
 #include "files/scopefile.h"
 

@@ -116,6 +116,41 @@ TEST(ChannelBuffer, PushBlockEqualsPushingEachSample)
     }
 }
 
+// A large capacity takes memory only as samples come; once filled the ring wraps at the
+// capacity as if the whole store had been there from the start, pushed one by one or in
+// a block.
+TEST(ChannelBuffer, TheStoreGrowsWithTheSamplesAndTheRingWrapsAtItsCapacity)
+{
+    std::vector<Sample> samples;
+    for (int i = 1; i <= 25'000; ++i)
+        samples.push_back({i, i * 0.25});
+    for (const bool inBlocks : {false, true}) {
+        SCOPED_TRACE(inBlocks);
+        CChannel c;
+        c.Configure(10'000, 10'000, 0);
+        EXPECT_EQ(c.storeSize(), 0u);
+        auto push = [&](std::size_t from, std::size_t to) {
+            if (inBlocks)
+                c.PushBlock(samples.data() + from, to - from);
+            else
+                for (std::size_t i = from; i < to; ++i)
+                    c.Push(samples[i].time, samples[i].value);
+        };
+        push(0, 5000);
+        EXPECT_GE(c.storeSize(), 5000u);
+        EXPECT_LT(c.storeSize(), 10'000u);
+        push(5000, samples.size());
+        EXPECT_EQ(c.storeSize(), 10'000u);
+        EXPECT_EQ(c.capacity(), 10'000u);
+        const auto s = held(c);
+        ASSERT_EQ(s.size(), 10'000u);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (s[i].time != int(15'001 + i) || s[i].value != (15'001 + i) * 0.25)
+                FAIL() << "slot " << i << ": " << s[i].time;
+        EXPECT_EQ(c.lastSample().time, 25'000);
+    }
+}
+
 TEST(ChannelBuffer, HoldToExtendsOnlyToLaterTimes)
 {
     CChannel c;

@@ -1,6 +1,7 @@
 // The scope file reader takes shortcuts for the bulk of a file: element lines parsed where
-// they lie, plain files read through mapped windows, samples pushed in blocks. Whatever
-// the way in, the channels must come out bit for bit as the general line rules make them.
+// they lie, plain files read a block at a time at known places, samples pushed in blocks.
+// Whatever the way in, the channels must come out bit for bit as the general line rules
+// make them.
 #include "files/scopefile.h"
 
 #include "capture/channel.h"
@@ -187,7 +188,7 @@ TEST(ScopeFilePaths, EveryWayInGivesTheSamplesOfTheGeneralLineRules)
         Channels ch;
         ScopeFile::ReadResult r;
         if (piece == 0) {
-            QFile f(path); // a plain file: the mapped way
+            QFile f(path); // a plain file: read at known places
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             r = ScopeFile::Read(f, ch.scope);
             EXPECT_TRUE(f.atEnd());
@@ -271,9 +272,9 @@ TEST(ScopeFilePaths, ASecondThreadOnTheLaterLinesChangesNothing)
     }
 }
 
-TEST(ScopeFilePaths, AMappedFileReadsFromItsPositionAcrossWindowsWithProgressByTheMegabyte)
+TEST(ScopeFilePaths, APlainFileReadsFromItsPositionAcrossBlocksWithProgressByTheMegabyte)
 {
-    // Past one 32 MB window, with a start that is not on a page boundary.
+    // Many blocks, with a start that is not on a page boundary.
     constexpr int kLines = 1'000'000;
     const QByteArray prefix(5000, 'x');
     QByteArray body = kHead + "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"" +
@@ -327,7 +328,7 @@ TEST(ScopeFilePaths, AMappedFileReadsFromItsPositionAcrossWindowsWithProgressByT
     EXPECT_EQ(last, body.size());
 }
 
-TEST(ScopeFilePaths, CancellingAMappedLoadEmptiesWhatItTouchedAndKeepsTheSettings)
+TEST(ScopeFilePaths, CancellingAPlainFileLoadEmptiesWhatItTouchedAndKeepsTheSettings)
 {
     QByteArray body =
         kHead + "<TraceData decsep=\".\">\n<Channel_2 NumElements=\"200000\" BufferSize=\"200000\">\n";
@@ -362,23 +363,121 @@ TEST(ScopeFilePaths, CancellingAMappedLoadEmptiesWhatItTouchedAndKeepsTheSetting
     }
 }
 
-TEST(ScopeFilePaths, ElementLinesGoIntoEveryOpenChannelAndOnlyThose)
+// A closing tag of either set ends every open channel, whichever set it names; element lines
+// between then go nowhere. The same on every way in.
+TEST(ScopeFilePaths, ElementLinesGoIntoTheOpenChannelsUntilEitherClosingTag)
 {
-    // Channel 1 is still open when digital channel 1 opens; its end leaves the digital one.
     const QByteArray trace =
-        "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"3\" BufferSize=\"3\">\n"
-        "<E0 X=\"5\" Y=\"1.000\" />\n<DigiChannel_1 NumElements=\"3\" BufferSize=\"3\">\n"
-        "<E1 X=\"6\" Y=\"2.000\" />\n</Channel_1>\n<E2 X=\"7\" Y=\"3.000\" />\n"
-        "</DigiChannel_1>\n<E3 X=\"8\" Y=\"4.000\" />\n</TraceData>\n</Scope>";
-    Channels ch;
-    ASSERT_TRUE(ReadBytes(kHead + trace, ch).ok);
-    auto times = [](const CChannel& c) {
-        std::vector<std::int32_t> t;
-        for (std::uint32_t k = 0; k < c.heldCount(); ++k)
-            t.push_back(c.heldSample(k).time);
-        return t;
+        "<TraceData decsep=\".\">\n"
+        // Channel 1 is still open when digital channel 1 opens; the end of channel 1 ends both.
+        "<Channel_1 NumElements=\"3\" BufferSize=\"3\">\n<E0 X=\"5\" Y=\"1.000\" />\n"
+        "<DigiChannel_1 NumElements=\"3\" BufferSize=\"3\">\n<E1 X=\"6\" Y=\"2.000\" />\n</Channel_1>\n"
+        "<E2 X=\"7\" Y=\"3.000\" />\n</DigiChannel_1>\n<E3 X=\"8\" Y=\"4.000\" />\n"
+        // A digital end ends an analog channel, and the other way round.
+        "<Channel_2 NumElements=\"2\" BufferSize=\"2\">\n<E0 X=\"9\" Y=\"5.000\" />\n</DigiChannel_2>\n"
+        "<E1 X=\"10\" Y=\"6.000\" />\n</Channel_2>\n"
+        "<DigiChannel_3 NumElements=\"2\" BufferSize=\"2\">\n<E0 X=\"11\" Y=\"1.000\" />\n</Channel_3>\n"
+        "<E1 X=\"12\" Y=\"0.000\" />\n</DigiChannel_3>\n"
+        // On one line split after "><", a closing tag that names no channel.
+        "<Channel_3 NumElements=\"2\" BufferSize=\"2\"><E0 X=\"13\" Y=\"1.000\" /></DigiChannel"
+        "<E1 X=\"14\" Y=\"2.000\" />\n"
+        "</TraceData>\n</Scope>";
+    const QByteArray file = kHead + trace;
+    const std::vector<std::pair<int, std::vector<std::int32_t>>> want = {
+        {0, {5, 6}}, {8, {6}}, {1, {9}}, {10, {11}}, {2, {13}}};
+    auto check = [&](Channels& ch) {
+        for (const auto& [index, times] : want) {
+            std::vector<std::int32_t> got;
+            for (std::uint32_t k = 0; k < ch[index].heldCount(); ++k)
+                got.push_back(ch[index].heldSample(k).time);
+            EXPECT_EQ(got, times) << "channel " << index;
+        }
     };
-    EXPECT_EQ(times(ch[0]), (std::vector<std::int32_t>{5, 6}));
-    EXPECT_EQ(times(ch[8]), (std::vector<std::int32_t>{6, 7}));
-    EXPECT_EQ(ch[8].heldSample(1).value, 3.0);
+
+    {
+        SCOPED_TRACE("memory");
+        Channels ch;
+        ASSERT_TRUE(ReadBytes(file, ch).ok);
+        check(ch);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ends.sco");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(file), file.size());
+    }
+    // 0: a plain file in one pass; else the lines from there on parsed on a second thread.
+    for (qint64 split = 0; split < file.size(); split = file.indexOf('\n', split + 1)) {
+        if (split < 0)
+            break;
+        SCOPED_TRACE(split);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        Channels ch;
+        ASSERT_TRUE((split == 0 ? ScopeFile::Read(f, ch.scope)
+                                : ScopeFile::ReadWithSecondHalfFrom(f, ch.scope, split + 1))
+                        .ok);
+        check(ch);
+    }
+}
+
+// Another program cuts the file short while it is read: the read fails as a file that
+// cannot be read does, leaving the settings and emptying what it touched, and the process
+// goes on. Cut in the one pass, and with a second thread on the later half: before the
+// split, where both halves run short, and after it, where only the second thread does.
+TEST(ScopeFilePaths, AFileCutShortWhileItIsReadFailsTheRead)
+{
+    constexpr int kLines = 300'000;
+    QByteArray body =
+        kHead + "<TraceData decsep=\".\">\n<Channel_2 NumElements=\"300000\" BufferSize=\"300000\">\n";
+    for (int k = 0; k < kLines; ++k)
+        body += "<E" + QByteArray::number(k) + " X=\"" + QByteArray::number(k + 1) + "\" Y=\"1.250\" />\n";
+    body += "</Channel_2>\n</TraceData>\n</Scope>";
+    ASSERT_GT(body.size(), 8 << 20); // many progress steps
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.sco");
+
+    struct Case
+    {
+        const char* name;
+        qint64 split; // 0: one pass
+        qint64 cutTo;
+    };
+    const qint64 size = body.size();
+    const Case cases[] = {
+        {"one pass", 0, size / 2},
+        {"cut before the split", size / 2, size / 4},
+        {"cut after the split", size / 2, size * 3 / 4},
+        {"cut to nothing", size / 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(body), size);
+        }
+        Channels ch;
+        ch[0].menu = 42;
+        ch[1].Push(1, 9.0);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QFile writer(path);
+        ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+        int calls = 0;
+        const auto progress = [&](qint64, qint64) {
+            if (++calls == 1)
+                EXPECT_TRUE(writer.resize(c.cutTo)); // ftruncate, as any other program would
+            return true;
+        };
+        const ScopeFile::ReadResult r =
+            c.split == 0 ? ScopeFile::Read(file, ch.scope, progress)
+                         : ScopeFile::ReadWithSecondHalfFrom(file, ch.scope, c.split, progress);
+        EXPECT_GE(calls, 1);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.cancelled);
+        EXPECT_EQ(ch[1].heldCount(), 0u);
+        EXPECT_EQ(ch[0].menu, 42);
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <memory>
@@ -431,16 +432,62 @@ TEST_F(ScopeFileTest, AddressLinesTakeTheirSectionsFromTheHeaders)
     EXPECT_EQ(got, want);
 }
 
-TEST_F(ScopeFileTest, AFileAskingForAHugeBufferGetsOneBoundByItsSize)
+TEST_F(ScopeFileTest, ALoadAndASaveGiveBackTheSameBytesWhateverTheBufferSize)
 {
+    // Buffers far larger than the samples they hold, in both sets.
     Channels ch;
-    ASSERT_TRUE(
-        Read(File("", "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"4000000000\" "
-                      "BufferSize=\"4000000000\">\n<E0 X=\"0\" Y=\"1\" />\n</Channel_1>\n</TraceData>\n"),
-             ch.scope)
-            .ok);
-    EXPECT_LE(ch[0].capacity(), 1u << 16);
-    EXPECT_EQ(ch[0].heldCount(), 1u);
+    for (int i = 0; i < 4; ++i)
+        ch[8 + i].ForceDigitalDisplay(i); // as a scope's digital channels always are
+    ch[0].Configure(1'000'000, 1'000'000, 0);
+    ch[9].Configure(300'000, 300'000, 0);
+    for (const int i : {0, 9}) {
+        ch[i].enabled = true;
+        for (int k = 0; k < 1000; ++k)
+            ch[i].Push(k * 10 + 1, k * 0.5);
+    }
+    const QByteArray first = Write(ch.scope, "[CH1Comms]\r\nAddress=1\r\n", true);
+    ASSERT_TRUE(first.contains("<Channel_1 NumElements=\"1000\" BufferSize=\"1000000\">"));
+
+    Channels again;
+    ASSERT_TRUE(Read(first, again.scope).ok);
+    const QByteArray second = Write(again.scope, "[CH1Comms]\r\nAddress=1\r\n", true);
+    const auto [at, _] = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+    EXPECT_TRUE(second == first) << "from byte " << at - first.begin() << ": "
+                                 << second.mid(at - first.begin(), 60).toStdString();
+}
+
+TEST_F(ScopeFileTest, AFileAskingForAHugeBufferKeepsItsSizeButGetsMemoryOnlyForItsSamples)
+{
+    struct Case
+    {
+        QByteArray bufferSize, numElements;
+        std::uint32_t capacity;
+    };
+    const Case cases[] = {
+        {"4000000000", "4000000000", 4'000'000'000u},
+        {"4000000000", "1", 4'000'000'000u},
+        {"16", "4294967295", 4'294'967'295u},
+        {"99999999999", "2", 4'294'967'295u}, // past what a capacity holds: the most it holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bufferSize.toStdString() + " " + c.numElements.toStdString());
+        Channels ch;
+        ASSERT_TRUE(Read(File("", "<TraceData decsep=\".\">\n<Channel_1 NumElements=\"" + c.numElements +
+                                      "\" BufferSize=\"" + c.bufferSize +
+                                      "\">\n<E0 X=\"0\" Y=\"1\" />\n<E1 X=\"5\" Y=\"2\" />\n</Channel_1>\n"
+                                      "</TraceData>\n"),
+                         ch.scope)
+                        .ok);
+        EXPECT_EQ(ch[0].capacity(), c.capacity);
+        EXPECT_LE(ch[0].storeSize(), 1u << 16); // no more than a file of this size could fill
+        ASSERT_EQ(ch[0].heldCount(), 2u);
+        EXPECT_EQ(ch[0].heldSample(1).time, 5);
+        // The ring keeps on filling past what the load needed.
+        for (int k = 0; k < 100'000; ++k)
+            ch[0].Push(10 + k, k);
+        EXPECT_EQ(ch[0].heldCount(), 100'002u);
+        EXPECT_EQ(ch[0].heldSample(100'001).value, 99'999.0);
+    }
 }
 
 TEST_F(ScopeFileTest, AFailedSaveLeavesThePreviousFileAndNoTemporaryFile)

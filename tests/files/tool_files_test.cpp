@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 struct ToolRun
@@ -180,4 +184,48 @@ TEST(ToolFiles, BadFilesAndArgumentsAreReported)
     EXPECT_EQ(RunTool({"convert", bad}).exitCode, 2);
     EXPECT_EQ(RunTool({"record", "--channel", "1=5.1", "--no-samples"}).exitCode, 2);
     EXPECT_EQ(RunTool({"export", bad}).exitCode, 2);
+}
+
+// Another program cuts a large scope file short while the tool loads it: the tool reports
+// the load error and ends normally instead of being killed.
+TEST(ToolFiles, AScopeFileCutShortWhileItLoadsIsALoadError)
+{
+    QTemporaryDir dir;
+    const QString sco = dir.filePath("cut.sco");
+    QByteArray lines;
+    for (int k = 0; k < 10'000; ++k)
+        lines += "<E" + QByteArray::number(k) + " X=\"" + QByteArray::number(k + 1) + "\" Y=\"-12.500\" />\n";
+    qint64 size = 0;
+    {
+        QFile f(sco);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scope>\n<TraceData decsep=\".\">\n"
+                "<Channel_1 NumElements=\"4000000\" BufferSize=\"4000000\">\n");
+        // Large enough for its later half to be parsed on a second thread.
+        while (f.size() < (qint64(100) << 20))
+            ASSERT_EQ(f.write(lines), lines.size());
+        f.write("</Channel_1>\n</TraceData>\n</Scope>");
+        size = f.size();
+    }
+
+    // Cut the moment the tool first reads from the file (its size taken), well before it
+    // can have read it all.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(sco).constData(), IN_ACCESS), 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VARNESK_PLUGIN_DIR", QStringLiteral(VARNESK_PLUGIN_PATH));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VARNESK_TOOL_PATH), {"info", sco});
+    pollfd reading{watch, POLLIN, 0};
+    ASSERT_EQ(::poll(&reading, 1, 60'000), 1) << "the tool never read the file";
+    ASSERT_TRUE(QFile::resize(sco, size / 5));
+    ::close(watch);
+
+    ASSERT_TRUE(p.waitForFinished(60'000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "killed by signal " << p.exitCode();
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).toStdString(),
+              ("Error reading scope file header information or chart data.\n\n" + sco + "\n").toStdString());
 }
