@@ -144,7 +144,9 @@ void expectGoodSamples(LoopOverModbus& loop)
         EXPECT_EQ(e.record.rawValue, 0);
     for (const Entry& e : loop.entries[3])
         EXPECT_TRUE(e.record.rawValue == 0 || e.record.rawValue == 1) << e.record.rawValue;
-    EXPECT_GT(loop.window.messages, 0);
+    // The message reaches the window through a relay on its thread: one more turn of the
+    // event loop may be needed after the samples were drained.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loop.window.messages > 0; }, 2000));
     EXPECT_EQ(loop.window.wrongWParam, 0);
 }
 
