@@ -381,9 +381,16 @@ LocalCommsServer::Statistics LocalCommsServer::statistics() const
 
 void LocalCommsServer::push(User& user, Entry entry)
 {
+    // Make room by dropping the oldest sample, never an error: an error is queued only
+    // when it changes, so a lost one would never be shown. A queue of errors alone may
+    // pass the limit; there are at most a few per loop object.
     if (user.queue.size() >= m_queueLimit) {
-        user.queue.pop_front();
-        ++m_statistics.entriesDropped;
+        const auto oldest = std::find_if(user.queue.begin(), user.queue.end(),
+                                         [](const Entry& e) { return e.code == CommsCodes::Ok; });
+        if (oldest != user.queue.end()) {
+            user.queue.erase(oldest);
+            ++m_statistics.entriesDropped;
+        }
     }
     user.queue.push_back(std::move(entry));
     if (!user.eventPending && user.relay) {

@@ -91,7 +91,7 @@ public:
     struct Statistics
     {
         std::uint64_t samplesQueued = 0;
-        std::uint64_t entriesDropped = 0; // a full queue lost its oldest entry
+        std::uint64_t entriesDropped = 0; // a full queue lost its oldest sample
         std::uint64_t periodsSkipped = 0; // backlog beyond kMaxCatchUpMs
     };
     Statistics statistics() const;

@@ -512,3 +512,26 @@ TEST(CommsServerRecords, RealObjectsCarryTheTimeInTheIntegerField)
     LocalCommsServer::stamp(r, 4294967296.0 + 5.0);
     EXPECT_EQ(r.rawValue, 5);
 }
+
+// An error is queued only when it changes, so losing it to a full queue would leave the
+// channel without its error for good.
+TEST_F(CommsServerTest, FullQueueNeverDropsAnError)
+{
+    server->setQueueLimit(3);
+    const std::int32_t id = user();
+    drives->setNodeAbsent(3, true);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("3"), parameter(5, 3), 1), 0);
+    ASSERT_TRUE(waitQueued(id, 1));
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 1), 0);
+    for (int ms = 1; ms <= 12; ++ms) {
+        clock.setMs(ms);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->statistics().samplesQueued >= std::uint64_t(ms) + 1; }, 5000));
+    }
+    const std::vector<Sample> entries = drain(id);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.front().code, -172);
+    EXPECT_EQ(entries.front().node, QStringLiteral("3"));
+    EXPECT_EQ(entries.back().code, 0);
+    EXPECT_DOUBLE_EQ(entries.back().record.floatValue, 12.0);
+    EXPECT_GT(server->statistics().entriesDropped, 0u);
+}
