@@ -248,8 +248,13 @@ TEST(ToolRecord, ChannelErrorsAreSaidAndAChannelWithoutSamplesFails)
     const ToolRun r = RunTool({"record", "--channel", "1=5.1", "--channel", "2=90.90", "--digital",
                                "1=90.91.2", "--stop", "after:1"});
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
-    EXPECT_EQ(r.err, "Channel 2, node 1: Parameter #90.90 does not exist.\n"
-                     "Digital Channel 1, node 1: Parameter #90.91 does not exist.\n");
+    // Each error once, then the slots the failing channels could not fill.
+    EXPECT_TRUE(r.err.startsWith("Channel 2, node 1: Parameter #90.90 does not exist.\n"
+                                 "Digital Channel 1, node 1: Parameter #90.91 does not exist.\n"))
+        << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(QRegularExpression("\nDigital Channel 1, node 1: \\d+ sample slots dropped\\.\n$")))
+        << r.err.toStdString();
     EXPECT_GE(RecordedCount(r.out, "channel 1"), 50);
 }
 
