@@ -558,6 +558,7 @@ TEST_F(CommsServerTest, FullQueueNeverDropsAnError)
     ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("3"), parameter(5, 3), 1), 0);
     ASSERT_TRUE(waitQueued(id, 1));
     ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 1), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->statistics().samplesQueued == 1; }, 5000));
     for (int ms = 1; ms <= 12; ++ms) {
         clock.setMs(ms);
         ASSERT_TRUE(QTest::qWaitFor(
