@@ -65,6 +65,7 @@ public:
     std::int32_t loopParameter = 0;
     QString loopNodeAddr;
     std::int32_t commsError = 0;
+    std::int64_t slotsDropped = 0; // sample slots of this recording the server could not fill
     bool onLoop = false;
     bool loopUsed = false;
 

@@ -176,6 +176,7 @@ void RecordingEngine::PrepareRecording()
                      grow);
         c->Reset();
         c->onLoop = false;
+        c->slotsDropped = 0;
     }
     m_storeHoldPoints = settings.readInt(kSettings, QStringLiteral("DontBufferPlotValues"), 0) == 0;
     m_elapsedMs = m_triggerElapsedMs = m_sinceTriggerMs = 0;
@@ -290,12 +291,32 @@ void RecordingEngine::ShowChannelErrors()
     QStringList digitalTexts;
     for (int i = 0; i < kChannelCount; ++i) {
         const CChannel& c = *m_channels[i];
-        if (!c.enabled || c.commsError == 0)
+        if (!c.enabled || (c.commsError == 0 && c.slotsDropped == 0))
             continue;
-        (i < kAnalogCount ? analogTexts : digitalTexts) << ChannelErrorText(c.index + 1, c);
+        QString text = c.commsError != 0
+                           ? ChannelErrorText(c.index + 1, c) + QLatin1Char(' ')
+                           : QStringLiteral("Channel %1, node %2: ").arg(c.index + 1).arg(c.nodeAddr);
+        if (c.slotsDropped > 0)
+            text += QStringLiteral("%1 sample slots dropped.").arg(c.slotsDropped);
+        (i < kAnalogCount ? analogTexts : digitalTexts) << text.trimmed();
     }
     emit captionsChanged(false, analogTexts, colour);
     emit captionsChanged(true, digitalTexts, colour);
+}
+
+void RecordingEngine::UpdateDroppedSlots()
+{
+    bool changed = false;
+    for (auto& c : m_channels) {
+        if (!c->onLoop)
+            continue;
+        const std::int64_t dropped =
+            m_comms->LoopSlotsDropped(c->loopNodeAddr, LoopRecord(*c, c->loopMenu, c->loopParameter));
+        changed = changed || dropped != c->slotsDropped;
+        c->slotsDropped = dropped;
+    }
+    if (changed)
+        ShowChannelErrors();
 }
 
 void RecordingEngine::OnDataWaiting(int wParam)
@@ -445,6 +466,7 @@ void RecordingEngine::OnHousekeepingTick()
         m_deferredData = false;
         QCoreApplication::postEvent(this, new CommsDataEvent(kCommsDataMessage, kCommsDataWParam));
     }
+    UpdateDroppedSlots();
     if (m_runState == RunState::Running && m_runModes.stopMode == RunModes::StopAfterDuration)
         RefreshStatus();
 }
@@ -479,6 +501,7 @@ void RecordingEngine::Stop(bool byCondition)
     m_plotTimer->stop();
     m_housekeepingTimer->stop();
     m_startTimeTimer->stop();
+    UpdateDroppedSlots(); // the final count: closing drops the loop objects that keep it
     m_comms->Close();
     m_commsOnline = false;
     SetRunState(RunState::Stopped);

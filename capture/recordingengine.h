@@ -81,6 +81,9 @@ public:
     void OnHousekeepingTick();
     void OnStartTimeTick();
     void ShowChannelErrors();
+    // Takes the server's count of lost sample slots for every channel on the loop and
+    // shows the channels that lost any.
+    void UpdateDroppedSlots();
 
     // The plot period in ms from "GraphPlotRate" (0: the sample rate, or 100 without a
     // timebase panel), never below 10.

@@ -306,3 +306,15 @@ std::int32_t CComms::NextLoopSample(QString& address, ObjectRecord& record)
         return kFailed;
     }
 }
+
+std::int64_t CComms::LoopSlotsDropped(const QString& address, const ObjectRecord& record)
+{
+    std::int64_t dropped = 0;
+    try {
+        if (!hasUser() || Server().GetLoopSlotsDropped(m_userId, address, record, dropped) != 0)
+            return 0;
+    } catch (const ComError&) {
+        return 0;
+    }
+    return dropped;
+}

@@ -71,6 +71,8 @@ public:
     // 0 = a sample, kNoSample = none left, else the error code of the object named by
     // `address` and `record`; kFailed when the server call itself failed.
     std::int32_t NextLoopSample(QString& address, ObjectRecord& record);
+    // Sample slots of a loop object that the server could not fill; 0 when it cannot say.
+    std::int64_t LoopSlotsDropped(const QString& address, const ObjectRecord& record);
 
     const QString& settingsName() const { return m_settingsName; }
     void setSettingsName(const QString& name) { m_settingsName = name; }

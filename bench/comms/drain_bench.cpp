@@ -156,12 +156,16 @@ public:
     // Moves the clock on and waits until the loop thread has queued at least `n` entries.
     bool fill(std::size_t n)
     {
-        clock.advanceMs(LocalCommsServer::kMaxCatchUpMs);
+        // One read per slot the clock reaches: move it on a period at a time, each after
+        // the loop has read the previous one.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (server.queuedEntries(user) < n) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const std::uint64_t before = server.statistics().samplesQueued;
+            clock.advanceMs(1.0);
+            while (server.statistics().samplesQueued == before && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
         }
         // Let the thread finish the catch-up it is in, so the drain has the queue to itself.
         std::size_t last = 0;

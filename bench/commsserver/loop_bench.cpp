@@ -87,7 +87,7 @@ void LoopDelivery(benchmark::State& state)
         state.counters["delivered"] = static_cast<double>(delivered);
         state.counters["expected"] = expected;
         state.counters["lost"] = lost;
-        state.counters["skipped"] = static_cast<double>(stats.periodsSkipped);
+        state.counters["slots_dropped"] = static_cast<double>(stats.slotsDropped);
         state.counters["dropped"] = static_cast<double>(stats.entriesDropped);
         // Time from a sample's stamp to the consumer's drain, and the whole process's CPU share.
         state.counters["late_mean_ms"] = delivered ? lateSum / delivered : 0.0;

@@ -88,6 +88,15 @@ public:
     // 0 = stored under the name.
     virtual std::int32_t SetNamedSettings(const QString& name, const CommsSettingsRecord& in) = 0;
     virtual void GetReplyRecord(std::int32_t user, ObjectRecord& out) = 0;
+    // Our own addition: how many sample slots of a loop object got no sample (a read that
+    // came late or failed). 0, or -104 when the object is not on the user's loop. A server
+    // that does not count them reports none.
+    virtual std::int32_t GetLoopSlotsDropped(std::int32_t /*user*/, const QString& /*nodeAddress*/,
+                                             const ObjectRecord& /*record*/, std::int64_t& dropped)
+    {
+        dropped = 0;
+        return 0;
+    }
 };
 
 // Checks that a node answers over the chosen protocol.

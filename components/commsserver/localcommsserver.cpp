@@ -71,9 +71,8 @@ constexpr double kIdleWaitMs = 50.0;
 LocalCommsServer::LocalCommsServer(const Clock& clock, TransportFactory factory)
     : m_clock(clock), m_factory(std::move(factory))
 {
-    m_thread.reset(QThread::create([this] { run(); }));
-    m_thread->setObjectName(QStringLiteral("CommsServerIo"));
-    m_thread->start(QThread::TimeCriticalPriority);
+    std::lock_guard lock(m_mutex);
+    ensureLane(QString());
 }
 
 LocalCommsServer::~LocalCommsServer()
@@ -83,7 +82,9 @@ LocalCommsServer::~LocalCommsServer()
         m_stop = true;
     }
     m_wake.notify_all();
-    m_thread->wait();
+    // No lane is created once m_stop is set, so the map is stable here.
+    for (auto& [key, lane] : m_lanes)
+        lane.thread->wait();
     for (auto& [id, user] : m_users)
         releaseRelay(std::move(user.relay));
 }
@@ -221,6 +222,7 @@ std::int32_t LocalCommsServer::queueRequest(std::int32_t user, const QString& no
             return ServerCodes::Busy;
         it->second.reply = User::Reply::Pending;
         m_requests.push_back(Request{user, write, nodeAddress, record});
+        ensureLane(laneOf(nodeAddress));
     }
     m_wake.notify_all();
     return 0;
@@ -304,7 +306,8 @@ std::int32_t LocalCommsServer::AddToLoop(std::int32_t user, std::int32_t, const 
         object.periodMs = period;
         object.nextDueMs = now;
         m_loop.emplace(m_nextLoopId++, std::move(object));
-        m_loopChanged = true;
+        ++m_loopGeneration;
+        ensureLane(laneOf(nodeAddress));
     }
     m_wake.notify_all();
     return 0;
@@ -321,6 +324,20 @@ std::int32_t LocalCommsServer::RemoveFromLoop(std::int32_t user, std::int32_t, c
         return ServerCodes::NotOnLoop;
     if (--it->second.references == 0)
         m_loop.erase(it);
+    return 0;
+}
+
+std::int32_t LocalCommsServer::GetLoopSlotsDropped(std::int32_t user, const QString& nodeAddress,
+                                                   const ObjectRecord& record, std::int64_t& dropped)
+{
+    dropped = 0;
+    std::lock_guard lock(m_mutex);
+    if (!m_users.count(user))
+        return ServerCodes::UnknownUser;
+    const auto it = findLoopObject(user, nodeAddress, record);
+    if (it == m_loop.end())
+        return ServerCodes::NotOnLoop;
+    dropped = it->second.slotsDropped;
     return 0;
 }
 
@@ -381,9 +398,16 @@ LocalCommsServer::Statistics LocalCommsServer::statistics() const
 
 void LocalCommsServer::push(User& user, Entry entry)
 {
+    // Make room by dropping the oldest sample, never an error: an error is queued only
+    // when it changes, so a lost one would never be shown. A queue of errors alone may
+    // pass the limit; there are at most a few per loop object.
     if (user.queue.size() >= m_queueLimit) {
-        user.queue.pop_front();
-        ++m_statistics.entriesDropped;
+        const auto oldest = std::find_if(user.queue.begin(), user.queue.end(),
+                                         [](const Entry& e) { return e.code == CommsCodes::Ok; });
+        if (oldest != user.queue.end()) {
+            user.queue.erase(oldest);
+            ++m_statistics.entriesDropped;
+        }
     }
     user.queue.push_back(std::move(entry));
     if (!user.eventPending && user.relay) {
@@ -392,16 +416,43 @@ void LocalCommsServer::push(User& user, Entry entry)
     }
 }
 
-// ---- the I/O thread ----
+// ---- the I/O lanes ----
 
-void LocalCommsServer::run()
+QString LocalCommsServer::laneOf(const QString& nodeAddress) const
 {
+    return m_settings.protocol == Protocol::QrRtu ? QString() : nodeAddress;
+}
+
+void LocalCommsServer::ensureLane(const QString& key)
+{
+    if (m_stop || m_lanes.count(key))
+        return;
+    Lane& lane = m_lanes[key];
+    lane.thread.reset(QThread::create([this, key] { run(key); }));
+    lane.thread->setObjectName(QStringLiteral("CommsServerIo"));
+    lane.thread->start(QThread::TimeCriticalPriority);
+}
+
+bool LocalCommsServer::laneHasWork(const QString& key) const
+{
+    return std::any_of(m_requests.begin(), m_requests.end(),
+                       [&](const Request& r) { return laneOf(r.nodeAddress) == key; }) ||
+           std::any_of(m_loop.begin(), m_loop.end(),
+                       [&](const auto& item) { return laneOf(item.second.nodeAddress) == key; });
+}
+
+void LocalCommsServer::run(const QString& lane)
+{
+    // The first lane makes the transport as soon as settings change, since registering
+    // a user asks whether the protocol is spoken; a node's lane only when it has work.
+    const bool first = lane.isEmpty();
     std::unique_ptr<Transport> transport;
     std::uint64_t applied = 0;
+    std::uint64_t seenLoop = 0;
     std::vector<Due> due;
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        if (applied != m_settingsGeneration) {
+        if (applied != m_settingsGeneration && (first || laneHasWork(lane))) {
             const CommsSettings settings = m_settings;
             const std::uint64_t generation = m_settingsGeneration;
             lock.unlock();
@@ -410,50 +461,48 @@ void LocalCommsServer::run()
             lock.lock();
             transport = std::move(made);
             applied = generation;
-            m_appliedGeneration = generation;
-            m_transportAvailable = transport != nullptr;
-            m_applied.notify_all();
+            if (first) {
+                m_appliedGeneration = generation;
+                m_transportAvailable = transport != nullptr;
+                m_applied.notify_all();
+            }
             continue;
         }
-        if (!m_requests.empty()) {
-            runRequest(transport.get(), lock);
+        const auto request = std::find_if(m_requests.begin(), m_requests.end(),
+                                          [&](const Request& r) { return laneOf(r.nodeAddress) == lane; });
+        if (request != m_requests.end()) {
+            runRequest(applied == m_settingsGeneration ? transport.get() : nullptr, request, lock);
             continue;
         }
 
-        // Collect every object that is due, advancing its next due time past now.
+        // Collect every object of this lane that is due; the slots it passed unread are lost.
         const double now = m_clock.nowMs();
         double nextDue = now + kIdleWaitMs;
         due.clear();
-        m_loopChanged = false;
+        seenLoop = m_loopGeneration;
         for (auto& [id, object] : m_loop) {
+            if (laneOf(object.nodeAddress) != lane)
+                continue;
             if (object.nextDueMs > now) {
                 nextDue = std::min(nextDue, object.nextDueMs);
                 continue;
             }
-            Due d{id, object.nodeAddress, object.record, 0.0, object.periodMs, 0, 0, std::nullopt};
+            Due d{id, object.nodeAddress, object.record, 0, true, 0.0};
             if (!object.started) {
                 object.started = true;
-                d.leadMs = object.nextDueMs;
-                object.nextDueMs = (std::floor(object.nextDueMs / object.periodMs) + 1) * object.periodMs;
+                d.holdsSlot = false;
+            } else {
+                const auto passed =
+                    static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs));
+                object.slotsDropped += passed;
+                m_statistics.slotsDropped += static_cast<std::uint64_t>(passed);
             }
-            if (object.nextDueMs <= now) {
-                const double lag = now - object.nextDueMs;
-                if (lag > kMaxCatchUpMs) {
-                    const auto skipped =
-                        static_cast<std::int64_t>(std::floor((lag - kMaxCatchUpMs) / object.periodMs)) + 1;
-                    object.nextDueMs += skipped * object.periodMs;
-                    m_statistics.periodsSkipped += static_cast<std::uint64_t>(skipped);
-                }
-                d.count =
-                    static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs)) + 1;
-                d.firstDueMs = object.nextDueMs;
-                object.nextDueMs += d.count * object.periodMs;
-            }
+            object.nextDueMs = (std::floor(now / object.periodMs) + 1) * object.periodMs;
             due.push_back(std::move(d));
             nextDue = std::min(nextDue, object.nextDueMs);
         }
         if (!due.empty()) {
-            runLoop(transport.get(), due, lock);
+            runLoop(applied == m_settingsGeneration ? transport.get() : nullptr, due, lock);
             continue;
         }
 
@@ -463,7 +512,10 @@ void LocalCommsServer::run()
         QCoreApplication::processEvents();
         lock.lock();
         // Work that came while the lock was free would otherwise wait for the timeout.
-        if (m_stop || !m_requests.empty() || applied != m_settingsGeneration || m_loopChanged)
+        const bool remake = applied != m_settingsGeneration && (first || laneHasWork(lane));
+        const bool requested = std::any_of(m_requests.begin(), m_requests.end(),
+                                           [&](const Request& r) { return laneOf(r.nodeAddress) == lane; });
+        if (m_stop || requested || remake || m_loopGeneration != seenLoop)
             continue;
         const double waitMs = std::clamp(nextDue - m_clock.nowMs(), 0.0, kIdleWaitMs);
         if (waitMs > 0.0)
@@ -473,10 +525,11 @@ void LocalCommsServer::run()
     transport.reset();
 }
 
-void LocalCommsServer::runRequest(Transport* transport, std::unique_lock<std::mutex>& lock)
+void LocalCommsServer::runRequest(Transport* transport, std::deque<Request>::iterator next,
+                                  std::unique_lock<std::mutex>& lock)
 {
-    Request request = std::move(m_requests.front());
-    m_requests.pop_front();
+    Request request = std::move(*next);
+    m_requests.erase(next);
     lock.unlock();
 
     ObjectRecord record = request.record;
@@ -484,10 +537,11 @@ void LocalCommsServer::runRequest(Transport* transport, std::unique_lock<std::mu
     if (transport && request.write) {
         status = transport->write(request.nodeAddress, record);
     } else if (transport) {
+        const double readMs = m_clock.nowMs();
         transport->read(request.nodeAddress, std::span(&record, 1), std::span(&status, 1));
         if (status == CommsCodes::Ok) {
             applyBit(record);
-            stamp(record, m_clock.nowMs());
+            stamp(record, readMs);
         }
     }
 
@@ -518,12 +572,15 @@ void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
         for (std::size_t i : indexes)
             records.push_back(due[i].record);
         status.assign(records.size(), CommsCodes::ProtocolNotAvailable);
+        // The moment the request goes out: a drive answers with its value of then.
+        const double readMs = m_clock.nowMs();
         if (transport)
             transport->read(node, records, status);
         for (std::size_t k = 0; k < indexes.size(); ++k) {
             Due& d = due[indexes[k]];
             d.record = records[k];
             d.status = status[k];
+            d.readMs = readMs;
             if (d.status == CommsCodes::Ok)
                 applyBit(d.record);
         }
@@ -538,23 +595,19 @@ void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
         if (user == m_users.end())
             continue;
         if (d.status != CommsCodes::Ok) {
+            if (d.holdsSlot) {
+                ++object->second.slotsDropped;
+                ++m_statistics.slotsDropped;
+            }
             if (object->second.lastCode != d.status)
                 push(user->second, Entry{d.nodeAddress, object->second.record, d.status});
             object->second.lastCode = d.status;
             continue;
         }
         object->second.lastCode = CommsCodes::Ok;
-        if (d.leadMs) {
-            Entry entry{d.nodeAddress, d.record, CommsCodes::Ok};
-            stamp(entry.record, *d.leadMs);
-            push(user->second, std::move(entry));
-            ++m_statistics.samplesQueued;
-        }
-        for (std::int64_t n = 0; n < d.count; ++n) {
-            Entry entry{d.nodeAddress, d.record, CommsCodes::Ok};
-            stamp(entry.record, d.firstDueMs + n * d.periodMs);
-            push(user->second, std::move(entry));
-        }
-        m_statistics.samplesQueued += static_cast<std::uint64_t>(d.count);
+        Entry entry{d.nodeAddress, d.record, CommsCodes::Ok};
+        stamp(entry.record, d.readMs);
+        push(user->second, std::move(entry));
+        ++m_statistics.samplesQueued;
     }
 }

@@ -30,20 +30,22 @@ inline constexpr std::int32_t WriteDone = 18;
 } // namespace ServerCodes
 
 // The drive comms server: users, current and named settings, one-off reads and writes,
-// and the comms loop. One I/O thread owns the transport and does all drive traffic;
-// callers on other threads meet it through queues under one mutex.
+// and the comms loop. Drive traffic runs on I/O threads ("lanes") that own their
+// transports; callers on other threads meet them through queues under one mutex. Each
+// node has a lane of its own, so a silent or slow node holds up only itself; on a serial
+// line (Modbus RTU) all nodes share one lane, since the line carries one request at a time.
 //
 // Loop timing: each loop object has its own period. Its first sample is read at once;
-// after that it is due at the multiples of its period on the clock, so that objects of
-// one period are due together and a transport reads them in one request. A sample is
-// stamped with its due time, so a late thread still yields one sample per
-// period (each carrying the value of the late read); a backlog older than
-// kMaxCatchUpMs is skipped and counted rather than made up. Errors are queued when an
-// object's result changes (first failure, another code), not every period: the scope
-// keeps an error until a good sample arrives.
+// after that it is due at the multiples of its period on the clock (its slots), so that
+// objects of one period are due together and a transport reads them in one request. A
+// sample is stamped with the time it was read; a slot that passed without a good read
+// (a late lane, a failed read) is dropped and counted, never made up. Errors are queued
+// when an object's result changes (first failure, another code), not every period: the
+// scope keeps an error until a good sample arrives.
 //
 // Queues: each user's queue holds at most queueLimit() entries; when full the oldest
-// entry is dropped (and counted), since a live display wants the newest values.
+// sample is dropped (and counted), since a live display wants the newest values. Error
+// entries are never dropped.
 class LocalCommsServer final : public ICommsServer
 {
 public:
@@ -51,7 +53,6 @@ public:
 
     static constexpr std::int32_t kVersion = 0x010300; // 1.3.0
     static constexpr std::size_t kDefaultQueueLimit = 1'000'000;
-    static constexpr double kMaxCatchUpMs = 1000.0;
 
     explicit LocalCommsServer(const Clock& clock, TransportFactory factory = CreateTransport);
     ~LocalCommsServer() override;
@@ -80,6 +81,8 @@ public:
     bool PollReply(std::int32_t user, std::int32_t& replyKind, std::int32_t& status) override;
     std::int32_t SetNamedSettings(const QString& name, const CommsSettingsRecord& in) override;
     void GetReplyRecord(std::int32_t user, ObjectRecord& out) override;
+    std::int32_t GetLoopSlotsDropped(std::int32_t user, const QString& nodeAddress,
+                                     const ObjectRecord& record, std::int64_t& dropped) override;
 
     CommsSettings currentSettings() const;
     std::size_t queueLimit() const;
@@ -91,8 +94,8 @@ public:
     struct Statistics
     {
         std::uint64_t samplesQueued = 0;
-        std::uint64_t entriesDropped = 0; // a full queue lost its oldest entry
-        std::uint64_t periodsSkipped = 0; // backlog beyond kMaxCatchUpMs
+        std::uint64_t entriesDropped = 0; // a full queue lost its oldest sample
+        std::uint64_t slotsDropped = 0;   // loop slots that got no sample
     };
     Statistics statistics() const;
 
@@ -134,6 +137,7 @@ private:
         int references = 1;
         bool started = false;
         std::int32_t lastCode = 0;
+        std::int64_t slotsDropped = 0;
     };
     struct Request
     {
@@ -147,11 +151,13 @@ private:
         std::uint64_t id = 0;
         QString nodeAddress;
         ObjectRecord record;
-        double firstDueMs = 0.0;
-        double periodMs = 1.0;
-        std::int64_t count = 0;
         std::int32_t status = 0;
-        std::optional<double> leadMs; // a new object's first sample, before its grid
+        bool holdsSlot = true; // false for a new object's first read, before its grid
+        double readMs = 0.0;
+    };
+    struct Lane
+    {
+        std::unique_ptr<QThread> thread;
     };
 
     std::int32_t registerUser(QObject* window, std::int32_t message);
@@ -159,8 +165,12 @@ private:
                               bool write);
     std::map<std::uint64_t, LoopObject>::iterator
     findLoopObject(std::int32_t user, const QString& nodeAddress, const ObjectRecord& record);
-    void run();
-    void runRequest(Transport* transport, std::unique_lock<std::mutex>& lock);
+    QString laneOf(const QString& nodeAddress) const;
+    void ensureLane(const QString& key);
+    bool laneHasWork(const QString& key) const;
+    void run(const QString& lane);
+    void runRequest(Transport* transport, std::deque<Request>::iterator request,
+                    std::unique_lock<std::mutex>& lock);
     void runLoop(Transport* transport, std::vector<Due>& due, std::unique_lock<std::mutex>& lock);
     void push(User& user, Entry entry);
 
@@ -179,10 +189,10 @@ private:
     std::map<std::int32_t, User> m_users;
     std::map<std::uint64_t, LoopObject> m_loop;
     std::uint64_t m_nextLoopId = 1;
-    bool m_loopChanged = false; // an object was added since the I/O thread last looked
+    std::uint64_t m_loopGeneration = 0; // counts added objects, so an idle lane sees new work
     std::deque<Request> m_requests;
     std::size_t m_queueLimit = kDefaultQueueLimit;
     Statistics m_statistics;
 
-    std::unique_ptr<QThread> m_thread;
+    std::map<QString, Lane> m_lanes; // "" is the first lane, which also makes the settings' transport
 };

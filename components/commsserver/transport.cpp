@@ -7,6 +7,9 @@
 
 #include <QLibrary>
 #include <QStringList>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +26,41 @@ void markAbsentNodes(SimDrives& drives)
             drives.setNodeAbsent(node, true);
     }
 }
+
+// Nodes listed in VARNESK_SIM_SILENT_NODES ("4") take the whole response timeout and then
+// fail, as a drive that never answers does: shows how one such node affects the others.
+class SilentNodesTransport final : public Transport
+{
+public:
+    SilentNodesTransport(std::unique_ptr<Transport> inner, QStringList silent, int timeoutMs)
+        : m_inner(std::move(inner)), m_silent(std::move(silent)), m_timeoutMs(timeoutMs)
+    {
+    }
+    void read(const QString& nodeAddress, std::span<ObjectRecord> records,
+              std::span<std::int32_t> status) override
+    {
+        if (!silent(nodeAddress))
+            return m_inner->read(nodeAddress, records, status);
+        std::fill(status.begin(), status.end(), CommsCodes::CommsFailure);
+    }
+    std::int32_t write(const QString& nodeAddress, const ObjectRecord& record) override
+    {
+        return silent(nodeAddress) ? CommsCodes::CommsFailure : m_inner->write(nodeAddress, record);
+    }
+
+private:
+    bool silent(const QString& nodeAddress) const
+    {
+        if (!m_silent.contains(nodeAddress.trimmed()))
+            return false;
+        QThread::msleep(static_cast<unsigned long>(m_timeoutMs)); // the drive says nothing
+        return true;
+    }
+
+    std::unique_ptr<Transport> m_inner;
+    QStringList m_silent;
+    int m_timeoutMs;
+};
 
 using ModbusFactory = Transport* (*)(std::int32_t protocol, const CommsSettings& settings);
 
@@ -49,7 +87,13 @@ std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const 
         // offer for it can be recorded.
         drives->setParameterSource([model = settings.driveModel] { return ModelTable(model); });
         markAbsentNodes(*drives);
-        return std::make_unique<SimTransport>(std::move(drives));
+        auto transport = std::make_unique<SimTransport>(std::move(drives));
+        const QStringList silent =
+            qEnvironmentVariable("VARNESK_SIM_SILENT_NODES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (silent.isEmpty())
+            return transport;
+        return std::make_unique<SilentNodesTransport>(std::move(transport), silent,
+                                                      std::max(10, settings.timeoutMs));
     }
     case Protocol::TcpIp:
     case Protocol::QrRtu: {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <deque>
+#include <map>
 #include <vector>
 
 // A comms server whose loop samples are scripted by the test.
@@ -116,4 +117,13 @@ public:
     }
     std::int32_t SetNamedSettings(const QString&, const CommsSettingsRecord&) override { return 0; }
     void GetReplyRecord(std::int32_t, ObjectRecord&) override {}
+    // Lost sample slots by node and parameter number, as the server counts them.
+    std::map<std::pair<QString, int>, std::int64_t> droppedSlots;
+    std::int32_t GetLoopSlotsDropped(std::int32_t, const QString& node, const ObjectRecord& record,
+                                     std::int64_t& dropped) override
+    {
+        const auto it = droppedSlots.find({node, record.menu * 1000 + record.parameter});
+        dropped = it == droppedSlots.end() ? 0 : it->second;
+        return 0;
+    }
 };

@@ -187,6 +187,25 @@ TEST_F(Engine, ErrorCaptionsFollowTheChannelsAndClearWhenSamplesReturn)
     EXPECT_EQ(engine->runState(), RunState::Running); // errors never stop a recording
 }
 
+// Slots the comms server could not fill are shown beside the errors, and counted to the end.
+TEST_F(Engine, DroppedSampleSlotsAreShownPerChannel)
+{
+    bind(0, 5, 3);
+    bind(1, 4, 1, "4");
+    engine->StartCommand();
+    server.error("4", 4, 1, -172);
+    server.droppedSlots[{QStringLiteral("4"), 4001}] = 37;
+    drain();
+    engine->OnHousekeepingTick();
+    EXPECT_EQ(captions[false], QStringList({"Channel 2, node 4: Communications failure - check connections. "
+                                            "37 sample slots dropped."}));
+    server.droppedSlots[{QStringLiteral("1"), 5003}] = 2;
+    server.droppedSlots[{QStringLiteral("4"), 4001}] = 41;
+    engine->Stop(false);
+    EXPECT_EQ(engine->channel(0).slotsDropped, 2);
+    EXPECT_EQ(engine->channel(1).slotsDropped, 41);
+}
+
 TEST_F(Engine, PlotTickHandsNewPointsScrollsAndStopHoldsEveryTrace)
 {
     engine->chartData().timePerDiv = 100; // 1 s visible

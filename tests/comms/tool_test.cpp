@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+
 #include <QTest>
 #include <QTime>
+#include <map>
 
 #include "waitfor.h"
 
@@ -246,9 +248,43 @@ TEST(ToolRecord, ChannelErrorsAreSaidAndAChannelWithoutSamplesFails)
     const ToolRun r = RunTool({"record", "--channel", "1=5.1", "--channel", "2=90.90", "--digital",
                                "1=90.91.2", "--stop", "after:1"});
     EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
-    EXPECT_EQ(r.err, "Channel 2, node 1: Parameter #90.90 does not exist.\n"
-                     "Digital Channel 1, node 1: Parameter #90.91 does not exist.\n");
+    // Each error once, then the slots the failing channels could not fill.
+    EXPECT_TRUE(r.err.startsWith("Channel 2, node 1: Parameter #90.90 does not exist.\n"
+                                 "Digital Channel 1, node 1: Parameter #90.91 does not exist.\n"))
+        << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(QRegularExpression("\nDigital Channel 1, node 1: \\d+ sample slots dropped\\.\n$")))
+        << r.err.toStdString();
     EXPECT_GE(RecordedCount(r.out, "channel 1"), 50);
+}
+
+// Three healthy nodes beside a silent one at 10 ms: the silent node's failure and its
+// lost slots are said on standard error; a healthy node may lose a few slots to a busy
+// machine, never the silent node's share.
+TEST(ToolRecord, SilentNodeHoldsUpNoOtherAndItsLostSlotsAreSaid)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VARNESK_SIM_SILENT_NODES", "4");
+    const ToolRun r = RunTool({"record", "--channel", "1=1:3.2", "--channel", "2=2:3.2", "--channel",
+                               "3=3:3.2", "--channel", "4=4:3.2", "--sample-rate", "10", "--stop", "after:2"},
+                              env);
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    const QStringList err = r.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(err.isEmpty());
+    EXPECT_EQ(err[0], "Channel 4, node 4: Communications failure - check connections.");
+    std::map<int, int> dropped;
+    const QRegularExpression line("^Channel (\\d), node \\d: (\\d+) sample slots dropped\\.$");
+    for (qsizetype i = 1; i < err.size(); ++i) {
+        const QRegularExpressionMatch m = line.match(err[i]);
+        ASSERT_TRUE(m.hasMatch()) << err[i].toStdString();
+        dropped[m.captured(1).toInt()] = m.captured(2).toInt();
+    }
+    EXPECT_GE(dropped[4], 150);
+    for (int channel : {1, 2, 3})
+        EXPECT_LT(dropped[channel], 20) << channel;
+    for (const char* channel : {"channel 1", "channel 2", "channel 3"})
+        EXPECT_GE(RecordedCount(r.out, channel), 150) << channel << "\n" << r.out.toStdString();
+    std::printf("%s%s", qPrintable(r.out), qPrintable(r.err));
 }
 
 TEST(ToolRecord, UsageErrors)

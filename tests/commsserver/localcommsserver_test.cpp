@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <semaphore>
+#include <thread>
 
 namespace {
 
@@ -91,6 +92,29 @@ private:
     SimTransport m_inner;
 };
 
+// Node "4" is silent: each read waits for a 200 ms response timeout, then fails.
+class SilentNodeTransport : public Transport
+{
+public:
+    explicit SilentNodeTransport(std::shared_ptr<SimDrives> drives) : m_inner(std::move(drives)) {}
+    void read(const QString& node, std::span<ObjectRecord> records, std::span<std::int32_t> status) override
+    {
+        if (node != QStringLiteral("4")) {
+            m_inner.read(node, records, status);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the responder's silence
+        std::fill(status.begin(), status.end(), CommsCodes::CommsFailure);
+    }
+    std::int32_t write(const QString& node, const ObjectRecord& record) override
+    {
+        return m_inner.write(node, record);
+    }
+
+private:
+    SimTransport m_inner;
+};
+
 class CommsServerTest : public ::testing::Test
 {
 protected:
@@ -100,6 +124,7 @@ protected:
     std::atomic<int> lastProtocol{0};
     bool gated = false;
     bool counting = false;
+    bool silentNode = false;
     std::unique_ptr<LocalCommsServer> server;
 
     void SetUp() override { server = makeServer(); }
@@ -116,6 +141,8 @@ protected:
                     return std::make_unique<GatedTransport>(drives);
                 if (counting)
                     return std::make_unique<CountingTransport>(drives);
+                if (silentNode)
+                    return std::make_unique<SilentNodeTransport>(drives);
                 return std::make_unique<SimTransport>(drives);
             });
     }
@@ -172,9 +199,11 @@ TEST_F(CommsServerTest, UsersStartAtOneAndKeepTheirOwnQueues)
     ASSERT_EQ(server->AddToLoop(b, 0, QStringLiteral("2"), parameter(4, 1), 10), 0);
     ASSERT_TRUE(waitQueued(a, 1));
     ASSERT_TRUE(waitQueued(b, 1));
-    clock.setMs(30);
-    ASSERT_TRUE(waitQueued(a, 4));
-    ASSERT_TRUE(waitQueued(b, 4));
+    for (int ms : {10, 20, 30}) {
+        clock.setMs(ms);
+        ASSERT_TRUE(waitQueued(a, ms / 10 + 1));
+        ASSERT_TRUE(waitQueued(b, ms / 10 + 1));
+    }
     for (const Sample& s : drain(a)) {
         EXPECT_EQ(s.node, QStringLiteral("1"));
         EXPECT_EQ(s.record.menu, 5);
@@ -225,14 +254,31 @@ TEST_F(CommsServerTest, EachObjectKeepsItsOwnPeriodOnTheClock)
         EXPECT_EQ(s.record.rawValue, SimDrives::valueAt(1, s.record.menu, s.record.parameter, 1000.0)->raw);
     }
 
-    clock.setMs(1100);
-    ASSERT_TRUE(waitQueued(id, 10 + 4));
+    for (int ms = 1005; ms <= 1100; ms += 5) {
+        clock.setMs(ms);
+        ASSERT_TRUE(waitQueued(id, static_cast<std::size_t>((ms - 1000) / 10 + (ms - 1000) / 25)));
+    }
     std::vector<double> fast;
     std::vector<double> slow;
     for (const Sample& s : drain(id))
         (s.record.menu == 5 ? fast : slow).push_back(s.record.floatValue);
     EXPECT_EQ(fast, (std::vector<double>{1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080, 1090, 1100}));
     EXPECT_EQ(slow, (std::vector<double>{1025, 1050, 1075, 1100}));
+
+    // A lane that comes late reads once, stamps the read with its own time and counts
+    // the slots it passed; it never makes up values for them.
+    clock.setMs(1205);
+    ASSERT_TRUE(waitQueued(id, 2));
+    for (const Sample& s : drain(id)) {
+        EXPECT_DOUBLE_EQ(s.record.floatValue, 1205.0);
+        EXPECT_EQ(s.record.rawValue, SimDrives::valueAt(1, s.record.menu, s.record.parameter, 1205.0)->raw);
+    }
+    std::int64_t dropped = -1;
+    EXPECT_EQ(server->GetLoopSlotsDropped(id, QStringLiteral("1"), parameter(5, 1), dropped), 0);
+    EXPECT_EQ(dropped, 9); // 1110 .. 1190; 1200 is the late read's
+    EXPECT_EQ(server->GetLoopSlotsDropped(id, QStringLiteral("1"), parameter(3, 2), dropped), 0);
+    EXPECT_EQ(dropped, 3); // 1125 .. 1175
+    EXPECT_EQ(server->GetLoopSlotsDropped(id, QStringLiteral("2"), parameter(3, 2), dropped), -104);
 }
 
 TEST_F(CommsServerTest, ObjectsOfOnePeriodShareTheirReads)
@@ -252,11 +298,13 @@ TEST_F(CommsServerTest, ObjectsOfOnePeriodShareTheirReads)
         std::lock_guard lock(CountingTransport::mutex);
         CountingTransport::batches.clear();
     }
+    clock.setMs(10);
+    ASSERT_TRUE(waitQueued(id, 4));
     clock.setMs(20);
     ASSERT_TRUE(waitQueued(id, 6));
     {
         std::lock_guard lock(CountingTransport::mutex);
-        EXPECT_EQ(CountingTransport::batches, std::vector<std::size_t>{2});
+        EXPECT_EQ(CountingTransport::batches, (std::vector<std::size_t>{2, 2}));
     }
     std::map<int, std::vector<double>> stamps;
     for (const Sample& s : drain(id))
@@ -277,11 +325,11 @@ TEST_F(CommsServerTest, DataMessageIsPostedOncePerDrain)
 
     // More samples before the queue is drained bring no further message.
     clock.setMs(50);
-    ASSERT_TRUE(waitQueued(id, 11));
+    ASSERT_TRUE(waitQueued(id, 2));
     QCoreApplication::processEvents();
     EXPECT_EQ(window.events.size(), 1u);
 
-    EXPECT_EQ(drain(id).size(), 11u);
+    EXPECT_EQ(drain(id).size(), 2u);
     clock.setMs(100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.events.size() == 2; }, 5000));
 }
@@ -466,30 +514,17 @@ TEST_F(CommsServerTest, NamedSettingsStayApartFromCurrent)
               0);
 }
 
-TEST_F(CommsServerTest, LateThreadCatchesUpWithinItsLimit)
-{
-    const std::int32_t id = user();
-    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 1), 0);
-    ASSERT_TRUE(waitQueued(id, 1));
-    drain(id);
-    // 5 s without a read: the last second is made up period by period, the rest skipped.
-    clock.setMs(5000);
-    ASSERT_TRUE(waitQueued(id, 1000));
-    const std::vector<Sample> samples = drain(id);
-    ASSERT_EQ(samples.size(), 1000u);
-    EXPECT_DOUBLE_EQ(samples.front().record.floatValue, 4001.0);
-    EXPECT_DOUBLE_EQ(samples.back().record.floatValue, 5000.0);
-    EXPECT_EQ(server->statistics().periodsSkipped, 4000u);
-}
-
 TEST_F(CommsServerTest, FullQueueDropsItsOldestEntries)
 {
     server->setQueueLimit(5);
     const std::int32_t id = user();
     ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 1), 0);
     ASSERT_TRUE(waitQueued(id, 1));
-    clock.setMs(9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->statistics().samplesQueued == 10; }, 5000));
+    for (int ms = 1; ms <= 9; ++ms) {
+        clock.setMs(ms);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return server->statistics().samplesQueued == std::uint64_t(ms) + 1; }, 5000));
+    }
     const std::vector<Sample> samples = drain(id);
     ASSERT_EQ(samples.size(), 5u);
     EXPECT_DOUBLE_EQ(samples.front().record.floatValue, 5.0);
@@ -511,4 +546,93 @@ TEST(CommsServerRecords, RealObjectsCarryTheTimeInTheIntegerField)
     // Past 2^31 ms the 32-bit field wraps instead of overflowing.
     LocalCommsServer::stamp(r, 4294967296.0 + 5.0);
     EXPECT_EQ(r.rawValue, 5);
+}
+
+// An error is queued only when it changes, so losing it to a full queue would leave the
+// channel without its error for good.
+TEST_F(CommsServerTest, FullQueueNeverDropsAnError)
+{
+    server->setQueueLimit(3);
+    const std::int32_t id = user();
+    drives->setNodeAbsent(3, true);
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("3"), parameter(5, 3), 1), 0);
+    ASSERT_TRUE(waitQueued(id, 1));
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 1), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->statistics().samplesQueued == 1; }, 5000));
+    for (int ms = 1; ms <= 12; ++ms) {
+        clock.setMs(ms);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return server->statistics().samplesQueued >= std::uint64_t(ms) + 1; }, 5000));
+    }
+    const std::vector<Sample> entries = drain(id);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.front().code, -172);
+    EXPECT_EQ(entries.front().node, QStringLiteral("3"));
+    EXPECT_EQ(entries.back().code, 0);
+    EXPECT_DOUBLE_EQ(entries.back().record.floatValue, 12.0);
+    EXPECT_GT(server->statistics().entriesDropped, 0u);
+}
+
+// Three healthy nodes beside a silent one, at 10 ms, on the real clock: the healthy nodes
+// keep their pace, and every value carries the time it was read (the simulated drives'
+// values depend only on the node and the time, so a value stamped with another time
+// shows). The silent node reports its failure once and counts its lost slots.
+TEST(CommsServerSilentNode, HealthyNodesKeepTheirPaceAndTrueTimeStamps)
+{
+    auto drives = std::make_shared<SimDrives>(Clock::system());
+    LocalCommsServer server(Clock::system(), [drives](const CommsSettings&, const Clock&) {
+        return std::make_unique<SilentNodeTransport>(drives);
+    });
+    const std::int32_t id = server.RegisterUser(1, 0, 0, QStringLiteral("Varnesk"));
+    ASSERT_GT(id, 0);
+    const QStringList nodes{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                            QStringLiteral("4")};
+    for (const QString& node : nodes)
+        ASSERT_EQ(server.AddToLoop(id, 0, node, parameter(3, 2), 10), 0);
+    QTest::qWait(1000);
+    std::map<QString, std::int64_t> dropped;
+    for (const QString& node : nodes) {
+        ASSERT_EQ(server.GetLoopSlotsDropped(id, node, parameter(3, 2), dropped[node]), 0);
+        ASSERT_EQ(server.RemoveFromLoop(id, 0, node, parameter(3, 2)), 0);
+    }
+    // Every slot of the silent node since its first read is lost.
+    EXPECT_GE(dropped[QStringLiteral("4")], 4);
+
+    std::map<QString, std::vector<std::pair<double, std::int32_t>>> samples; // stamp, raw
+    std::map<QString, std::vector<std::int32_t>> errors;
+    for (;;) {
+        std::int32_t ignored = 0;
+        QString node;
+        ObjectRecord record;
+        const std::int32_t code = server.GetLoopSample(id, ignored, node, record);
+        if (code == -101)
+            break;
+        if (code == 0)
+            samples[node].emplace_back(record.floatValue, record.rawValue);
+        else
+            errors[node].push_back(code);
+    }
+    EXPECT_EQ(errors, (std::map<QString, std::vector<std::int32_t>>{{QStringLiteral("4"), {-172}}}));
+    EXPECT_TRUE(samples[QStringLiteral("4")].empty());
+    std::printf("node 4: %lld slots dropped\n", static_cast<long long>(dropped[QStringLiteral("4")]));
+    for (const QString& node : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+        const auto& got = samples[node];
+        // About 100 slots in the second; a node held up by the silent one loses a fifth
+        // of them at every 200 ms wait.
+        EXPECT_GE(got.size(), 70u) << node.toStdString();
+        double largestGap = 0.0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const auto [stamp, raw] = got[i];
+            // 0.74 rpm per ms: a value read 2 ms from its stamp is off by 15 at most.
+            EXPECT_NEAR(raw, SimDrives::valueAt(node.toInt(), 3, 2, stamp)->raw, 15)
+                << node.toStdString() << " sample " << i << " at " << stamp;
+            if (i > 0) {
+                EXPECT_GT(stamp, got[i - 1].first) << node.toStdString();
+                largestGap = std::max(largestGap, stamp - got[i - 1].first);
+            }
+        }
+        EXPECT_LT(largestGap, 150.0) << node.toStdString();
+        std::printf("node %s: %zu samples, largest stamp gap %.1f ms, %lld slots dropped\n", qPrintable(node),
+                    got.size(), largestGap, static_cast<long long>(dropped[node]));
+    }
 }

@@ -187,9 +187,7 @@ public:
             const CChannel& c = m_engine.channel(m_bindings[i].index12);
             if (c.commsError == m_shown[i])
                 continue;
-            const QString graph = m_bindings[i].index12 < RecordingEngine::kAnalogCount
-                                      ? QString()
-                                      : QStringLiteral("Digital ");
+            const QString graph = GraphPrefix(i);
             if (c.commsError != 0)
                 PrintError(graph + RecordingEngine::ChannelErrorText(c.index + 1, c));
             else
@@ -203,8 +201,25 @@ public:
     }
     // The channel met a comms error during the recording.
     bool seen(std::size_t binding) const { return m_seen[binding]; }
+    // Sample slots the comms server could not fill, beside the channel's errors.
+    void ReportDroppedSlots(std::size_t binding) const
+    {
+        const CChannel& c = m_engine.channel(m_bindings[binding].index12);
+        if (c.slotsDropped > 0)
+            PrintError(QStringLiteral("%1Channel %2, node %3: %4 sample slots dropped.")
+                           .arg(GraphPrefix(binding))
+                           .arg(c.index + 1)
+                           .arg(c.nodeAddr)
+                           .arg(c.slotsDropped));
+    }
 
 private:
+    QString GraphPrefix(std::size_t binding) const
+    {
+        return m_bindings[binding].index12 < RecordingEngine::kAnalogCount ? QString()
+                                                                           : QStringLiteral("Digital ");
+    }
+
     const RecordingEngine& m_engine;
     const std::vector<Binding>& m_bindings;
     std::vector<std::int32_t> m_shown;
@@ -318,6 +333,7 @@ int RunRecord(const QStringList& argList)
             const bool noSample =
                 engine.samplesReceived(b.index12) == 0 && (errors.seen(i) || (c.loopUsed && !c.onLoop));
             withErrors += c.commsError != 0 || noSample ? 1 : 0;
+            errors.ReportDroppedSlots(i);
             PrintLine(QStringLiteral("%1: node %2 %3: %4 samples")
                           .arg(ChannelName(b.index12), c.nodeAddr, b.parameter.toText())
                           .arg(c.heldCount()));
