@@ -304,14 +304,27 @@ void RecordingEngine::ShowChannelErrors()
     emit captionsChanged(true, digitalTexts, colour);
 }
 
+void RecordingEngine::TakeDroppedBaseline()
+{
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        const CChannel& c = *m_channels[i];
+        m_droppedBefore[i] =
+            c.onLoop ? m_comms->LoopSlotsDropped(c.loopNodeAddr, LoopRecord(c, c.loopMenu, c.loopParameter)) : 0;
+    }
+}
+
 void RecordingEngine::UpdateDroppedSlots()
 {
     bool changed = false;
-    for (auto& c : m_channels) {
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        auto& c = m_channels[i];
         if (!c->onLoop)
             continue;
-        const std::int64_t dropped =
-            m_comms->LoopSlotsDropped(c->loopNodeAddr, LoopRecord(*c, c->loopMenu, c->loopParameter));
+        // Once the recording has its time 0, slots lost before it (while armed, or while the
+        // loop was starting up) no longer count: they cost the recording nothing.
+        const std::int64_t before = m_timeBaseSet ? m_droppedBefore[i] : 0;
+        const std::int64_t dropped = std::max<std::int64_t>(
+            0, m_comms->LoopSlotsDropped(c->loopNodeAddr, LoopRecord(*c, c->loopMenu, c->loopParameter)) - before);
         changed = changed || dropped != c->slotsDropped;
         c->slotsDropped = dropped;
     }
@@ -373,10 +386,14 @@ void RecordingEngine::OnDataWaiting(int wParam)
             if (!m_timeBaseSet) {
                 m_timeBase = sample.timeStamp;
                 m_timeBaseSet = true;
+            TakeDroppedBaseline();
+                TakeDroppedBaseline();
                 m_triggerWallTime = wallNow();
                 time = 0;
             } else {
-                time = static_cast<std::int32_t>(std::trunc(sample.timeStamp - m_timeBase));
+                // Nodes are read on threads of their own, so another node's sample read just
+                // before time 0 can arrive after it: it stands at time 0, not before the trace.
+                time = std::max(0, static_cast<std::int32_t>(std::trunc(sample.timeStamp - m_timeBase)));
             }
             const double value = m_runState == RunState::Paused ? 0.0 : sample.value;
             for (auto& c : m_channels) {

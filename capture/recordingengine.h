@@ -143,6 +143,8 @@ protected:
 
 private:
     void SetRunState(RunState state);
+    // The server's dropped-slot counts at the recording's time 0, which later counts start from.
+    void TakeDroppedBaseline();
     bool PutOnLoop(CChannel& channel, int channelNumber);
     void StartTriggerTest(int analogMatch, double value, double timeStamp);
     void StopTriggerTest(double value);
@@ -173,6 +175,7 @@ private:
     bool m_commsOnline = false;
     bool m_storeHoldPoints = true;
     std::array<std::uint64_t, kChannelCount> m_received{};
+    std::array<std::int64_t, kChannelCount> m_droppedBefore{};
     bool m_deferredData = false;
     bool m_plotSuspended = false;
 

@@ -133,6 +133,23 @@ TEST_F(Engine, FirstSampleIsTimeZeroAndLaterStampsAreTruncated)
     EXPECT_EQ(engine->timeBase(), 5000.0);
 }
 
+TEST_F(Engine, ASampleReadJustBeforeTimeZeroArrivingLaterStandsAtTimeZero)
+{
+    bind(0, 5, 3);
+    bind(1, 4, 1, "2");
+    engine->StartCommand();
+    const double t0 = clock.nowMs();
+    server.sample("1", 5, 3, 10, t0);
+    server.sample("2", 4, 1, 20, t0 - 3.5); // read on node 2's thread a moment earlier
+    server.sample("2", 4, 1, 21, t0 + 6.2);
+    drain();
+    const auto s = samples(1);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].time, 0);
+    EXPECT_EQ(s[0].value, 20);
+    EXPECT_EQ(s[1].time, 6);
+}
+
 TEST_F(Engine, RealObjectsCarryTheirStampInTheIntegerFieldEvenAfterItWraps)
 {
     ObjectRecord r;
@@ -199,11 +216,15 @@ TEST_F(Engine, DroppedSampleSlotsAreShownPerChannel)
     engine->OnHousekeepingTick();
     EXPECT_EQ(captions[false], QStringList({"Channel 2, node 4: Communications failure - check connections. "
                                             "37 sample slots dropped."}));
-    server.droppedSlots[{QStringLiteral("1"), 5003}] = 2;
+    // Slots lost before the recording's time 0 (its first sample) cost it nothing.
+    server.droppedSlots[{QStringLiteral("1"), 5003}] = 5;
+    server.sample("1", 5, 3, 10, clock.nowMs());
+    drain();
+    server.droppedSlots[{QStringLiteral("1"), 5003}] = 7;
     server.droppedSlots[{QStringLiteral("4"), 4001}] = 41;
     engine->Stop(false);
     EXPECT_EQ(engine->channel(0).slotsDropped, 2);
-    EXPECT_EQ(engine->channel(1).slotsDropped, 41);
+    EXPECT_EQ(engine->channel(1).slotsDropped, 4);
 }
 
 TEST_F(Engine, PlotTickHandsNewPointsScrollsAndStopHoldsEveryTrace)

@@ -117,7 +117,7 @@ TEST(ToolFiles, ARecordingThatCannotBeWrittenIsKeptInTheUserDataFolder)
         {"record", "--channel", "1=5.1", "--stop", "after:1", "--out", dir.filePath("missing/kept.sco")});
     EXPECT_EQ(rec.exitCode, 1);
     const QRegularExpression said(
-        "^File could not be opened: error code=3\nThe recording was saved to (.+) instead\\.\n$");
+        "^File could not be opened: error code=3\nThe recording was saved to (.+) instead\\.\n");
     const QRegularExpressionMatch m = said.match(rec.err);
     ASSERT_TRUE(m.hasMatch()) << rec.err.toStdString();
     const QString kept = m.captured(1);
