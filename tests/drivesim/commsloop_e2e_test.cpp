@@ -220,10 +220,10 @@ TEST(NodeCheckOverModbus, EveryAnswerOfTheDriveCountsAsReachable)
         std::int32_t result;
     } cases[] = {
         {{}, 1},
-        {{"--exception", QStringLiteral("6:%1").arg(reg)}, 1}, // busy
-        {{"--exception", QStringLiteral("5:%1").arg(reg)}, 1}, // acknowledge
-        {{"--exception", QStringLiteral("4:%1").arg(reg)}, 1}, // device failure
-        {{"--exception", QStringLiteral("2:%1").arg(reg)}, 1}, // no such parameter
+        {{"--exception", QStringLiteral("6:%1").arg(reg)}, 1},  // busy
+        {{"--exception", QStringLiteral("5:%1").arg(reg)}, 1},  // acknowledge
+        {{"--exception", QStringLiteral("4:%1").arg(reg)}, 1},  // device failure
+        {{"--exception", QStringLiteral("2:%1").arg(reg)}, 1},  // no such parameter
         {{"--exception", QStringLiteral("11:%1").arg(reg)}, 0}, // the gateway found no drive
         {{"--silent"}, 0},
     };
