@@ -312,27 +312,36 @@ TEST(ToolRecord, UsageErrors)
     }
 }
 
-#ifdef VARNESK_DRIVESIM_PATH
-#include <QTcpServer>
+#ifdef VARNESK_HAVE_DRIVESIM
+#include "tests/drivesim/drivesimfixture.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace {
+
+// Starts a simulator serving Modbus TCP on host:port, with any further switches.
+bool StartSim(DriveSimProcess& sim, const QString& host, int port, const QStringList& more = {})
+{
+    return sim.start(QStringList{"--tcp", QStringLiteral("%1:%2").arg(host).arg(port)} + more);
+}
+
+QStringList TcpOptions(const QString& node, int port)
+{
+    return {"--protocol", "tcp", "--node", "(" + node + ")", "--port", QString::number(port)};
+}
+
+} // namespace
 
 // Over Modbus TCP to the drive simulator program on a loopback address: a value written
 // by one run of the tool is read back by the next.
 TEST(Tool, WriteThenReadBackOverModbusTcp)
 {
-    const QHostAddress host(QStringLiteral("127.0.0.2"));
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(host, 0));
-        port = probe.serverPort();
-    }
-    QProcess sim;
-    sim.start(QStringLiteral(VARNESK_DRIVESIM_PATH), {"--tcp", QStringLiteral("127.0.0.2:%1").arg(port)});
-    ASSERT_TRUE(sim.waitForStarted());
-    ASSERT_TRUE(testsupport::waitFor([&] { return (sim.waitForReadyRead(100), sim.canReadLine()); }, 20000));
-    ASSERT_TRUE(sim.readLine().startsWith("listening on tcp")) << sim.readAllStandardError().toStdString();
-
-    const QStringList tcp{"--protocol", "tcp", "--node", "(127.0.0.2)", "--port", QString::number(port)};
+    const int port = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_NE(port, 0);
+    DriveSimProcess sim;
+    ASSERT_TRUE(StartSim(sim, "127.0.0.2", port));
+    const QStringList tcp = TcpOptions("127.0.0.2", port);
     ToolRun r = RunTool(QStringList{"write", "1.21", "321"} + tcp);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "321.0\n");
@@ -343,8 +352,7 @@ TEST(Tool, WriteThenReadBackOverModbusTcp)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("0 (127.0.0.2) #01.021 321.0\n")) << r.out.toStdString();
 
-    sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(10000));
+    EXPECT_EQ(sim.interrupt(), 0);
     r = RunTool(QStringList{"read", "1.21"} + tcp);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "node (127.0.0.2), #01.021: Communications failure - check connections.\n");
@@ -358,20 +366,12 @@ TEST(Tool, ModbusTcpReadsAndWritesAsTheSimulatedProtocol)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VARNESK_SIM_TIME_MS", "12345");
-    const QHostAddress host(QStringLiteral("127.0.0.4"));
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(host, 0));
-        port = probe.serverPort();
-    }
-    QProcess sim;
-    sim.setProcessEnvironment(env);
-    sim.start(QStringLiteral(VARNESK_DRIVESIM_PATH), {"--tcp", QStringLiteral("127.0.0.4:%1").arg(port)});
-    ASSERT_TRUE(sim.waitForStarted());
-    ASSERT_TRUE(testsupport::waitFor([&] { return (sim.waitForReadyRead(100), sim.canReadLine()); }, 20000));
-    ASSERT_TRUE(sim.readLine().startsWith("listening on tcp")) << sim.readAllStandardError().toStdString();
-    const QStringList tcp{"--protocol", "tcp", "--node", "(127.0.0.4)", "--port", QString::number(port)};
+    const int port = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.4")));
+    ASSERT_NE(port, 0);
+    DriveSimProcess sim;
+    sim.setEnvironment(env);
+    ASSERT_TRUE(StartSim(sim, "127.0.0.4", port));
+    const QStringList tcp = TcpOptions("127.0.0.4", port);
 
     struct Case
     {
@@ -408,33 +408,21 @@ TEST(Tool, ModbusTcpReadsAndWritesAsTheSimulatedProtocol)
     EXPECT_EQ(tooBigSim.err, "node 1, #01.021: Value refused by the drive (out of range).\n");
     const ToolRun tooBigTcp = RunTool(QStringList{"write", "1.21", "3000.1"} + tcp, env);
     EXPECT_EQ(tooBigTcp.err, "node (127.0.0.4), #01.021: Value refused by the drive (out of range).\n");
-    sim.terminate();
-    EXPECT_TRUE(sim.waitForFinished(10000));
+    EXPECT_EQ(sim.interrupt(), 0);
 }
 
 // A drive that goes away during a recording: its channel's error is said when it starts
 // and when the drive answers again, and the recording goes on.
 TEST(ToolRecord, AnOutageOfTheDriveIsSaidWhenItStartsAndWhenItEnds)
 {
-    const QHostAddress host(QStringLiteral("127.0.0.3"));
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(host, 0));
-        port = probe.serverPort();
-    }
-    const QString listen = QStringLiteral("127.0.0.3:%1").arg(port);
-    const auto startSim = [&listen](QProcess& sim) {
-        sim.start(QStringLiteral(VARNESK_DRIVESIM_PATH), {"--tcp", listen});
-        return sim.waitForStarted() &&
-               testsupport::waitFor([&] { return (sim.waitForReadyRead(100), sim.canReadLine()); }, 20000);
-    };
-    QProcess sim;
-    ASSERT_TRUE(startSim(sim));
+    const int port = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.3")));
+    ASSERT_NE(port, 0);
+    DriveSimProcess sim;
+    ASSERT_TRUE(StartSim(sim, "127.0.0.3", port));
 
     QProcess tool;
-    tool.start(QStringLiteral(VARNESK_TOOL_PATH), {"record", "--channel", "1=5.1", "--protocol", "tcp",
-                                                   "--node", "(127.0.0.3)", "--port", QString::number(port)});
+    tool.start(QStringLiteral(VARNESK_TOOL_PATH),
+               QStringList{"record", "--channel", "1=5.1"} + TcpOptions("127.0.0.3", port));
     ASSERT_TRUE(tool.waitForStarted());
     QString err;
     const auto errSays = [&](const QString& text) {
@@ -450,19 +438,184 @@ TEST(ToolRecord, AnOutageOfTheDriveIsSaidWhenItStartsAndWhenItEnds)
         testsupport::waitFor([&] { return (tool.waitForReadyRead(100), tool.canReadLine()); }, 20000));
     EXPECT_EQ(tool.readLine(), "{Running}\n");
 
-    sim.terminate();
-    ASSERT_TRUE(sim.waitForFinished(10000));
+    ASSERT_EQ(sim.interrupt(), 0);
     ASSERT_TRUE(errSays("Channel 1, node (127.0.0.3): Communications failure - check connections.\n"))
         << err.toStdString();
-    QProcess again;
-    ASSERT_TRUE(startSim(again));
+    ASSERT_TRUE(StartSim(sim, "127.0.0.3", port));
     ASSERT_TRUE(errSays("Channel 1, node (127.0.0.3): error cleared.\n")) << err.toStdString();
 
     ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
     ASSERT_TRUE(tool.waitForFinished(20000));
     EXPECT_EQ(tool.exitCode(), 0) << err.toStdString();
     EXPECT_GT(RecordedCount(QString::fromLocal8Bit(tool.readAllStandardOutput()), "channel 1"), 0);
-    again.terminate();
-    EXPECT_TRUE(again.waitForFinished(10000));
+    EXPECT_EQ(sim.interrupt(), 0);
+}
+
+namespace {
+
+struct Point
+{
+    qint64 time = 0;
+    double value = 0.0;
+};
+
+// Each channel's saved samples, by channel number (1 to 8), oldest first.
+std::map<int, std::vector<Point>> SavedSamples(const QString& path)
+{
+    std::map<int, std::vector<Point>> channels;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return channels;
+    QXmlStreamReader xml(&file);
+    int channel = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xml.name().toString();
+        if (name.startsWith("Channel_"))
+            channel = name.mid(8).toInt();
+        else if (channel > 0 && name.startsWith('E'))
+            channels[channel].push_back(
+                {xml.attributes().value("X").toLongLong(), xml.attributes().value("Y").toDouble()});
+    }
+    return channels;
+}
+
+// What a saved trace of a value that changes at every read shows. A plot tick holds the last
+// value (one copy), and a channel that had no reading yet holds the offset, by rule; from
+// its first reading on, two copies in a row are made-up samples.
+struct TraceFigures
+{
+    int readings = 0;      // samples whose value differs from the one before
+    qint64 largestGap = 0; // ms between readings
+    int longestRun = 0;    // samples in a row with one value
+    bool timesInOrder = true;
+    // Readings that came in after a plot tick's hold point later than their own time, and
+    // were kept at the hold point's time.
+    int keptAtHoldPoint = 0;
+};
+
+TraceFigures Figures(const std::vector<Point>& samples)
+{
+    TraceFigures f;
+    std::size_t i = 1;
+    while (i < samples.size() && samples[i].value == samples[0].value)
+        ++i; // before the first reading
+    if (i >= samples.size())
+        return f;
+    qint64 lastReading = samples[i].time;
+    f.readings = 1;
+    int run = 1;
+    for (++i; i < samples.size(); ++i) {
+        f.timesInOrder = f.timesInOrder && samples[i].time >= samples[i - 1].time;
+        if (samples[i].value == samples[i - 1].value) {
+            f.longestRun = std::max(f.longestRun, ++run);
+            continue;
+        }
+        run = 1;
+        ++f.readings;
+        f.keptAtHoldPoint += samples[i].time == samples[i - 1].time ? 1 : 0;
+        f.largestGap = std::max(f.largestGap, samples[i].time - lastReading);
+        lastReading = samples[i].time;
+    }
+    return f;
+}
+
+struct FourNodeRecording
+{
+    ToolRun run;
+    std::map<int, TraceFigures> figures; // by channel
+    std::map<int, int> dropped;          // sample slots dropped, by channel
+};
+
+// Records #03.002 (a triangle: a new value at every read) of four simulated drives over
+// Modbus TCP at 10 ms for 2 s: channels 1 to 3 on healthy drives at 127.0.0.2 to .4,
+// channel 4 on a drive at 127.0.0.5 started with `oddSwitches`.
+FourNodeRecording RecordBesideAnOddNode(const QStringList& oddSwitches)
+{
+    FourNodeRecording r;
+    const QStringList hosts{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    QList<QHostAddress> addresses;
+    for (const QString& host : hosts)
+        addresses << QHostAddress(host);
+    const int port = FreeTcpPort(addresses);
+    EXPECT_NE(port, 0);
+    DriveSimProcess sims[4];
+    QStringList args{"record", "--protocol", "tcp", "--port", QString::number(port)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(StartSim(sims[i], hosts[i], port, i == 3 ? oddSwitches : QStringList{}))
+            << hosts[i].toStdString();
+        args << "--channel" << QStringLiteral("%1=(%2):3.2").arg(i + 1).arg(hosts[i]);
+    }
+    const QString out = testsupport::isolatedRoot() + "/four-nodes.sco";
+    r.run = RunTool(args + QStringList{"--sample-rate", "10", "--stop", "after:2", "--out", out});
+    for (const auto& [channel, samples] : SavedSamples(out))
+        r.figures[channel] = Figures(samples);
+    const QRegularExpression line("^Channel (\\d), node \\S+: (\\d+) sample slots dropped\\.$",
+                                  QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(r.run.err); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        r.dropped[m.captured(1).toInt()] = m.captured(2).toInt();
+    }
+    for (int channel = 1; channel <= 4; ++channel) {
+        const TraceFigures& f = r.figures[channel];
+        std::printf(
+            "channel %d: %d readings, largest gap %lld ms, longest run %d, %d kept at a hold point, %d "
+            "slots dropped\n",
+            channel, f.readings, static_cast<long long>(f.largestGap), f.longestRun, f.keptAtHoldPoint,
+            r.dropped[channel]);
+    }
+    std::printf("%s", qPrintable(r.run.err));
+    return r;
+}
+
+// Every healthy node kept its pace: about one reading per 10 ms slot, in time order, and
+// not one made-up copy. A loaded machine may cost some slots, and at the very start a first
+// answer later than the timeout (an error that then clears), never the odd node's share.
+void ExpectHealthyNodesUnhurt(const FourNodeRecording& r)
+{
+    for (int channel : {1, 2, 3}) {
+        const TraceFigures& f = r.figures.at(channel);
+        EXPECT_GE(f.readings, 100) << channel;
+        EXPECT_LE(f.readings, 210) << channel; // 2 s at 10 ms, and the slot at 0
+        EXPECT_TRUE(f.timesInOrder) << channel;
+        EXPECT_LE(f.longestRun, 2) << channel;
+        EXPECT_LT(r.dropped.count(channel) ? r.dropped.at(channel) : 0, 100) << channel;
+        const QString node = QStringLiteral("Channel %1, node (127.0.0.%2): ").arg(channel).arg(channel + 1);
+        if (r.run.err.contains(node + "Communications failure"))
+            EXPECT_TRUE(r.run.err.contains(node + "error cleared.")) << r.run.err.toStdString();
+    }
+}
+
+} // namespace
+
+// Three healthy drives beside one that accepts the connection and never answers.
+TEST(ToolRecord, OverModbusTcpASilentNodeHoldsUpNoOtherAndIsReported)
+{
+    const FourNodeRecording r = RecordBesideAnOddNode({"--silent"});
+    EXPECT_EQ(r.run.exitCode, 1) << r.run.out.toStdString(); // a channel without a sample
+    EXPECT_TRUE(
+        r.run.err.startsWith("Channel 4, node (127.0.0.5): Communications failure - check connections.\n") ||
+        r.run.err.contains("\nChannel 4, node (127.0.0.5): Communications failure - check connections.\n"))
+        << r.run.err.toStdString();
+    EXPECT_FALSE(r.run.err.contains("Channel 4, node (127.0.0.5): error cleared."))
+        << r.run.err.toStdString();
+    EXPECT_EQ(r.figures.at(4).readings, 0);
+    EXPECT_GE(r.dropped.count(4) ? r.dropped.at(4) : 0, 150);
+    ExpectHealthyNodesUnhurt(r);
+}
+
+// A drive that takes 50 ms over each answer fills about one slot in five; the others keep
+// every slot.
+TEST(ToolRecord, OverModbusTcpASlowNodeSlowsNoOther)
+{
+    const FourNodeRecording r = RecordBesideAnOddNode({"--slow", "50"});
+    EXPECT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
+    const TraceFigures& slow = r.figures.at(4);
+    EXPECT_GE(slow.readings, 10);
+    EXPECT_LE(slow.readings, 41); // never more than one per 50 ms
+    EXPECT_GE(slow.largestGap, 50);
+    EXPECT_GE(r.dropped.count(4) ? r.dropped.at(4) : 0, 100);
+    ExpectHealthyNodesUnhurt(r);
 }
 #endif

@@ -1,8 +1,10 @@
-// The comms server's loop polling the drive simulator program over the real protocols.
+// The comms server's loop and node check against the drive simulator program over the real
+// protocols.
 
 #include "drivesimfixture.h"
 
 #include "components/commsserver/localcommsserver.h"
+#include "components/commsserver/nodecheck.h"
 #include "platform/clock.h"
 
 #include <QCoreApplication>
@@ -204,4 +206,49 @@ TEST(CommsLoopOverModbus, RtuSamplesStopWithTheSimulatorAndReturnWithIt)
     ASSERT_TRUE(sim.start(args));
     ASSERT_TRUE(loop.waitForEvery(CommsCodes::Ok, 5));
     expectGoodSamples(loop);
+}
+
+// The node check reads #11.037 (register 1136): any answer of the drive, a refusal or "busy"
+// included, shows the node is there; only a drive that says nothing is unreachable.
+TEST(NodeCheckOverModbus, EveryAnswerOfTheDriveCountsAsReachable)
+{
+    qputenv("VARNESK_LOOPBACK_ONLY", "1");
+    const int reg = NodeCheck::kMenu * 100 + NodeCheck::kParameter - 1;
+    const struct
+    {
+        QStringList switches;
+        std::int32_t result;
+    } cases[] = {
+        {{}, 1},
+        {{"--exception", QStringLiteral("6:%1").arg(reg)}, 1},  // busy
+        {{"--exception", QStringLiteral("5:%1").arg(reg)}, 1},  // acknowledge
+        {{"--exception", QStringLiteral("4:%1").arg(reg)}, 1},  // device failure
+        {{"--exception", QStringLiteral("2:%1").arg(reg)}, 1},  // no such parameter
+        {{"--exception", QStringLiteral("11:%1").arg(reg)}, 0}, // the gateway found no drive
+        {{"--silent"}, 0},
+    };
+    for (const auto& c : cases) {
+        const int port = FreeTcpPort(QHostAddress("127.0.0.2"));
+        ASSERT_NE(port, 0);
+        DriveSimProcess sim;
+        ASSERT_TRUE(sim.start(QStringList{"--tcp", QStringLiteral("127.0.0.2:%1").arg(port)} + c.switches));
+        CommsSettings settings;
+        settings.protocol = 4;
+        settings.tcpPort = port;
+        settings.timeoutMs = 300;
+        LocalCommsServer server(Clock::system());
+        ASSERT_EQ(server.SetSettings(settings.toRecord()), 0);
+        NodeCheck check(server);
+        check.StartCheck("(127.0.0.2)");
+        std::int32_t result = -1;
+        bool done = false;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                check.PollCheck(result, done);
+                return done;
+            },
+            10000))
+            << c.switches.join(' ').toStdString();
+        EXPECT_EQ(result, c.result) << c.switches.join(' ').toStdString();
+    }
 }

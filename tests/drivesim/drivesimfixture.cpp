@@ -6,11 +6,13 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 DriveSimProcess::DriveSimProcess()
 {
@@ -72,10 +74,26 @@ int DriveSimProcess::countLines(const QString& prefix) const
 
 int FreeTcpPort(const QHostAddress& address)
 {
-    QTcpServer probe;
-    if (!probe.listen(address, 0))
-        return 0;
-    return probe.serverPort();
+    return FreeTcpPort(QList<QHostAddress>{address});
+}
+
+int FreeTcpPort(const QList<QHostAddress>& addresses)
+{
+    for (int attempt = 0; attempt < 20 && !addresses.isEmpty(); ++attempt) {
+        QTcpServer first;
+        if (!first.listen(addresses.front(), 0))
+            return 0;
+        const quint16 port = first.serverPort();
+        std::vector<std::unique_ptr<QTcpServer>> others;
+        bool freeOnAll = true;
+        for (qsizetype i = 1; i < addresses.size() && freeOnAll; ++i) {
+            others.push_back(std::make_unique<QTcpServer>());
+            freeOnAll = others.back()->listen(addresses[i], port);
+        }
+        if (freeOnAll)
+            return port;
+    }
+    return 0;
 }
 
 PtyCable::PtyCable()

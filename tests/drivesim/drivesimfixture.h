@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,10 @@ public:
     // Starts with the arguments and waits for its "listening on" lines; false if it
     // exits or does not get ready.
     bool start(const QStringList& arguments, int readyLines = 1);
+    void setEnvironment(const QProcessEnvironment& environment)
+    {
+        m_process.setProcessEnvironment(environment);
+    }
     // Ends it at once, as a crashed or unplugged drive would go.
     void kill();
     // Asks it to stop as a user's Ctrl+C would; its exit code, or -1.
@@ -33,8 +38,10 @@ private:
     QByteArray m_partial;
 };
 
-// A loopback port that was free a moment ago.
+// A loopback port that was free a moment ago, on the address or on each of the addresses
+// (the comms settings give one TCP port for every node); 0 when none was found.
 int FreeTcpPort(const QHostAddress& address);
+int FreeTcpPort(const QList<QHostAddress>& addresses);
 
 // Two pseudo-terminals whose master sides are joined by a thread, so that what one side's
 // serial port writes, the other side's reads: a null-modem cable between two device paths.

@@ -34,6 +34,10 @@ QString DriveSimUsage()
         "                         answer every request covering register REG (with :group only\n"
         "                         those of several registers) with Modbus exception CODE;\n"
         "                         may be repeated\n"
+        "  --silent               a drive that never answers: connections are accepted (TCP)\n"
+        "                         and requests read, but no answer goes out\n"
+        "  --slow MS              answer each request MS milliseconds after it came (1..60000);\n"
+        "                         the drive handles one request at a time, as a slow drive does\n"
         "  --verbose              print one line per request\n"
         "  --help                 this text\n");
 }
@@ -49,7 +53,7 @@ DriveSimOptions ParseDriveSimOptions(const QStringList& arguments)
         const QString& arg = arguments[i];
         const bool takesValue = arg == "--tcp" || arg == "--rtu" || arg == "--baud" || arg == "--parity" ||
                                 arg == "--node" || arg == "--register-offset" || arg == "--model" ||
-                                arg == "--exception";
+                                arg == "--exception" || arg == "--slow";
         if (takesValue && i + 1 >= arguments.size())
             return fail(QStringLiteral("%1 needs a value").arg(arg));
         const QString value = takesValue ? arguments[++i] : QString();
@@ -57,6 +61,11 @@ DriveSimOptions ParseDriveSimOptions(const QStringList& arguments)
             o.help = true;
         } else if (arg == "--verbose") {
             o.verbose = true;
+        } else if (arg == "--silent") {
+            o.silent = true;
+        } else if (arg == "--slow") {
+            if (!toInt(value, 1, 60000, o.slowMs))
+                return fail(QStringLiteral("--slow takes 1 to 60000 milliseconds"));
         } else if (arg == "--access32") {
             o.rule.access32 = true;
         } else if (arg == "--tcp") {
@@ -103,6 +112,8 @@ DriveSimOptions ParseDriveSimOptions(const QStringList& arguments)
             return fail(QStringLiteral("unknown option %1").arg(arg));
         }
     }
+    if (o.silent && o.slowMs > 0)
+        return fail(QStringLiteral("--silent and --slow exclude each other"));
     if (!o.tcp && o.device.isEmpty())
         o.tcp = true;
     return o;

@@ -21,6 +21,10 @@ struct DriveSimOptions
     ModbusRegisterRule rule;
     QString model; // drive model whose database the drive answers; empty = the default
     std::vector<SimRegisterMap::ScriptedException> exceptions;
+    // A drive that takes requests and never answers: over TCP it accepts connections and
+    // reads what they send; over RTU it only listens.
+    bool silent = false;
+    int slowMs = 0; // each answer goes out this many milliseconds after its request came
     bool verbose = false;
     bool help = false;
     QString error; // non-empty when the command line is wrong

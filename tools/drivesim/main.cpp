@@ -70,23 +70,41 @@ int main(int argc, char** argv)
     drives.setParameterSource([model = options.model] { return ModelTable(model); });
     SimRegisterMap map(drives, options.node, options.rule, options.verbose, options.exceptions);
 
+    // Said after each "listening on" line, so that whoever started it sees what kind of drive it is.
+    const QString manner = options.silent       ? QStringLiteral(" silent")
+                           : options.slowMs > 0 ? QStringLiteral(" slow %1 ms").arg(options.slowMs)
+                                                : QString();
+
     std::unique_ptr<SimModbusTcpServer> tcp;
+    std::unique_ptr<SilentTcpListener> silentTcp;
     if (options.tcp) {
-        tcp = std::make_unique<SimModbusTcpServer>(map);
-        tcp->setConnectionParameter(QModbusDevice::NetworkAddressParameter, options.host.toString());
-        tcp->setConnectionParameter(QModbusDevice::NetworkPortParameter, options.port);
-        if (!tcp->connectDevice()) {
+        bool listening = false;
+        QString error;
+        if (options.silent) {
+            silentTcp = std::make_unique<SilentTcpListener>();
+            listening = silentTcp->listen(options.host, quint16(options.port));
+            error = silentTcp->errorString();
+        } else {
+            tcp = std::make_unique<SimModbusTcpServer>(map, options.slowMs);
+            tcp->setConnectionParameter(QModbusDevice::NetworkAddressParameter, options.host.toString());
+            tcp->setConnectionParameter(QModbusDevice::NetworkPortParameter, options.port);
+            listening = tcp->connectDevice();
+            error = tcp->errorString();
+        }
+        if (!listening) {
             std::fprintf(stderr, "varnesk-drivesim: cannot listen on %s:%d: %s\n",
-                         qPrintable(options.host.toString()), options.port, qPrintable(tcp->errorString()));
+                         qPrintable(options.host.toString()), options.port, qPrintable(error));
             return 1;
         }
-        std::printf("listening on tcp %s:%d node %d\n", qPrintable(options.host.toString()), options.port,
-                    options.node);
+        std::printf("listening on tcp %s:%d node %d%s\n", qPrintable(options.host.toString()), options.port,
+                    options.node, qPrintable(manner));
     }
 
     std::unique_ptr<SimModbusRtuServer> rtu;
     if (!options.device.isEmpty()) {
-        rtu = std::make_unique<SimModbusRtuServer>(map);
+        rtu = std::make_unique<SimModbusRtuServer>(map, options.slowMs);
+        // A listen-only server takes requests off the line and sends no answer.
+        rtu->setValue(QModbusServer::ListenOnlyMode, options.silent);
         rtu->setConnectionParameter(QModbusDevice::SerialPortNameParameter, options.device);
         rtu->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, options.baud);
         rtu->setConnectionParameter(QModbusDevice::SerialDataBitsParameter, QSerialPort::Data8);
@@ -97,8 +115,8 @@ int main(int argc, char** argv)
                          qPrintable(rtu->errorString()));
             return 1;
         }
-        std::printf("listening on rtu %s baud %d node %d\n", qPrintable(options.device), options.baud,
-                    options.node);
+        std::printf("listening on rtu %s baud %d node %d%s\n", qPrintable(options.device), options.baud,
+                    options.node, qPrintable(manner));
     }
     std::fflush(stdout);
 

@@ -2,6 +2,8 @@
 
 #include "components/commsserver/sim/simdrives.h"
 
+#include <QTcpSocket>
+
 #include <algorithm>
 #include <limits>
 
@@ -90,4 +92,14 @@ bool SimRegisterMap::write(const QModbusDataUnit& unit)
             return false;
     }
     return true;
+}
+
+SilentTcpListener::SilentTcpListener()
+{
+    connect(this, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
 }

@@ -5,6 +5,8 @@
 #include <QModbusDataUnit>
 #include <QModbusRtuSerialServer>
 #include <QModbusTcpServer>
+#include <QTcpServer>
+#include <QThread>
 
 #include <QtEndian>
 
@@ -65,11 +67,20 @@ private:
 template <typename Base> class SimModbusServer : public Base
 {
 public:
-    explicit SimModbusServer(SimRegisterMap& map) : m_map(map) { Base::setServerAddress(map.node()); }
+    // `answerDelayMs` > 0 makes a slow drive: each answer waits that long. The wait blocks
+    // the simulator's only thread, so requests are answered one after another, as by a
+    // drive that is busy with each.
+    explicit SimModbusServer(SimRegisterMap& map, int answerDelayMs = 0)
+        : m_map(map), m_answerDelayMs(answerDelayMs)
+    {
+        Base::setServerAddress(map.node());
+    }
 
 protected:
     QModbusResponse processRequest(const QModbusPdu& request) override
     {
+        if (m_answerDelayMs > 0)
+            QThread::msleep(static_cast<unsigned long>(m_answerDelayMs));
         const QByteArray data = request.data();
         if (data.size() >= 4) {
             const int start = qFromBigEndian<quint16>(data.constData());
@@ -99,6 +110,15 @@ protected:
 
 private:
     SimRegisterMap& m_map;
+    int m_answerDelayMs;
+};
+
+// A silent drive on Modbus TCP: accepts connections and reads every request, never answers.
+// Qt's Modbus server answers every request it takes, so this is a plain TCP listener.
+class SilentTcpListener : public QTcpServer
+{
+public:
+    SilentTcpListener();
 };
 
 using SimModbusTcpServer = SimModbusServer<QModbusTcpServer>;
