@@ -23,6 +23,16 @@ public:
     }
 };
 
+class ScriptedTurn final : public WaitHook::Wait
+{
+public:
+    explicit ScriptedTurn(const std::function<bool()>& step) : m_step(step) {}
+    bool keepWaiting(std::int64_t) override { return m_step(); }
+
+private:
+    const std::function<bool()>& m_step;
+};
+
 } // namespace
 
 WaitHook& WaitHook::current()
@@ -58,4 +68,17 @@ WaitHook::End WaitHook::await(const std::function<bool()>& finished, std::int64_
 std::unique_ptr<WaitHook::Wait> HeadlessWaitHook::begin()
 {
     return std::make_unique<SleepingWait>();
+}
+
+ScriptedWaitHook::ScriptedWaitHook() : m_previous(WaitHook::install(this)) {}
+
+ScriptedWaitHook::~ScriptedWaitHook()
+{
+    WaitHook::install(m_previous);
+}
+
+std::unique_ptr<WaitHook::Wait> ScriptedWaitHook::begin()
+{
+    ++waits;
+    return std::make_unique<ScriptedTurn>(step);
 }

@@ -47,3 +47,22 @@ class HeadlessWaitHook : public WaitHook
 public:
     std::unique_ptr<Wait> begin() override;
 };
+
+// For tests: installs itself while it lives, and runs `step` at each turn of a wait, as a
+// nested event loop would run the user's clicks; the wait goes on while it returns true.
+class ScriptedWaitHook : public WaitHook
+{
+public:
+    std::function<bool()> step = [] { return true; };
+    int waits = 0; // waits begun
+
+    ScriptedWaitHook();
+    ~ScriptedWaitHook() override;
+    ScriptedWaitHook(const ScriptedWaitHook&) = delete;
+    ScriptedWaitHook& operator=(const ScriptedWaitHook&) = delete;
+
+    std::unique_ptr<Wait> begin() override;
+
+private:
+    WaitHook* m_previous;
+};

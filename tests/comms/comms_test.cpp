@@ -52,33 +52,6 @@ public:
     MOCK_METHOD(std::int32_t, AbandonReply, (std::int32_t), (override));
 };
 
-// A wait hook that runs `step` at each turn of the wait, as a nested event loop would run
-// the user's clicks; the wait goes on while it returns true.
-class ScriptedWaitHook : public WaitHook
-{
-public:
-    std::function<bool()> step;
-    int waits = 0;
-
-    ScriptedWaitHook() : m_previous(WaitHook::install(this)) {}
-    ~ScriptedWaitHook() override { WaitHook::install(m_previous); }
-
-    std::unique_ptr<Wait> begin() override
-    {
-        ++waits;
-        return std::make_unique<Turn>(*this);
-    }
-
-private:
-    struct Turn : Wait
-    {
-        explicit Turn(ScriptedWaitHook& hook) : hook(hook) {}
-        bool keepWaiting(std::int64_t) override { return hook.step(); }
-        ScriptedWaitHook& hook;
-    };
-    WaitHook* m_previous;
-};
-
 constexpr std::int32_t kUser = 7;
 
 CommsSettingsRecord RecordWithProtocol(std::int32_t protocol, std::int32_t baud = 19200)
