@@ -2,6 +2,7 @@
 #include "mainframe.h"
 #include "qrlabapp.h"
 
+#include "dialogs/guiwaithook.h"
 #include "platform/qtuserprompt.h"
 #include "platform/userprompt.h"
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv)
     else
         prompt = std::make_unique<AppUserPrompt>();
     UserPrompt::install(prompt.get());
+    // Waits for a drive keep the windows painting and, when long, offer Cancel.
+    GuiWaitHook waitHook;
+    WaitHook::install(&waitHook);
 
     int result = 0;
     {
@@ -42,11 +46,13 @@ int main(int argc, char** argv)
         } else {
             if (auto* qt = dynamic_cast<QtUserPrompt*>(prompt.get()))
                 qt->setParent(app.mainFrame());
+            waitHook.setParent(app.mainFrame());
             result = application.exec();
             if (app.exitCode() != 0)
                 result = app.exitCode();
         }
     }
+    WaitHook::install(nullptr);
     UserPrompt::install(nullptr);
     return result;
 }

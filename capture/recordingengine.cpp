@@ -7,9 +7,10 @@
 #include "platform/clock.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
+#include "platform/waithook.h"
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cmath>
@@ -209,16 +210,24 @@ bool RecordingEngine::PutOnLoop(CChannel& c, int channelNumber)
     return true;
 }
 
-bool RecordingEngine::RunNodeCheck(const QString& node)
+bool RecordingEngine::RunNodeCheck(const QString& node, std::int64_t boundMs)
 {
     try {
         const std::unique_ptr<INodeCheck> check = CommsComponents::createNodeCheck();
         check->StartCheck(node);
         std::int32_t result = 0;
         bool done = false;
-        for (check->PollCheck(result, done); !done; check->PollCheck(result, done))
-            QThread::msleep(10);
-        return result != 0;
+        // Polled every 10 ms through the wait hook: the window keeps painting, and a node
+        // that does not answer can be given up on; a check cancelled or run out fails.
+        QElapsedTimer sincePoll;
+        const auto finished = [&] {
+            if (sincePoll.isValid() && sincePoll.elapsed() < kNodeCheckPollMs)
+                return false;
+            sincePoll.start();
+            check->PollCheck(result, done);
+            return done;
+        };
+        return WaitHook::await(finished, boundMs) == WaitHook::End::Done && result != 0;
     } catch (const ComError&) {
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "channel.h"
 #include "chartdata.h"
+#include "comms/comms.h"
 #include "runmodes.h"
 
 #include <QDateTime>
@@ -61,8 +62,10 @@ public:
     void setNodeCheck(std::function<bool(const QString& node)> checker) { m_nodeCheck = std::move(checker); }
     // The node check object's verdict on a node: it is created, started, polled every 10 ms
     // until done and released. False when the node cannot be reached, or when the object
-    // cannot be created or fails (a start has no other orderly way out).
-    static bool RunNodeCheck(const QString& node);
+    // cannot be created or fails (a start has no other orderly way out). It waits through
+    // the installed WaitHook for at most `boundMs`; cancelled or run out, the node fails.
+    static constexpr int kNodeCheckPollMs = 10;
+    static bool RunNodeCheck(const QString& node, std::int64_t boundMs = CComms::kDefaultReplyBoundMs);
     // The wall clock for time-of-day starts and countdowns (tests give a fixed one).
     void setWallClock(std::function<QDateTime()> now) { m_wallNow = std::move(now); }
 

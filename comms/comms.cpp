@@ -5,6 +5,7 @@
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
 #include "platform/userprompt.h"
+#include "platform/waithook.h"
 
 namespace {
 
@@ -199,13 +200,19 @@ void CComms::SetProtocol(std::int32_t id)
 
 std::int32_t CComms::AwaitReply(std::int32_t& kind, std::int32_t& status)
 {
-    // The GUI does not process events meanwhile: the request is short and a second
-    // request from a nested event loop would interleave with this one.
+    // The wait hook may run a nested event loop; a request started from it on this link
+    // is refused by the busy flag (-13) instead of being interleaved with this one.
     kind = 0;
     status = 0;
-    while (!Server().PollReply(m_userId, kind, status)) {
-    }
-    return kind;
+    const WaitHook::End end =
+        WaitHook::await([&] { return Server().PollReply(m_userId, kind, status); }, m_replyBoundMs);
+    if (end == WaitHook::End::Done)
+        return kind;
+    // Nobody waits for this reply any more: the server must not hold it, or keep the
+    // user busy, until the drive finally answers.
+    Server().AbandonReply(m_userId);
+    m_lastStatus = kNoReply;
+    return kNoReply;
 }
 
 std::int32_t CComms::ReadObject(const QString& address, ObjectRecord& record)
@@ -227,7 +234,10 @@ std::int32_t CComms::ReadObject(const QString& address, ObjectRecord& record)
     }
     std::int32_t kind = 0;
     std::int32_t status = 0;
-    if (AwaitReply(kind, status) != kReadDone)
+    const std::int32_t replied = AwaitReply(kind, status);
+    if (replied == kNoReply)
+        return kNoReply;
+    if (replied != kReadDone)
         return kUnexpectedReply;
     m_lastStatus = status;
     if (status != kStatusSuccess)
@@ -261,7 +271,10 @@ std::int32_t CComms::WriteObject(const QString& address, std::int32_t menu, std:
     }
     std::int32_t kind = 0;
     std::int32_t status = 0;
-    if (AwaitReply(kind, status) != kWriteDone)
+    const std::int32_t replied = AwaitReply(kind, status);
+    if (replied == kNoReply)
+        return kNoReply;
+    if (replied != kWriteDone)
         return kUnexpectedReply;
     m_lastStatus = status;
     return status == kStatusSuccess ? kOk : kFailed;
@@ -270,7 +283,7 @@ std::int32_t CComms::WriteObject(const QString& address, std::int32_t menu, std:
 std::int32_t CComms::ReadWithRetry(const QString& address, ObjectRecord& record)
 {
     std::int32_t result = ReadObject(address, record);
-    for (std::int32_t i = 0; result != kOk && i < m_retries; ++i)
+    for (std::int32_t i = 0; result != kOk && result != kNoReply && i < m_retries; ++i)
         result = ReadObject(address, record);
     return result;
 }
@@ -279,7 +292,7 @@ std::int32_t CComms::WriteWithRetry(const QString& address, std::int32_t menu, s
                                     std::int32_t value, std::int32_t decimals)
 {
     std::int32_t result = WriteObject(address, menu, parameter, value, decimals);
-    for (std::int32_t i = 0; result != kOk && i < m_retries; ++i)
+    for (std::int32_t i = 0; result != kOk && result != kNoReply && i < m_retries; ++i)
         result = WriteObject(address, menu, parameter, value, decimals);
     return result;
 }

@@ -23,8 +23,13 @@ public:
     static constexpr std::int32_t kUnexpectedReply = -2; // the finished request was not the one asked for
     static constexpr std::int32_t kNotRegistered = -12;
     static constexpr std::int32_t kBusy = -13;
+    // The wait for a reply ended without one: the user cancelled it, or its bound passed.
+    static constexpr std::int32_t kNoReply = -14;
     static constexpr std::int32_t kNoSample = -101;
     static constexpr std::int32_t kDefaultRetries = 5;
+    // How long a read or write waits for its reply at most: a connect and an answer at the
+    // longest response timeout the settings allow (60 s), after the loop round in progress.
+    static constexpr std::int64_t kDefaultReplyBoundMs = 4 * 60'000 + 1'000;
     // How long a node address may be when it comes back with a loop sample.
     static constexpr int kAddressBufferChars = 100;
 
@@ -55,12 +60,19 @@ public:
     std::int32_t GetProtocol();
     void SetProtocol(std::int32_t id);
 
+    // Reads and writes wait for their reply through the installed WaitHook (the GUI keeps
+    // painting and offers Cancel) for at most `ms`; a cancelled or overlong wait gives
+    // kNoReply, and the server drops the late reply.
+    void setReplyBoundMs(std::int64_t ms) { m_replyBoundMs = ms; }
+    std::int64_t replyBoundMs() const { return m_replyBoundMs; }
+
     // One queued read; fills the value, time stamp and decimals of `record`. 0 or an error code.
     std::int32_t ReadObject(const QString& address, ObjectRecord& record);
     // One queued write of the raw `value` with its decimal places. 0 or an error code.
     std::int32_t WriteObject(const QString& address, std::int32_t menu, std::int32_t parameter,
                              std::int32_t value, std::int32_t decimals);
-    // The above, tried again up to `retries` times while it fails; the last result.
+    // The above, tried again up to `retries` times while it fails (but not after a wait the
+    // user cancelled or that ran out); the last result.
     std::int32_t ReadWithRetry(const QString& address, ObjectRecord& record);
     std::int32_t WriteWithRetry(const QString& address, std::int32_t menu, std::int32_t parameter,
                                 std::int32_t value, std::int32_t decimals);
@@ -99,6 +111,7 @@ private:
     std::int32_t m_retries = kDefaultRetries;
     std::int32_t m_userId = -1;
     std::int32_t m_busy = 0;
+    std::int64_t m_replyBoundMs = kDefaultReplyBoundMs;
     QString m_settingsName;
     mutable std::mutex m_lock;
 };

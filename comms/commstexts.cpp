@@ -1,5 +1,7 @@
 #include "commstexts.h"
 
+#include "comms.h"
+
 QString ObjectErrorText(std::int32_t code, std::int32_t menu, std::int32_t parameter)
 {
     if (code == -172)
@@ -16,5 +18,7 @@ QString ObjectErrorText(std::int32_t code, std::int32_t menu, std::int32_t param
         return QStringLiteral("Drive busy - try again.");
     if (code == -177)
         return QStringLiteral("Request refused by the drive.");
+    if (code == CComms::kNoReply)
+        return QStringLiteral("No answer from the drive - the wait was cancelled or ran out.");
     return QStringLiteral("Error %1").arg(code);
 }

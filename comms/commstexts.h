@@ -24,5 +24,6 @@ inline constexpr const char* kApplySettingsFailed = "Unable to apply communicati
 // What went wrong with one drive object, as the scope shows it beside a channel:
 // -172 a communications failure, -151 and -156 a parameter that does not exist
 // (named "#%02d.%02d"), -174 to -177 the drive's refusals (value out of range, device
-// failure, busy, other), any other code by its number.
+// failure, busy, other), -14 a wait for the reply cancelled or run out, any other
+// code by its number.
 QString ObjectErrorText(std::int32_t code, std::int32_t menu, std::int32_t parameter);

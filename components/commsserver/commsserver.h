@@ -97,6 +97,10 @@ public:
         dropped = 0;
         return 0;
     }
+    // Our own addition: the caller stopped waiting for its queued read or write. The
+    // request is dropped, or its reply thrown away when it comes, so that the user can
+    // queue the next one at once. 0, or -11 for an unknown user.
+    virtual std::int32_t AbandonReply(std::int32_t /*user*/) { return 0; }
 };
 
 // Checks that a node answers over the chosen protocol.

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
 
@@ -82,9 +83,19 @@ LocalCommsServer::~LocalCommsServer()
         m_stop = true;
     }
     m_wake.notify_all();
-    // No lane is created once m_stop is set, so the map is stable here.
-    for (auto& [key, lane] : m_lanes)
-        lane.thread->wait();
+    // No lane is created once m_stop is set, so the map is stable here. A lane waiting for
+    // a silent drive waits in an event loop (or checks for interruption): ending those
+    // lets it give up at once instead of holding the program's exit for its timeout.
+    for (auto& [key, lane] : m_lanes) {
+        lane.thread->requestInterruption();
+        lane.thread->quit();
+    }
+    for (auto& [key, lane] : m_lanes) {
+        // quit() only reaches event loops running when it is called; a lane about to
+        // start one is told again.
+        while (!lane.thread->wait(QDeadlineTimer(100)))
+            lane.thread->quit();
+    }
     for (auto& [id, user] : m_users)
         releaseRelay(std::move(user.relay));
 }
@@ -117,8 +128,13 @@ void LocalCommsServer::stamp(ObjectRecord& record, double timeMs)
 std::int32_t LocalCommsServer::registerUser(QObject* window, std::int32_t message)
 {
     std::unique_lock lock(m_mutex);
-    // A protocol is spoken when the I/O thread could make its transport.
-    m_applied.wait(lock, [this] { return m_stop || m_appliedGeneration == m_settingsGeneration; });
+    // A protocol is spoken when the I/O thread could make its transport. That lane may be
+    // busy with a silent node first (a serial line has one lane for all nodes): wait no
+    // longer than a request may take.
+    const auto bound = std::chrono::duration<double, std::milli>(requestBoundMs(m_settings));
+    if (!m_applied.wait_for(lock, bound,
+                            [this] { return m_stop || m_appliedGeneration == m_settingsGeneration; }))
+        return CommsCodes::CommsFailure;
     if (!m_transportAvailable)
         return CommsCodes::ProtocolNotAvailable;
     const std::int32_t id = m_nextUser++;
@@ -218,10 +234,16 @@ std::int32_t LocalCommsServer::queueRequest(std::int32_t user, const QString& no
         const auto it = m_users.find(user);
         if (it == m_users.end())
             return ServerCodes::UnknownUser;
-        if (it->second.reply == User::Reply::Pending)
+        User& u = it->second;
+        if (u.reply == User::Reply::Pending)
             return ServerCodes::Busy;
-        it->second.reply = User::Reply::Pending;
-        m_requests.push_back(Request{user, write, nodeAddress, record});
+        u.reply = User::Reply::Pending;
+        u.request = m_nextRequest++;
+        u.requestWrite = write;
+        u.replyDeadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double, std::milli>(requestBoundMs(m_settings)));
+        m_requests.push_back(Request{user, u.request, write, nodeAddress, record});
         ensureLane(laneOf(nodeAddress));
     }
     m_wake.notify_all();
@@ -251,7 +273,14 @@ bool LocalCommsServer::PollReply(std::int32_t user, std::int32_t& replyKind, std
             status = ServerCodes::UnknownUser;
             return true;
         }
-        const User& u = it->second;
+        User& u = it->second;
+        if (u.reply == User::Reply::Pending && std::chrono::steady_clock::now() >= u.replyDeadline) {
+            // Longer than any request may take: fail it, and drop the answer if it still comes.
+            std::erase_if(m_requests, [user](const Request& r) { return r.user == user; });
+            u.reply = User::Reply::Done;
+            u.replyKind = u.requestWrite ? ServerCodes::WriteDone : ServerCodes::ReadDone;
+            u.replyStatus = CommsCodes::CommsFailure;
+        }
         if (u.reply != User::Reply::Pending) {
             replyKind = u.reply == User::Reply::Done ? u.replyKind : 0;
             status = u.reply == User::Reply::Done ? u.replyStatus : 0;
@@ -269,6 +298,24 @@ void LocalCommsServer::GetReplyRecord(std::int32_t user, ObjectRecord& out)
     const auto it = m_users.find(user);
     if (it != m_users.end() && it->second.reply == User::Reply::Done)
         out = it->second.replyRecord;
+}
+
+std::int32_t LocalCommsServer::AbandonReply(std::int32_t user)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_users.find(user);
+    if (it == m_users.end())
+        return ServerCodes::UnknownUser;
+    std::erase_if(m_requests, [user](const Request& r) { return r.user == user; });
+    // A request already on its way finds its user no longer waiting for it (runRequest).
+    it->second.reply = User::Reply::None;
+    return 0;
+}
+
+double LocalCommsServer::requestBoundMs(const CommsSettings& settings)
+{
+    const double timeout = std::max(10, settings.timeoutMs);
+    return 4.0 * timeout + 1000.0;
 }
 
 // ---- loop ----
@@ -550,6 +597,8 @@ void LocalCommsServer::runRequest(Transport* transport, std::deque<Request>::ite
     if (it == m_users.end())
         return; // the user went away meanwhile
     User& u = it->second;
+    if (u.reply != User::Reply::Pending || u.request != request.serial)
+        return; // nobody waits for this answer any more
     u.reply = User::Reply::Done;
     u.replyKind = request.write ? ServerCodes::WriteDone : ServerCodes::ReadDone;
     u.replyStatus = status == CommsCodes::Ok ? 1 : status;

@@ -4,6 +4,7 @@
 #include "commssettings.h"
 #include "transport.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -81,8 +82,14 @@ public:
     bool PollReply(std::int32_t user, std::int32_t& replyKind, std::int32_t& status) override;
     std::int32_t SetNamedSettings(const QString& name, const CommsSettingsRecord& in) override;
     void GetReplyRecord(std::int32_t user, ObjectRecord& out) override;
+    std::int32_t AbandonReply(std::int32_t user) override;
     std::int32_t GetLoopSlotsDropped(std::int32_t user, const QString& nodeAddress,
                                      const ObjectRecord& record, std::int64_t& dropped) override;
+
+    // The longest a queued request may take under `settings`: the loop round the node's
+    // lane is in (a connect and an answer), then the request's own connect and answer,
+    // with a margin. A request still unanswered then fails with a communications failure.
+    static double requestBoundMs(const CommsSettings& settings);
 
     CommsSettings currentSettings() const;
     std::size_t queueLimit() const;
@@ -126,6 +133,9 @@ private:
         std::int32_t replyKind = 0;
         std::int32_t replyStatus = 0;
         ObjectRecord replyRecord;
+        std::uint64_t request = 0; // the serial of the request last queued
+        bool requestWrite = false;
+        std::chrono::steady_clock::time_point replyDeadline;
     };
     struct LoopObject
     {
@@ -142,6 +152,7 @@ private:
     struct Request
     {
         std::int32_t user = 0;
+        std::uint64_t serial = 0;
         bool write = false;
         QString nodeAddress;
         ObjectRecord record;
@@ -191,6 +202,7 @@ private:
     std::uint64_t m_nextLoopId = 1;
     std::uint64_t m_loopGeneration = 0; // counts added objects, so an idle lane sees new work
     std::deque<Request> m_requests;
+    std::uint64_t m_nextRequest = 1;
     std::size_t m_queueLimit = kDefaultQueueLimit;
     Statistics m_statistics;
 

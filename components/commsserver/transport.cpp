@@ -5,6 +5,7 @@
 #include "sim/simmodeltable.h"
 #include "sim/simtransport.h"
 
+#include <QDeadlineTimer>
 #include <QLibrary>
 #include <QStringList>
 #include <QThread>
@@ -53,7 +54,10 @@ private:
     {
         if (!m_silent.contains(nodeAddress.trimmed()))
             return false;
-        QThread::msleep(static_cast<unsigned long>(m_timeoutMs)); // the drive says nothing
+        // The drive says nothing; the server may ask the lane to give up (at exit).
+        QDeadlineTimer timeout(m_timeoutMs);
+        while (!timeout.hasExpired() && !QThread::currentThread()->isInterruptionRequested())
+            QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(timeout.remainingTime(), 0, 10)));
         return true;
     }
 

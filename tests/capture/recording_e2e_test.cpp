@@ -7,11 +7,14 @@
 #include "platform/clock.h"
 #include "platform/tempfile.h"
 #include "platform/userprompt.h"
+#include "platform/waithook.h"
 
 #include "qtprinters.h"
 #include "waitfor.h"
 
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -158,4 +161,32 @@ TEST(NodeCheck, ReachableNodesPassAndOthersFail)
     // Through the comms server plugin, on its default settings (the simulated drives).
     EXPECT_TRUE(RecordingEngine::RunNodeCheck("1"));
     EXPECT_FALSE(RecordingEngine::RunNodeCheck("(10.1.2.3)")); // no simulated drive there
+}
+
+TEST(NodeCheck, ASilentDeviceIsWaitedForThroughTheHookAndCanBeGivenUp)
+{
+    // A device that accepts the connection and never answers, with a long timeout.
+    QTcpServer device;
+    ASSERT_TRUE(device.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    CommsSettings silent;
+    silent.protocol = Protocol::TcpIp;
+    silent.tcpPort = device.serverPort();
+    silent.timeoutMs = 60000;
+    CComms link;
+    ASSERT_NE(link.server(), nullptr);
+    ASSERT_EQ(link.server()->SetSettings(silent.toRecord()), 0);
+
+    ScriptedWaitHook hook;
+    int turns = 0;
+    hook.step = [&] { return ++turns < 50; }; // then the user presses Cancel
+    EXPECT_FALSE(RecordingEngine::RunNodeCheck("(127.0.0.2)"));
+    EXPECT_EQ(hook.waits, 1);
+    EXPECT_EQ(turns, 50);
+
+    // Nobody cancels: the bound ends it.
+    hook.step = [] { return true; };
+    EXPECT_FALSE(RecordingEngine::RunNodeCheck("(127.0.0.2)", 300));
+    EXPECT_EQ(hook.waits, 2);
+
+    ASSERT_EQ(link.server()->SetSettings(CommsSettings().toRecord()), 0);
 }

@@ -1,13 +1,19 @@
 // CComms through the real comms server plugin and its simulated drives.
 #include "comms/comms.h"
 
+#include "comms/commstexts.h"
 #include "components/commsserver/commsserver.h"
 #include "components/commsserver/commssettings.h"
+#include "components/commsserver/localcommsserver.h"
+#include "platform/clock.h"
 #include "platform/tempfile.h"
 #include "platform/userprompt.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTest>
 
 #include "waitfor.h"
@@ -68,6 +74,23 @@ protected:
     ScriptedUserPrompt prompt;
     QString profile;
     CComms comms;
+};
+
+// A device that accepts a TCP connection and never answers, with the longest response
+// timeout the settings allow.
+struct SilentDevice
+{
+    QTcpServer listener;
+    CommsSettings settings;
+    const QString node = QStringLiteral("(127.0.0.2)");
+
+    SilentDevice()
+    {
+        EXPECT_TRUE(listener.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        settings.protocol = Protocol::TcpIp;
+        settings.tcpPort = listener.serverPort();
+        settings.timeoutMs = 60000;
+    }
 };
 
 ObjectRecord Parameter(int menu, int parameter, int bit = 0)
@@ -148,4 +171,43 @@ TEST_F(CommsPluginTest, SetProtocolChangesOnlyTheNamedSet)
     EXPECT_EQ(stored.protocol, Protocol::QrRtu);
     CComms current(comms.server());
     EXPECT_EQ(current.GetProtocol(), Protocol::Simulated);
+}
+
+TEST_F(CommsPluginTest, ADeviceThatNeverAnswersEndsTheWaitWithinItsBound)
+{
+    SilentDevice device;
+    ASSERT_TRUE(device.settings.save(profile) && comms.ApplyNamedSettings());
+    ASSERT_TRUE(comms.OpenForRequests());
+    comms.setReplyBoundMs(1000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ObjectRecord record = Parameter(5, 1);
+    EXPECT_EQ(comms.ReadObject(device.node, record), CComms::kNoReply);
+    EXPECT_EQ(comms.lastStatus(), CComms::kNoReply);
+    // The server dropped the request nobody waits for: the next one is not refused as busy.
+    EXPECT_EQ(comms.WriteWithRetry(device.node, 1, 21, 5, 1), CComms::kNoReply);
+    EXPECT_LT(elapsed.elapsed(), 30000); // far below the device's 60 s timeout, with no retries
+    EXPECT_EQ(ObjectErrorText(CComms::kNoReply, 5, 1),
+              "No answer from the drive - the wait was cancelled or ran out.");
+    EXPECT_FALSE(comms.isBusy());
+    EXPECT_TRUE(comms.Close());
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST(CommsServerExit, DestroyingTheServerDoesNotWaitForASilentDevice)
+{
+    SilentDevice device;
+    auto server = std::make_unique<LocalCommsServer>(Clock::system());
+    ASSERT_EQ(server->SetSettings(device.settings.toRecord()), 0);
+    const std::int32_t user = server->RegisterUser(1, 0, 0, QStringLiteral("Varnesk"));
+    ASSERT_GT(user, 0);
+    ObjectRecord record = Parameter(1, 21);
+    record.rawValue = 5;
+    ASSERT_EQ(server->QueueWrite(user, device.node, record), 0);
+    // The request is on its way once the device has its connection.
+    ASSERT_TRUE(testsupport::waitFor([&] { return device.listener.hasPendingConnections(); }, 20000));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    server.reset();
+    EXPECT_LT(elapsed.elapsed(), 30000);
 }

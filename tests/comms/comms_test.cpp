@@ -5,11 +5,15 @@
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
 #include "platform/userprompt.h"
+#include "platform/waithook.h"
 
 #include <QObject>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using ::testing::_;
 using ::testing::DoAll;
@@ -45,6 +49,7 @@ public:
     MOCK_METHOD(bool, PollReply, (std::int32_t, std::int32_t&, std::int32_t&), (override));
     MOCK_METHOD(std::int32_t, SetNamedSettings, (const QString&, const CommsSettingsRecord&), (override));
     MOCK_METHOD(void, GetReplyRecord, (std::int32_t, ObjectRecord&), (override));
+    MOCK_METHOD(std::int32_t, AbandonReply, (std::int32_t), (override));
 };
 
 constexpr std::int32_t kUser = 7;
@@ -337,6 +342,44 @@ TEST_F(CommsTest, ANestedReadIsRefusedAndLeavesTheFirstUntouched)
     EXPECT_EQ(record.rawValue, 77);
     EXPECT_EQ(nestedRecord.rawValue, 0);
     EXPECT_EQ(comms.lastStatus(), 1);
+}
+
+TEST_F(CommsTest, ACancelledWaitEndsAtOnceAndRefusesANestedRequest)
+{
+    Open();
+    ScriptedWaitHook hook;
+    std::int32_t nested = 0;
+    int turns = 0;
+    hook.step = [&] {
+        // The user starts another request from the window, then presses Cancel.
+        nested = comms.WriteObject("2", 1, 21, 5, 1);
+        return ++turns < 3;
+    };
+    EXPECT_CALL(server, QueueRead(kUser, QString("1"), _)).Times(1).WillOnce(Return(0));
+    EXPECT_CALL(server, QueueWrite(_, _, _)).Times(0);
+    ON_CALL(server, PollReply(kUser, _, _)).WillByDefault(Return(false));
+    EXPECT_CALL(server, AbandonReply(kUser)).WillOnce(Return(0));
+    EXPECT_CALL(server, GetReplyRecord(_, _)).Times(0);
+    ObjectRecord record;
+    // Cancelled: no retries, which would ask the user again and again.
+    EXPECT_EQ(comms.ReadWithRetry("1", record), CComms::kNoReply);
+    EXPECT_EQ(turns, 3);
+    EXPECT_EQ(hook.waits, 1);
+    EXPECT_EQ(nested, CComms::kBusy);
+    EXPECT_EQ(comms.lastStatus(), CComms::kNoReply);
+    EXPECT_FALSE(comms.isBusy());
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(CommsTest, AWaitThatRunsOutEndsWithItsOwnCode)
+{
+    Open();
+    comms.setReplyBoundMs(50);
+    EXPECT_CALL(server, QueueWrite(kUser, _, _)).WillOnce(Return(0));
+    ON_CALL(server, PollReply(kUser, _, _)).WillByDefault(Return(false));
+    EXPECT_CALL(server, AbandonReply(kUser)).WillOnce(Return(0));
+    EXPECT_EQ(comms.WriteObject("1", 1, 21, 5, 1), CComms::kNoReply);
+    EXPECT_FALSE(comms.isBusy());
 }
 
 TEST_F(CommsTest, ARaisedErrorPropagatesAndFreesTheLink)

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTest>
 
+#include "waitfor.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -635,4 +637,33 @@ TEST(CommsServerSilentNode, HealthyNodesKeepTheirPaceAndTrueTimeStamps)
         std::printf("node %s: %zu samples, largest stamp gap %.1f ms, %lld slots dropped\n", qPrintable(node),
                     got.size(), largestGap, static_cast<long long>(dropped[node]));
     }
+}
+
+TEST_F(CommsServerTest, ARequestNobodyWaitsForNoLongerHoldsItsUser)
+{
+    server.reset();
+    gated = true;
+    server = makeServer();
+    const std::int32_t id = user();
+    std::int32_t kind = 0;
+    std::int32_t status = 0;
+
+    // The caller gives up: the user may queue again at once.
+    ASSERT_EQ(server->QueueRead(id, QStringLiteral("1"), parameter(5, 1)), 0);
+    ASSERT_EQ(server->AbandonReply(id), 0);
+    EXPECT_EQ(server->AbandonReply(999), -11);
+    ASSERT_EQ(server->QueueRead(id, QStringLiteral("1"), parameter(5, 2)), 0);
+
+    // The transport never answers: the request fails once its bound has passed.
+    ASSERT_TRUE(testsupport::waitFor([&] { return server->PollReply(id, kind, status); },
+                                     int(LocalCommsServer::requestBoundMs(CommsSettings{})) + 20000));
+    EXPECT_EQ(std::make_pair(kind, status), std::make_pair(17, -172));
+
+    // The late answers of both belong to nobody: the next request gets its own.
+    ASSERT_EQ(server->QueueRead(id, QStringLiteral("1"), parameter(5, 3)), 0);
+    GatedTransport::gate.release(2); // the first read and the third; the second never went out
+    EXPECT_EQ(awaitReply(id), std::make_pair(17, 1));
+    ObjectRecord got;
+    server->GetReplyRecord(id, got);
+    EXPECT_EQ(got.parameter, 3);
 }
