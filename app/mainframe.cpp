@@ -560,6 +560,12 @@ CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
     connect(frame, &CChildFrame::viewClosing, this, &CMainFrame::onScopeClosing);
     CChartRecorderView* view = frame->view();
     connect(view, &CChartRecorderView::contextMenuWanted, this, &CMainFrame::ShowRecorderMenu);
+    connect(view, &CChartRecorderView::cursorsPanelWanted, this, [this] {
+        if (QDockWidget* cursors = pane(AppIds::kPaneCursors); cursors && cursors->isHidden()) {
+            cursors->show();
+            UpdateCommandUI();
+        }
+    });
     CChartRecorderDoc* doc = frame->document();
     connect(doc, &CChartRecorderDoc::statusTextChanged, m_statusPanes[PaneStatus], &QLabel::setText);
     connect(doc, &CChartRecorderDoc::scopeReloaded, this, &CMainFrame::RefreshAllPanels);

@@ -229,8 +229,13 @@ void CChartRecorderView::ApplyYAxisLabel(const QString& label)
 
 void CChartRecorderView::OnShowGrid()
 {
-    m_engine->chartData().showGrid = !m_engine->chartData().showGrid;
-    ApplyChartData();
+    // The grid alone: the axes keep their zoom.
+    const bool show = !m_engine->chartData().showGrid;
+    m_engine->chartData().showGrid = show;
+    for (CGraph* g : {m_analog, m_digital}) {
+        g->xAxis().setGridVisible(show);
+        g->yAxis().setGridVisible(show);
+    }
 }
 
 void CChartRecorderView::OnGridColour()

@@ -261,13 +261,39 @@ TEST(AppCommands, ChartCommandsFollowTheRunStateAndTheGridToggleChangesTheChart)
     QAction* grid = frame.command(kShowGrid);
     EXPECT_TRUE(grid->isChecked());
     EXPECT_TRUE(view.analogGraph().xAxis().gridVisible());
+    // A zoomed view stays zoomed: the command toggles the grid and nothing else.
+    view.analogGraph().xAxis().setMinMax(120, 180);
+    view.analogGraph().yAxis().setMinMax(-3, 4);
     grid->trigger();
     EXPECT_FALSE(view.engine().chartData().showGrid);
     EXPECT_FALSE(view.analogGraph().xAxis().gridVisible());
+    EXPECT_FALSE(view.digitalGraph().yAxis().gridVisible());
     EXPECT_FALSE(grid->isChecked());
+    EXPECT_EQ(view.analogGraph().xAxis().minimum(), 120);
+    EXPECT_EQ(view.analogGraph().xAxis().maximum(), 180);
+    EXPECT_EQ(view.analogGraph().yAxis().minimum(), -3);
+    EXPECT_EQ(view.analogGraph().yAxis().maximum(), 4);
     grid->trigger();
     EXPECT_TRUE(view.analogGraph().yAxis().gridVisible());
     EXPECT_TRUE(grid->isChecked());
+    EXPECT_EQ(view.analogGraph().xAxis().minimum(), 120);
+}
+
+TEST(AppCommands, EnteringCursorModeShowsTheCursorsPane)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    QDockWidget* cursors = frame.pane(kPaneCursors);
+    ASSERT_TRUE(cursors);
+    cursors->hide();
+    frame.command(kCursors)->trigger();
+    EXPECT_EQ(frame.activeView()->interactionMode(), CChartRecorderView::ModeCursors);
+    EXPECT_TRUE(cursors->isVisible());
+    frame.command(kCursors)->trigger(); // leaving cursor mode leaves the pane as it is
+    EXPECT_NE(frame.activeView()->interactionMode(), CChartRecorderView::ModeCursors);
+    EXPECT_TRUE(cursors->isVisible());
 }
 
 TEST(AppCommands, YAxisLabelAndRecorderMenu)
@@ -418,4 +444,29 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
     for (const char* line : {"TcpPort=1502", "TimeoutMs=750", "Device=/dev/ttyUSB3"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(AppCommands, AScopeOpensWithItsAnalogAxisScaledToItsTraces)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    CChannel& first = frame.activeView()->engine().channel(0);
+    first.Configure(16, 64, 16);
+    first.Push(0, -50);
+    first.Push(40, 149);
+    ASSERT_TRUE(frame.activeView()->engine().chartData().autoscaleY);
+    const QString path = testsupport::isolatedRoot() + QStringLiteral("/range.sco");
+    ASSERT_TRUE(frame.activeScope()->document()->SaveScope(path, true));
+    const QString copy = testsupport::isolatedRoot() + QStringLiteral("/range-copy.sco");
+    ASSERT_TRUE(QFile::copy(path, copy));
+
+    CChildFrame* before = frame.activeScope();
+    prompt.files = {{copy, {false}}};
+    frame.command(kFileOpen)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame.activeScope() && frame.activeScope() != before; }));
+    const CGraphAxis& y = frame.activeView()->analogGraph().yAxis();
+    EXPECT_LE(y.minimum(), -50);
+    EXPECT_GE(y.maximum(), 149);
 }
