@@ -560,6 +560,10 @@ CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
     connect(frame, &CChildFrame::viewClosing, this, &CMainFrame::onScopeClosing);
     CChartRecorderView* view = frame->view();
     connect(view, &CChartRecorderView::contextMenuWanted, this, &CMainFrame::ShowRecorderMenu);
+    connect(view, &CChartRecorderView::interactionModeChanged, this, [this](int mode) {
+        SetModeIndicators(mode == CChartRecorderView::ModeCursors, mode == CChartRecorderView::ModeZoom,
+                          mode == CChartRecorderView::ModePan);
+    });
     connect(view, &CChartRecorderView::cursorsPanelWanted, this, [this] {
         if (QDockWidget* cursors = pane(AppIds::kPaneCursors); cursors && cursors->isHidden()) {
             cursors->show();
@@ -704,6 +708,8 @@ void CMainFrame::TogglePane(int id)
         m_analogHidden = dock->isHidden();
     if (id == AppIds::kPaneDigital)
         m_digitalHidden = dock->isHidden();
+    if (id == AppIds::kPaneAnalog || id == AppIds::kPaneDigital)
+        ShowChannelGraphs();
     UpdateCommandUI();
 }
 
@@ -714,6 +720,14 @@ void CMainFrame::AttachPanels()
     QDockWidget* digital = pane(AppIds::kPaneDigital);
     m_analogHidden = !analog || analog->isHidden();
     m_digitalHidden = !digital || digital->isHidden();
+    ShowChannelGraphs();
+}
+
+void CMainFrame::ShowChannelGraphs()
+{
+    // The view shows the graph of each channel set whose pane is shown.
+    if (CChartRecorderView* v = activeView())
+        v->setGraphsShown(!m_analogHidden, !m_digitalHidden);
 }
 
 QString CMainFrame::userLayoutPath() const

@@ -122,6 +122,8 @@ private:
     void buildStatusBar();
     QDockWidget* createPane(int id);
     void placeDefault(QDockWidget* dock, int id);
+    // Passes the channel panes' hidden flags to the active view, which lays out again.
+    void ShowChannelGraphs();
     LayoutFile::Layout currentLayout() const;
     bool makeCurrent(const LayoutFile::Layout& layout);
     void RepairPanes();

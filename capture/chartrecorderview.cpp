@@ -369,6 +369,7 @@ void CChartRecorderView::DefaultZoom()
 void CChartRecorderView::SetInteractionMode(int mode)
 {
     m_interactionMode = mode;
+    emit interactionModeChanged(mode);
 }
 
 void CChartRecorderView::placeCursors()

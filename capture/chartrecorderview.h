@@ -98,6 +98,8 @@ signals:
     void analogChannelsReloaded();
     // The cursors panel should show (cursor mode entered).
     void cursorsPanelWanted();
+    // What a drag does now (the status bar's mode panes follow it).
+    void interactionModeChanged(int mode);
     // A right click on a graph asks for the view's context menu at this global position.
     void contextMenuWanted(const QPoint& globalPosition);
 

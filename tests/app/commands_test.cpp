@@ -470,3 +470,43 @@ TEST(AppCommands, AScopeOpensWithItsAnalogAxisScaledToItsTraces)
     EXPECT_LE(y.minimum(), -50);
     EXPECT_GE(y.maximum(), 149);
 }
+
+TEST(AppCommands, HidingAChannelPaneHidesItsGraph)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    CChartRecorderView& view = *frame.activeView();
+    ASSERT_TRUE(frame.pane(kPaneDigital)->isVisible());
+    EXPECT_FALSE(view.digitalGraph().isHidden());
+    frame.command(kViewDigital)->trigger();
+    EXPECT_TRUE(view.digitalGraph().isHidden());
+    EXPECT_FALSE(view.analogGraph().isHidden());
+    EXPECT_GT(view.analogGraph().height(), view.height() / 2); // the analog graph takes the room
+    frame.command(kViewAnalog)->trigger();
+    EXPECT_TRUE(view.analogGraph().isHidden());
+    frame.command(kViewDigital)->trigger();
+    frame.command(kViewAnalog)->trigger();
+    EXPECT_FALSE(view.analogGraph().isHidden());
+    EXPECT_FALSE(view.digitalGraph().isHidden());
+}
+
+TEST(AppCommands, TheModePanesShowTheDragModeThatIsOn)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    const auto panes = [&frame] {
+        return QStringList{frame.statusPane(CMainFrame::PaneCursors)->text(),
+                           frame.statusPane(CMainFrame::PaneZoom)->text(),
+                           frame.statusPane(CMainFrame::PanePan)->text()};
+    };
+    frame.command(kZoom)->trigger();
+    EXPECT_EQ(panes(), (QStringList{QString(), "Zoom", QString()}));
+    frame.command(kCursors)->trigger();
+    EXPECT_EQ(panes(), (QStringList{"Cursors", QString(), QString()}));
+    frame.command(kPan)->trigger();
+    EXPECT_EQ(panes(), (QStringList{QString(), QString(), "Pan"}));
+}
