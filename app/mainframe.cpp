@@ -277,13 +277,22 @@ void CMainFrame::buildMenus()
     const bool text = SettingsStore::instance().readInt(kSettings, QStringLiteral("ToolbarText"), 1) != 0;
     m_toolbar->setToolButtonStyle(text ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     m_toolbar->setIconSize(QSize(18, 16));
-    stop->setIcon(ToolbarIcon(ToolbarGlyph::Stop));
-    start->setIcon(ToolbarIcon(ToolbarGlyph::Start));
-    comms->setIcon(ToolbarIcon(ToolbarGlyph::Comms));
-    m_toolbar->addAction(stop);
-    m_toolbar->addAction(start);
-    m_toolbar->addSeparator();
-    m_toolbar->addAction(comms);
+    // The buttons whose commands work, in their groups; 0 separates groups.
+    const std::pair<int, ToolbarGlyph> buttons[] = {
+        {kFileOpen, ToolbarGlyph::Open},       {kFileSave, ToolbarGlyph::Save},   {0, {}},
+        {kDefaultZoom, ToolbarGlyph::DefaultZoom}, {kZoom, ToolbarGlyph::Zoom},
+        {kCursors, ToolbarGlyph::Cursors},     {kPan, ToolbarGlyph::Pan},         {kPanBoth, ToolbarGlyph::PanBoth},
+        {0, {}},                               {kStopScope, ToolbarGlyph::Stop},  {kStartScope, ToolbarGlyph::Start},
+        {0, {}},                               {kCommsSettings, ToolbarGlyph::Comms}};
+    for (const auto& [id, glyph] : buttons) {
+        if (id == 0) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        QAction* action = command(id);
+        action->setIcon(ToolbarIcon(glyph));
+        m_toolbar->addAction(action);
+    }
     connect(toolbarToggle, &QAction::triggered, m_toolbar, &QWidget::setVisible);
     buildRecorderMenu();
 }

@@ -137,7 +137,60 @@ QIcon ToolbarIcon(ToolbarGlyph glyph)
     pm.fill(Qt::transparent);
     QPainter painter(&pm);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QPen ink(QColor(0x30, 0x50, 0x90), 1.5);
+    const auto magnifier = [&painter, &ink] {
+        painter.setPen(ink);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(2.5, 1.5, 9, 9));
+        painter.setPen(QPen(ink.color(), 2.5));
+        painter.drawLine(QPointF(10.5, 9.5), QPointF(15, 14));
+    };
+    const auto arrows = [&painter, &ink](double y, double half) {
+        painter.setPen(ink);
+        painter.drawLine(QPointF(2, y), QPointF(16, y));
+        painter.drawLine(QPointF(2, y), QPointF(2 + half, y - half));
+        painter.drawLine(QPointF(2, y), QPointF(2 + half, y + half));
+        painter.drawLine(QPointF(16, y), QPointF(16 - half, y - half));
+        painter.drawLine(QPointF(16, y), QPointF(16 - half, y + half));
+    };
     switch (glyph) {
+    case ToolbarGlyph::Open:
+        painter.setPen(QPen(QColor(0x80, 0x60, 0x10), 1));
+        painter.setBrush(QColor(0xF0, 0xC8, 0x50));
+        painter.drawPolygon(QPolygonF({QPointF(1.5, 3.5), QPointF(7, 3.5), QPointF(8.5, 5.5), QPointF(16.5, 5.5),
+                                       QPointF(16.5, 14.5), QPointF(1.5, 14.5)}));
+        break;
+    case ToolbarGlyph::Save:
+        painter.setPen(QPen(QColor(0x20, 0x30, 0x60), 1));
+        painter.setBrush(QColor(0x40, 0x60, 0xB0));
+        painter.drawRect(QRectF(2.5, 1.5, 13, 13));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(5.5, 1.5, 7, 5));
+        break;
+    case ToolbarGlyph::DefaultZoom:
+        magnifier();
+        painter.setPen(ink);
+        painter.drawRect(QRectF(4.5, 3.5, 5, 5));
+        break;
+    case ToolbarGlyph::Zoom:
+        magnifier();
+        painter.setPen(ink);
+        painter.drawLine(QPointF(4.5, 6), QPointF(9.5, 6));
+        painter.drawLine(QPointF(7, 3.5), QPointF(7, 8.5));
+        break;
+    case ToolbarGlyph::Cursors:
+        painter.setPen(QPen(QColor(0xC8, 0x00, 0xC8), 2));
+        painter.drawLine(QPointF(6, 1), QPointF(6, 15));
+        painter.setPen(QPen(QColor(0x64, 0xC8, 0xFA), 2));
+        painter.drawLine(QPointF(12, 1), QPointF(12, 15));
+        break;
+    case ToolbarGlyph::Pan:
+        arrows(8, 3);
+        break;
+    case ToolbarGlyph::PanBoth:
+        arrows(4.5, 2.5);
+        arrows(11.5, 2.5);
+        break;
     case ToolbarGlyph::Start:
         painter.setBrush(QColor(0x20, 0xA0, 0x30));
         painter.setPen(Qt::NoPen);

@@ -9,6 +9,13 @@ void ApplyTheme(QMainWindow& frame, int number);
 
 enum class ToolbarGlyph
 {
+    Open,
+    Save,
+    DefaultZoom,
+    Zoom,
+    Cursors,
+    Pan,
+    PanBoth,
     Start,
     Stop,
     Comms

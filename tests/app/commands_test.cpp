@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -509,4 +511,35 @@ TEST(AppCommands, TheModePanesShowTheDragModeThatIsOn)
     EXPECT_EQ(panes(), (QStringList{"Cursors", QString(), QString()}));
     frame.command(kPan)->trigger();
     EXPECT_EQ(panes(), (QStringList{QString(), QString(), "Pan"}));
+}
+
+TEST(AppCommands, TheToolbarHoldsEveryWorkingCommandInItsGroups)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("Toolbar"));
+    ASSERT_TRUE(toolbar);
+    std::vector<int> ids; // 0 for a separator
+    for (QAction* a : toolbar->actions()) {
+        if (a->isSeparator()) {
+            ids.push_back(0);
+            continue;
+        }
+        EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        int id = -1;
+        for (int candidate : {kFileOpen, kFileSave, kDefaultZoom, kZoom, kCursors, kPan, kPanBoth, kStopScope,
+                              kStartScope, kCommsSettings})
+            if (frame.command(candidate) == a)
+                id = candidate;
+        ids.push_back(id);
+    }
+    EXPECT_EQ(ids, (std::vector<int>{kFileOpen, kFileSave, 0, kDefaultZoom, kZoom, kCursors, kPan, kPanBoth, 0,
+                                     kStopScope, kStartScope, 0, kCommsSettings}));
+    // A button is its command: Zoom from the toolbar switches the view to zoom.
+    auto* zoomButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(frame.command(kZoom)));
+    ASSERT_TRUE(zoomButton);
+    zoomButton->click();
+    EXPECT_EQ(frame.activeView()->interactionMode(), CChartRecorderView::ModeZoom);
 }
