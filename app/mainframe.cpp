@@ -918,7 +918,10 @@ void CMainFrame::OnCommsSettings()
         CComms comms;
         comms.setSettingsName(m_app.commsSettingsName());
         const int protocol = comms.GetProtocol();
-        // The channel panels' address controls and the active scope's channels take it up.
+        // The protocol cannot change while recording, and the channels on the loop keep theirs.
+        if (CChildFrame* scope = activeScope(); scope && scope->view()->engine().runState() == RunState::Stopped)
+            scope->document()->ReAddressChannels(protocol);
+        // The channel panels' address controls take it up.
         emit protocolChanged(protocol);
         RefreshAllPanels();
     } catch (const ComError& e) {

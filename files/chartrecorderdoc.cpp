@@ -5,6 +5,7 @@
 
 #include "capture/recordingengine.h"
 #include "comms/comms.h"
+#include "comms/nodeaddress.h"
 #include "components/address/addressbook.h"
 #include "platform/folders.h"
 #include "platform/initext.h"
@@ -303,6 +304,23 @@ void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>
             }
             AddressBook::SaveAddress(m_addressesFile, key, entry);
         }
+    }
+}
+
+void CChartRecorderDoc::ReAddressChannels(int protocol)
+{
+    for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
+        // Analog channels 1 to 8 and digital channels 1 to 4 share the keys "CH1" to "CH8".
+        const QString key = QStringLiteral("CH%1").arg(i % RecordingEngine::kAnalogCount + 1);
+        AddressEntry entry;
+        QString address;
+        if (!m_addressesFile.isEmpty() && AddressBook::LoadAddress(m_addressesFile, key, entry)) {
+            if (entry.protocol == protocol)
+                address = entry.address;
+            else if (const auto last = entry.history.find(protocol); last != entry.history.end())
+                address = last->second;
+        }
+        m_engine.channel(i).nodeAddr = ApplyNodeAddressDefaults(address, protocol);
     }
 }
 

@@ -65,6 +65,11 @@ public:
     // Before the scope closes: true when it may close.
     bool SaveModified();
 
+    // The comms settings now name `protocol`: every channel takes its node address anew
+    // from the addresses file (the address last used under that protocol, with the node
+    // address defaults), or the protocol's default when none is stored.
+    void ReAddressChannels(int protocol);
+
     // The Save Raw Data command: the file dialog, then the analog table and the digital one.
     bool OnFileSaveRawData();
     // The export itself, as the dialog's answers say.

@@ -3,6 +3,7 @@
 #include "app/mainframe.h"
 #include "app/qrlabapp.h"
 #include "capture/chartrecorderview.h"
+#include "components/address/addressbook.h"
 #include "components/graph/graph.h"
 #include "dialogs/dlgentersomething.h"
 #include "files/chartrecorderdoc.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -542,4 +544,34 @@ TEST(AppCommands, TheToolbarHoldsEveryWorkingCommandInItsGroups)
     ASSERT_TRUE(zoomButton);
     zoomButton->click();
     EXPECT_EQ(frame.activeView()->interactionMode(), CChartRecorderView::ModeZoom);
+}
+
+TEST(AppCommands, CommunicationsReAddressesTheChannelsForTheNewProtocol)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    CChildFrame& scope = *frame.activeScope();
+    // Channel 2 was used over TCP/IP before; the others never were.
+    ASSERT_TRUE(AddressBook::SaveAddress(scope.addressesFile(), "CH2", {"7", 3, {{4, "(127.0.0.2)"}, {3, "7"}}}));
+    const auto chooseProtocol = [&frame](int protocol) {
+        bool seen = false;
+        whenDialogShows<QDialog>(seen, [protocol](QDialog& d) {
+            auto* combo = d.findChild<QComboBox*>(QStringLiteral("protocolCombo"));
+            combo->setCurrentIndex(combo->findData(protocol));
+            d.accept();
+        });
+        frame.command(kCommsSettings)->trigger();
+        return seen;
+    };
+    ASSERT_TRUE(chooseProtocol(4));
+    RecordingEngine& engine = scope.view()->engine();
+    EXPECT_EQ(engine.channel(0).nodeAddr, QStringLiteral("(192.168.100.10)"));
+    EXPECT_EQ(engine.channel(1).nodeAddr, QStringLiteral("(127.0.0.2)"));
+    EXPECT_EQ(engine.channel(9).nodeAddr, QStringLiteral("(127.0.0.2)")); // digital 2 shares the key
+    ASSERT_TRUE(chooseProtocol(3));
+    EXPECT_EQ(engine.channel(0).nodeAddr, QStringLiteral("1"));
+    EXPECT_EQ(engine.channel(1).nodeAddr, QStringLiteral("7"));
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
