@@ -303,12 +303,10 @@ void CMainFrame::buildFileMenu(QMenu* file)
     QAction* open = addCommand(file, kFileOpen, tr("&Open..."), tr("Open an existing scope\nOpen"));
     open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     connect(open, &QAction::triggered, this, [this] { onOpen(false); });
-    // Presets are optional: without their folder the command would only show an empty dialog.
-    if (QFileInfo(m_app.installFolder() + QStringLiteral("/presets")).isDir()) {
-        connect(addCommand(file, kFileOpenPreset, tr("Open &Pre-configured Scope..."),
-                           tr("Open a preset configuration\nOpen Preset")),
-                &QAction::triggered, this, [this] { onOpen(true); });
-    }
+    // The install folder ships presets for the simulated drives.
+    connect(addCommand(file, kFileOpenPreset, tr("Open &Pre-configured Scope..."),
+                       tr("Open a preset configuration\nOpen Preset")),
+            &QAction::triggered, this, [this] { onOpen(true); });
     QAction* save = addCommand(file, kFileSave, tr("&Save"), tr("Save the active chart\nSave"));
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     connect(save, &QAction::triggered, this, [this] {

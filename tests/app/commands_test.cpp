@@ -70,7 +70,7 @@ TEST(AppCommands, SelectMultipleParametersLandsInTheChosenChannel)
     ASSERT_TRUE(select);
     EXPECT_EQ(select->text(), QStringLiteral("Select Multiple Parameters..."));
     ASSERT_TRUE(select->isEnabled());
-    EXPECT_FALSE(frame.command(kFileOpenPreset)); // the install folder has no presets
+    EXPECT_TRUE(frame.command(kFileOpenPreset)); // always there: the install folder ships presets
     QSignalSpy refresh(&frame, &CMainFrame::refreshPanels);
 
     bool seen = false;
@@ -573,5 +573,52 @@ TEST(AppCommands, CommunicationsReAddressesTheChannelsForTheNewProtocol)
     ASSERT_TRUE(chooseProtocol(3));
     EXPECT_EQ(engine.channel(0).nodeAddr, QStringLiteral("1"));
     EXPECT_EQ(engine.channel(1).nodeAddr, QStringLiteral("7"));
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST(AppCommands, TheShippedPresetsOpenWithTheirChannelsBound)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    const QDir presets(app->installFolder() + QStringLiteral("/presets"));
+    const struct
+    {
+        const char* file;
+        std::vector<std::pair<int, QString>> bound; // channel index and label
+    } cases[] = {
+        {"Motor speed and current.sco", {{0, "#05.004"}, {1, "#04.001"}, {2, "#04.002"}, {8, "#10.001"}, {9, "#10.002"}}},
+        {"DC bus and power.sco", {{0, "#05.005"}, {1, "#05.003"}, {2, "#05.002"}}},
+        {"Status bits.sco",
+         {{0, "#05.004"}, {8, "#10.040.01"}, {9, "#10.040.02"}, {10, "#10.040.03"}, {11, "#10.040.04"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = presets.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(QFile::exists(path));
+        EXPECT_FALSE(CChartRecorderDoc::InfoPreview(path).value_or(QString()).isEmpty());
+        CChildFrame* before = frame.activeScope();
+        prompt.files = {{path, {false}}};
+        frame.command(kFileOpenPreset)->trigger();
+        const auto enabledCount = [&frame] {
+            int enabled = 0;
+            for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
+                enabled += frame.activeView()->engine().channel(i).enabled ? 1 : 0;
+            return enabled;
+        };
+        // The new scope shows first; the preset is read into it right after.
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            return frame.activeScope() && frame.activeScope() != before &&
+                   frame.activeView()->engine().channel(c.bound.back().first).ParameterLabel() == c.bound.back().second &&
+                   enabledCount() == static_cast<int>(c.bound.size());
+        }));
+        const RecordingEngine& engine = frame.activeView()->engine();
+        for (const auto& [index12, label] : c.bound) {
+            EXPECT_TRUE(engine.channel(index12).enabled) << index12;
+            EXPECT_EQ(engine.channel(index12).ParameterLabel(), label) << index12;
+            EXPECT_FALSE(engine.channel(index12).paramDesc.isEmpty()) << index12;
+        }
+    }
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
