@@ -40,6 +40,10 @@
 
 namespace {
 
+// The order the panes are placed in by default (the summary goes below the timebase).
+constexpr int kPaneOrder[] = {AppIds::kPaneCursors,  AppIds::kPaneAnalog,   AppIds::kPaneDigital,
+                              AppIds::kPaneTriggers, AppIds::kPaneTimebase, AppIds::kPaneSummary};
+
 const QString kSettings = QStringLiteral("Settings");
 const QString kCommandBars = QStringLiteral("CommandBars");
 
@@ -686,7 +690,7 @@ void CMainFrame::placeDefault(QDockWidget* dock, int id)
 void CMainFrame::CreatePanes()
 {
     using namespace AppIds;
-    for (int id : {kPaneCursors, kPaneAnalog, kPaneDigital, kPaneTriggers, kPaneTimebase, kPaneSummary})
+    for (int id : kPaneOrder)
         placeDefault(createPane(id), id);
     // The user layout falls back to the default one by itself; applying the default
     // after it as well would overwrite the user's saved arrangement at every start.
@@ -801,9 +805,18 @@ void CMainFrame::ApplyDefaultLayout()
     const QString path = defaultLayoutPath();
     if (m_rightControl && m_rightControl()) {
         LayoutFile::write(path, QLatin1String(LayoutFile::kDefaultSection), currentLayout());
-    } else if (const auto layout = LayoutFile::read(path, QLatin1String(LayoutFile::kDefaultSection))) {
-        makeCurrent(*layout);
+    } else if (const auto layout = LayoutFile::read(path, QLatin1String(LayoutFile::kDefaultSection));
+               layout && makeCurrent(*layout)) {
         RepairPanes();
+    } else {
+        // No usable default layout file: the built-in placement.
+        for (const auto& [id, dock] : m_panes) {
+            dock->setFloating(false);
+            removeDockWidget(dock);
+        }
+        for (int id : kPaneOrder)
+            if (QDockWidget* dock = pane(id))
+                placeDefault(dock, id);
     }
     RefreshAllPanels();
     SaveUserLayout();

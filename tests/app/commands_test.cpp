@@ -622,3 +622,37 @@ TEST(AppCommands, TheShippedPresetsOpenWithTheirChannelsBound)
     }
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
+
+TEST(AppCommands, DefaultWindowLayoutPutsEveryPaneBack)
+{
+    // Once with the shipped default layout file, once with an install folder without it.
+    for (const bool shipped : {true, false}) {
+        SCOPED_TRACE(shipped ? "shipped file" : "built-in placement");
+        const QString empty = testsupport::isolatedRoot() + QStringLiteral("/bare-install");
+        QDir().mkpath(empty);
+        const QByteArray install = qgetenv("VARNESK_INSTALL_DIR");
+        if (!shipped)
+            qputenv("VARNESK_INSTALL_DIR", QFile::encodeName(empty));
+        {
+            ScriptedUserPrompt prompt;
+            auto app = startApp();
+            ASSERT_TRUE(app);
+            CMainFrame& frame = *app->mainFrame();
+            EXPECT_EQ(QFile::exists(app->installFolder() + QStringLiteral("/DefaultLayout.xml")), shipped);
+            QDockWidget* cursors = frame.pane(kPaneCursors);
+            QDockWidget* triggers = frame.pane(kPaneTriggers);
+            frame.command(kViewTriggers)->trigger(); // closed
+            cursors->setFloating(true);
+            frame.addDockWidget(Qt::RightDockWidgetArea, frame.pane(kPaneTimebase));
+            ASSERT_TRUE(triggers->isHidden());
+            frame.command(kDefaultLayout)->trigger();
+            EXPECT_FALSE(triggers->isHidden());
+            EXPECT_FALSE(cursors->isFloating());
+            EXPECT_EQ(frame.dockWidgetArea(cursors), Qt::LeftDockWidgetArea);
+            EXPECT_EQ(frame.dockWidgetArea(frame.pane(kPaneTimebase)), Qt::BottomDockWidgetArea);
+            EXPECT_EQ(frame.dockWidgetArea(frame.pane(kPaneSummary)), Qt::BottomDockWidgetArea);
+            EXPECT_EQ(frame.dockWidgetArea(frame.pane(kPaneDigital)), Qt::RightDockWidgetArea);
+        }
+        qputenv("VARNESK_INSTALL_DIR", install);
+    }
+}
