@@ -24,11 +24,6 @@ const QString kNodeCheckFailed = QStringLiteral(
     "incorrectly set for the  chosen comms protocol.\n\nIf communicating on QR-RTU, set the parameter to OFF.\n"
     "If communicating on QR-TCP/IP (Ethernet), set the parameter to ON.");
 
-QDateTime WholeSecond(const QDateTime& t)
-{
-    return t.addMSecs(-t.time().msec());
-}
-
 QString loopFailureText(int channelNumber, std::int32_t code)
 {
     return QStringLiteral("Channel %1: Failed to put parameter on to comms loop. Error=%2").arg(channelNumber).arg(code);
@@ -287,10 +282,19 @@ RecordingEngine::SampleValue RecordingEngine::DecodeSample(const ObjectRecord& r
     return s;
 }
 
+QString RecordingEngine::ChannelTextPrefix(int channelNumber, const CChannel& c)
+{
+    return QStringLiteral("Channel %1, node %2: ").arg(channelNumber).arg(c.nodeAddr);
+}
+
 QString RecordingEngine::ChannelErrorText(int channelNumber, const CChannel& c)
 {
-    return QStringLiteral("Channel %1, node %2: ").arg(channelNumber).arg(c.nodeAddr) +
-           ObjectErrorText(c.commsError, c.menu, c.parameter);
+    return ChannelTextPrefix(channelNumber, c) + ObjectErrorText(c.commsError, c.menu, c.parameter);
+}
+
+QString RecordingEngine::DroppedSlotsText(std::int64_t count)
+{
+    return QStringLiteral("%1 sample slots dropped.").arg(static_cast<qlonglong>(count));
 }
 
 void RecordingEngine::ShowChannelErrors()
@@ -302,24 +306,25 @@ void RecordingEngine::ShowChannelErrors()
         const CChannel& c = *m_channels[i];
         if (!c.enabled || (c.commsError == 0 && c.slotsDropped == 0))
             continue;
-        QString text = c.commsError != 0
-                           ? ChannelErrorText(c.index + 1, c) + QLatin1Char(' ')
-                           : QStringLiteral("Channel %1, node %2: ").arg(c.index + 1).arg(c.nodeAddr);
+        QString text = c.commsError != 0 ? ChannelErrorText(c.index + 1, c) + QLatin1Char(' ')
+                                         : ChannelTextPrefix(c.index + 1, c);
         if (c.slotsDropped > 0)
-            text += QStringLiteral("%1 sample slots dropped.").arg(c.slotsDropped);
+            text += DroppedSlotsText(c.slotsDropped);
         (i < kAnalogCount ? analogTexts : digitalTexts) << text.trimmed();
     }
     emit captionsChanged(false, analogTexts, colour);
     emit captionsChanged(true, digitalTexts, colour);
 }
 
+std::int64_t RecordingEngine::ServerSlotsDropped(const CChannel& c)
+{
+    return c.onLoop ? m_comms->LoopSlotsDropped(c.loopNodeAddr, LoopRecord(c, c.loopMenu, c.loopParameter)) : 0;
+}
+
 void RecordingEngine::TakeDroppedBaseline()
 {
-    for (std::size_t i = 0; i < m_channels.size(); ++i) {
-        const CChannel& c = *m_channels[i];
-        m_droppedBefore[i] =
-            c.onLoop ? m_comms->LoopSlotsDropped(c.loopNodeAddr, LoopRecord(c, c.loopMenu, c.loopParameter)) : 0;
-    }
+    for (std::size_t i = 0; i < m_channels.size(); ++i)
+        m_droppedBefore[i] = ServerSlotsDropped(*m_channels[i]);
 }
 
 void RecordingEngine::UpdateDroppedSlots()
@@ -332,8 +337,7 @@ void RecordingEngine::UpdateDroppedSlots()
         // Once the recording has its time 0, slots lost before it (while armed, or while the
         // loop was starting up) no longer count: they cost the recording nothing.
         const std::int64_t before = m_timeBaseSet ? m_droppedBefore[i] : 0;
-        const std::int64_t dropped = std::max<std::int64_t>(
-            0, m_comms->LoopSlotsDropped(c->loopNodeAddr, LoopRecord(*c, c->loopMenu, c->loopParameter)) - before);
+        const std::int64_t dropped = std::max<std::int64_t>(0, ServerSlotsDropped(*c) - before);
         changed = changed || dropped != c->slotsDropped;
         c->slotsDropped = dropped;
     }

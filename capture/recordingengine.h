@@ -121,6 +121,10 @@ public:
     static SampleValue DecodeSample(const ObjectRecord& record, double nowMs);
     // The caption of a channel's comms error ("Channel 1, node 1: ...").
     static QString ChannelErrorText(int channelNumber, const CChannel& channel);
+    // "Channel 1, node 1: ", the start of every channel's caption.
+    static QString ChannelTextPrefix(int channelNumber, const CChannel& channel);
+    // "37 sample slots dropped."
+    static QString DroppedSlotsText(std::int64_t count);
 
 signals:
     // A recording is being prepared: clear both graphs and their captions, X axes
@@ -148,6 +152,8 @@ private:
     void SetRunState(RunState state);
     // The server's dropped-slot counts at the recording's time 0, which later counts start from.
     void TakeDroppedBaseline();
+    // The server's count of the channel's lost sample slots; 0 off the loop.
+    std::int64_t ServerSlotsDropped(const CChannel& channel);
     bool PutOnLoop(CChannel& channel, int channelNumber);
     void StartTriggerTest(int analogMatch, double value, double timeStamp);
     void StopTriggerTest(double value);

@@ -88,6 +88,11 @@ std::optional<std::uint32_t> ParseDuration(const QString& text)
     return static_cast<std::uint32_t>(h) * 3600u + static_cast<std::uint32_t>(m) * 60u + static_cast<std::uint32_t>(s);
 }
 
+QDateTime WholeSecond(const QDateTime& time)
+{
+    return time.addMSecs(-time.time().msec());
+}
+
 QDateTime StartTarget(const QString& startTime, const QDateTime& now)
 {
     const std::optional<QTime> time = ParseTimeOfDay(startTime);
@@ -95,8 +100,7 @@ QDateTime StartTarget(const QString& startTime, const QDateTime& now)
         return now;
     QDateTime target(now.date(), *time, now.timeSpec());
     // Whole seconds: the target stays today for the whole second it names.
-    const QDateTime second = now.addMSecs(-now.time().msec());
-    if (target < second)
+    if (target < WholeSecond(now))
         target = target.addDays(1);
     return target;
 }

@@ -44,6 +44,9 @@ std::optional<QTime> ParseTimeOfDay(const QString& text);
 QString FormatDuration(std::uint32_t seconds);
 std::optional<std::uint32_t> ParseDuration(const QString& text);
 
+// The time cut to its whole second (start times are matched a second at a time).
+QDateTime WholeSecond(const QDateTime& time);
+
 // The instant a start-at-time recording waits for: today at `startTime`, or tomorrow
 // when that second is already past; `now` itself when the text is not a valid time of day.
 QDateTime StartTarget(const QString& startTime, const QDateTime& now);

@@ -191,10 +191,8 @@ public:
             if (c.commsError != 0)
                 PrintError(graph + RecordingEngine::ChannelErrorText(c.index + 1, c));
             else
-                PrintError(QStringLiteral("%1Channel %2, node %3: error cleared.")
-                               .arg(graph)
-                               .arg(c.index + 1)
-                               .arg(c.nodeAddr));
+                PrintError(graph + RecordingEngine::ChannelTextPrefix(c.index + 1, c) +
+                           QStringLiteral("error cleared."));
             m_shown[i] = c.commsError;
             m_seen[i] = m_seen[i] || c.commsError != 0;
         }
@@ -206,11 +204,8 @@ public:
     {
         const CChannel& c = m_engine.channel(m_bindings[binding].index12);
         if (c.slotsDropped > 0)
-            PrintError(QStringLiteral("%1Channel %2, node %3: %4 sample slots dropped.")
-                           .arg(GraphPrefix(binding))
-                           .arg(c.index + 1)
-                           .arg(c.nodeAddr)
-                           .arg(c.slotsDropped));
+            PrintError(GraphPrefix(binding) + RecordingEngine::ChannelTextPrefix(c.index + 1, c) +
+                       RecordingEngine::DroppedSlotsText(c.slotsDropped));
     }
 
 private:
