@@ -7,7 +7,8 @@ class CChartRecorderDoc;
 class CChartRecorderView;
 class CDlgSaving;
 
-// The window of one scope: holds the scope's view and its document under the scope's title.
+// The window of one scope: holds the scope's model (its document) and its view under the
+// scope's title.
 class CChildFrame : public QMdiSubWindow
 {
     Q_OBJECT
@@ -22,12 +23,6 @@ public:
     QString title() const { return m_title; }
     // The scope took a file's name.
     void setTitle(const QString& title);
-    // The view's addresses file, which the document carries inside the scope file.
-    QString addressesFile() const { return m_addressesFile; }
-
-    // The channels a new empty scope starts with until the new-chart dialog exists:
-    // a few parameters of simulated drive 1 that move, so Start shows traces at once.
-    static void SetStarterChannels(CChartRecorderView& view);
 
 signals:
     // The view is about to go; it is still whole when this is emitted.
@@ -41,7 +36,6 @@ private:
     CChartRecorderView* m_view;
     CChartRecorderDoc* m_doc;
     QString m_title;
-    QString m_addressesFile;
     // The loading / saving box while one is up; owned by this frame, so it goes with it.
     QPointer<CDlgSaving> m_savingBox;
     bool m_announced = false;

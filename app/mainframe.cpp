@@ -484,8 +484,11 @@ void CMainFrame::OnSelectMultiple()
         dialog.setProtocolId(protocol());
         CDlgSelectMultiple::Scope target;
         target.assignChannel = [view, doc](const CChannel& record, int index, bool exact) {
-            AssignChannel([view](int i) -> CChannel& { return view->engine().channel(i); }, record, index,
-                          exact);
+            AssignChannel([doc](ChannelId id) -> const CChannel& { return doc->channel(id); },
+                          [doc, &record](ChannelId id) {
+                              doc->EditChannel(id, [&record](CChannel& c) { c.CopyFrom(record); });
+                          },
+                          index, exact);
             view->ApplyChartData();
         };
         target.userInformation = doc->scopeInfo();
@@ -571,10 +574,11 @@ CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
     connect(frame, &CChildFrame::viewClosing, this, &CMainFrame::onScopeClosing);
     CChartRecorderView* view = frame->view();
     connect(view, &CChartRecorderView::contextMenuWanted, this, &CMainFrame::ShowRecorderMenu);
-    connect(view, &CChartRecorderView::interactionModeChanged, this, [this](int mode) {
-        SetModeIndicators(mode == CChartRecorderView::ModeCursors, mode == CChartRecorderView::ModeZoom,
-                          mode == CChartRecorderView::ModePan);
-    });
+    connect(view, &CChartRecorderView::interactionModeChanged, this,
+            [this](CChartRecorderView::InteractionMode mode) {
+                using Mode = CChartRecorderView::InteractionMode;
+                SetModeIndicators(mode == Mode::Cursors, mode == Mode::Zoom, mode == Mode::Pan);
+            });
     connect(view, &CChartRecorderView::cursorsPanelWanted, this, [this] {
         if (QDockWidget* cursors = pane(AppIds::kPaneCursors); cursors && cursors->isHidden()) {
             cursors->show();
@@ -888,7 +892,7 @@ void CMainFrame::ChannelChanged(int index12, bool enabled)
 {
     emit channelChanged(index12, enabled);
     if (CChartRecorderView* v = activeView())
-        v->engine().OnChannelChanged(index12);
+        v->engine().OnChannelChanged(ChannelId::fromScopeIndex(index12));
 }
 
 void CMainFrame::PostStartupHandoff()

@@ -297,7 +297,7 @@ CChildFrame* CQRLabApp::NewEmptyScope()
         return nullptr;
     const QString title = QLatin1String(kUntitledBase) + QString::number(++m_untitledCount);
     auto* frame = new CChildFrame(title, m_commsSettingsName);
-    CChildFrame::SetStarterChannels(*frame->view());
+    frame->document()->SetStarterChannels();
     IncrementScopeCount();
     m_frame->AddScope(frame);
     return frame;
@@ -362,14 +362,14 @@ void CQRLabApp::ShowChannelPanesFor(CChildFrame& scope)
 {
     // A file of only analog (or only digital) channels hides the other set's pane, through
     // the same toggle the View menu uses; with both or neither the panes stay as they are.
-    const RecordingEngine& engine = scope.view()->engine();
+    const CChartRecorderDoc& doc = *scope.document();
     bool analog = false;
     bool digital = false;
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
-        const CChannel& c = engine.channel(i);
+    for (const ChannelId id : ChannelId::all()) {
+        const CChannel& c = doc.channel(id);
         if (c.menu == 0 && c.parameter == 0)
             continue;
-        (i < RecordingEngine::kAnalogCount ? analog : digital) = true;
+        (id.isDigital() ? digital : analog) = true;
     }
     if (analog == digital)
         return;

@@ -2,14 +2,11 @@
 
 #include "qrstooltip.h"
 
-#include "comms/comms.h"
-#include "components/graph/graph.h"
-#include "platform/initext.h"
+#include "files/chartrecorderdoc.h"
 #include "platform/locale.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 
-#include <QFileInfo>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -38,9 +35,9 @@ ScrollAction toScrollAction(int action)
 
 } // namespace
 
-CChartRecorderView::CChartRecorderView(std::unique_ptr<CComms> comms, const Clock& clock, QWidget* parent)
-    : QWidget(parent), m_engine(std::make_unique<RecordingEngine>(std::move(comms), clock)),
-      m_analog(new CGraph(this)), m_digital(new CGraph(this)), m_analogBar(new QScrollBar(Qt::Horizontal, this)),
+CChartRecorderView::CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_engine(doc.engine()), m_analog(new CGraph(this)),
+      m_digital(new CGraph(this)), m_analogBar(new QScrollBar(Qt::Horizontal, this)),
       m_digitalBar(new QScrollBar(Qt::Horizontal, this)), m_toolTip(new CQRSToolTip(this))
 {
     m_analog->setObjectName(QStringLiteral("analogGraph"));
@@ -51,15 +48,16 @@ CChartRecorderView::CChartRecorderView(std::unique_ptr<CComms> comms, const Cloc
     m_tooltipDisabled = settings.readInt(QStringLiteral("Settings"), QStringLiteral("DisablePlotTooltip"), 0) != 0;
     m_tooltipWindow = settings.readInt(QStringLiteral("Settings"), QStringLiteral("TooltipWindow"), 3);
 
-    RecordingEngine* e = m_engine.get();
+    RecordingEngine* e = &m_engine;
+    connect(&m_doc, &CChartRecorderDoc::samplesAppended, this, &CChartRecorderView::onPlotAppend);
+    connect(&m_doc, &CChartRecorderDoc::chartDataChanged, this, &CChartRecorderView::ShowAppearance);
     connect(e, &RecordingEngine::displayReset, this, &CChartRecorderView::onDisplayReset);
-    connect(e, &RecordingEngine::plotAppend, this, &CChartRecorderView::onPlotAppend);
     connect(e, &RecordingEngine::xRangeChanged, this, &CChartRecorderView::onXRange);
     connect(e, &RecordingEngine::captionsChanged, this, &CChartRecorderView::onCaptions);
     connect(e, &RecordingEngine::plotVisibilityChanged, this, &CChartRecorderView::onPlotVisibility);
     connect(e, &RecordingEngine::statusTextChanged, this, &CChartRecorderView::onStatus);
     connect(e, &RecordingEngine::recordingStopped, this, &CChartRecorderView::onStopped);
-    connect(e, &RecordingEngine::runStateChanged, this, [this](RunState state) {
+    connect(&m_doc, &CChartRecorderDoc::runStateChanged, this, [this](RunState state) {
         if (state != RunState::Stopped)
             m_toolTip->dismiss();
     });
@@ -73,10 +71,25 @@ CChartRecorderView::CChartRecorderView(std::unique_ptr<CComms> comms, const Cloc
     SetUpGraphs();
 }
 
-CChartRecorderView::~CChartRecorderView()
+CChartRecorderView::~CChartRecorderView() = default;
+
+CGraph::TrackMode CChartRecorderView::trackModeOf(InteractionMode mode)
 {
-    // The engine stops a running recording while the graphs still exist.
-    m_engine.reset();
+    switch (mode) {
+    case InteractionMode::Cursors:
+        return CGraph::TrackMode::DragCursor;
+    case InteractionMode::Zoom:
+        return CGraph::TrackMode::ZoomRect;
+    case InteractionMode::Pan:
+        break;
+    }
+    return CGraph::TrackMode::Pan;
+}
+
+void CChartRecorderView::setCursorReadouts(bool digital, const CursorReadouts& readouts)
+{
+    (digital ? m_digitalReadouts : m_analogReadouts) = readouts;
+    emit cursorReadoutsChanged(digital, readouts);
 }
 
 QColor CChartRecorderView::ToColor(std::uint32_t c)
@@ -92,22 +105,22 @@ void CChartRecorderView::connectGraph(CGraph& graph)
             emit contextMenuWanted(g->mapToGlobal(QPoint(x, y)));
             return;
         }
-        if (!(buttons & Qt::LeftButton) || m_engine->runState() != RunState::Stopped)
+        if (!(buttons & Qt::LeftButton) || m_engine.runState() != RunState::Stopped)
             return;
         m_dragging = true;
-        m_analog->setTrackMode(m_interactionMode);
-        m_digital->setTrackMode(m_interactionMode);
-        if (m_interactionMode == ModePan)
+        m_analog->setTrackMode(trackModeOf(m_interactionMode));
+        m_digital->setTrackMode(trackModeOf(m_interactionMode));
+        if (m_interactionMode == InteractionMode::Pan)
             g->setCursor(Qt::ClosedHandCursor);
     });
     connect(g, &CGraph::mouseUp, this, [this, g](Qt::MouseButtons, Qt::KeyboardModifiers, int, int y) {
         if (!m_dragging)
             return;
         m_dragging = false;
-        m_analog->setTrackMode(CGraph::TrackPlotAreaEvents);
-        m_digital->setTrackMode(CGraph::TrackPlotAreaEvents);
+        m_analog->setTrackMode(CGraph::TrackMode::PlotAreaEvents);
+        m_digital->setTrackMode(CGraph::TrackMode::PlotAreaEvents);
         g->unsetCursor();
-        if (m_interactionMode == ModePan || m_interactionMode == ModeZoom) {
+        if (m_interactionMode == InteractionMode::Pan || m_interactionMode == InteractionMode::Zoom) {
             const bool inDigital = g == m_digital && y >= 0 && y < m_digital->height();
             UpdateScrollBars(!inDigital);
         }
@@ -116,11 +129,9 @@ void CChartRecorderView::connectGraph(CGraph& graph)
         if (g == m_analog) {
             UpdateCursorReadouts();
         } else {
-            m_digitalReadouts = ReadoutsFor(QPointF(m_digital->cursor(1)->x(), m_digital->cursor(1)->y()),
-                                            QPointF(m_digital->cursor(2)->x(), m_digital->cursor(2)->y()),
-                                            m_engine->chartData().cursorsVisible);
-            if (m_sink)
-                m_sink->setDigitalReadouts(m_digitalReadouts);
+            setCursorReadouts(true, ReadoutsFor(QPointF(m_digital->cursor(1)->x(), m_digital->cursor(1)->y()),
+                                                QPointF(m_digital->cursor(2)->x(), m_digital->cursor(2)->y()),
+                                                m_engine.chartData().cursorsVisible));
         }
     });
     connect(g, &CGraph::plotAreaMouseMove, this,
@@ -136,14 +147,14 @@ void CChartRecorderView::connectGraph(CGraph& graph)
 
 void CChartRecorderView::SetUpGraphs()
 {
-    const ChartData& chart = m_engine->chartData();
+    const ChartData& chart = m_engine.chartData();
     const QString separator = DecimalSeparator();
     const int chartLength =
         SettingsStore::instance().readInt(QStringLiteral("Settings"), QStringLiteral("ChartLength"), 10000);
     for (CGraph* g : {m_analog, m_digital}) {
         const bool digital = g == m_digital;
-        g->setPlotCount(digital ? RecordingEngine::kDigitalCount : RecordingEngine::kAnalogCount);
-        g->setCaptionCount(digital ? RecordingEngine::kDigitalCount : RecordingEngine::kAnalogCount);
+        g->setPlotCount(digital ? kDigitalChannelCount : kAnalogChannelCount);
+        g->setCaptionCount(digital ? kDigitalChannelCount : kAnalogChannelCount);
         g->setCursorCount(2);
         g->setDecimalSeparator(separator);
         g->xAxis().setCaption(digital ? QString() : QStringLiteral("Time (seconds)"));
@@ -156,18 +167,13 @@ void CChartRecorderView::SetUpGraphs()
         g->xAxis().setGridColor(ToColor(chart.gridColour));
         g->yAxis().setGridColor(ToColor(chart.gridColour));
         setXRange(*g, 0, chart.xSpanMs());
-        g->setTrackMode(CGraph::TrackPlotAreaEvents);
+        g->setTrackMode(CGraph::TrackMode::PlotAreaEvents);
         for (int i = 1; i <= g->captionCount(); ++i)
             g->caption(i)->setVisible(false);
     }
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
-        CChannel& c = m_engine->channel(i);
-        const bool digital = i >= RecordingEngine::kAnalogCount;
-        c.index = digital ? i - RecordingEngine::kAnalogCount : i;
-        c.SetDefaultColour(c.index);
-        if (digital)
-            c.ForceDigitalDisplay(c.index);
-        CGraphPlot* plot = graphOf(i).plot(plotOf(i));
+    for (const ChannelId id : ChannelId::all()) {
+        const CChannel& c = m_engine.channel(id);
+        CGraphPlot* plot = plotOf(id);
         plot->setColor(ToColor(c.colour));
         plot->setVisible(c.enabled);
     }
@@ -185,12 +191,12 @@ void CChartRecorderView::SetUpGraphs()
 void CChartRecorderView::setXRange(CGraph& g, double minimum, double maximum)
 {
     g.xAxis().setMinMax(minimum, maximum);
-    g.xAxis().setMajorTickSpacing(m_engine->chartData().timePerDiv);
+    g.xAxis().setMajorTickSpacing(m_engine.chartData().timePerDiv);
 }
 
-void CChartRecorderView::ApplyChartData()
+void CChartRecorderView::ShowAppearance()
 {
-    const ChartData& chart = m_engine->chartData();
+    const ChartData& chart = m_engine.chartData();
     for (CGraph* g : {m_analog, m_digital}) {
         for (CGraphAxis* axis : {&g->xAxis(), &g->yAxis()}) {
             axis->setGridVisible(chart.showGrid);
@@ -202,7 +208,14 @@ void CChartRecorderView::ApplyChartData()
         font.setWeight(chart.graphFontWeight >= 700 ? QFont::Bold : QFont::Normal);
         g->setLabelFont(font);
     }
-    ApplyYAxisLabel(chart.yAxisLabel);
+    m_analog->yAxis().setCaption(chart.yAxisLabel);
+    m_digital->yAxis().setCaption(chart.yAxisLabel.isEmpty() ? QString() : QStringLiteral("  "));
+}
+
+void CChartRecorderView::ApplyChartData()
+{
+    const ChartData& chart = m_engine.chartData();
+    ShowAppearance();
     const double xMin = m_analog->xAxis().minimum();
     setXRange(*m_analog, xMin, xMin + chart.xSpanMs());
     setXRange(*m_digital, xMin, xMin + chart.xSpanMs());
@@ -212,85 +225,73 @@ void CChartRecorderView::ApplyChartData()
     }
     if (chart.cursorsVisible) {
         ShowCursors(true);
-        if (m_interactionMode != ModeCursors)
+        if (m_interactionMode != InteractionMode::Cursors)
             ToggleCursorMode();
     }
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
-        graphOf(i).plot(plotOf(i))->setColor(ToColor(m_engine->channel(i).colour));
+    for (const ChannelId id : ChannelId::all())
+        plotOf(id)->setColor(ToColor(m_engine.channel(id).colour));
     UpdateScrollBars(true);
 }
 
 void CChartRecorderView::ApplyYAxisLabel(const QString& label)
 {
-    m_engine->chartData().yAxisLabel = label;
-    m_analog->yAxis().setCaption(label);
-    m_digital->yAxis().setCaption(label.isEmpty() ? QString() : QStringLiteral("  "));
+    m_doc.EditChartData([&](ChartData& chart) { chart.yAxisLabel = label; });
 }
 
+// The chart commands change the model; the appearance follows from its announcement,
+// and the axes keep their zoom.
 void CChartRecorderView::OnShowGrid()
 {
-    // The grid alone: the axes keep their zoom.
-    const bool show = !m_engine->chartData().showGrid;
-    m_engine->chartData().showGrid = show;
-    for (CGraph* g : {m_analog, m_digital}) {
-        g->xAxis().setGridVisible(show);
-        g->yAxis().setGridVisible(show);
-    }
+    m_doc.EditChartData([](ChartData& chart) { chart.showGrid = !chart.showGrid; });
 }
 
 void CChartRecorderView::OnGridColour()
 {
-    if (const auto colour = UserPrompt::current().chooseColour(m_engine->chartData().gridColour)) {
-        m_engine->chartData().gridColour = *colour;
-        for (CGraph* g : {m_analog, m_digital}) {
-            g->xAxis().setGridColor(ToColor(*colour));
-            g->yAxis().setGridColor(ToColor(*colour));
-        }
-    }
+    if (const auto colour = UserPrompt::current().chooseColour(m_engine.chartData().gridColour))
+        m_doc.EditChartData([&](ChartData& chart) { chart.gridColour = *colour; });
 }
 
 void CChartRecorderView::OnBackColour()
 {
-    if (const auto colour = UserPrompt::current().chooseColour(m_engine->chartData().backColour)) {
-        m_engine->chartData().backColour = *colour;
-        m_analog->setPlotAreaColor(ToColor(*colour));
-        m_digital->setPlotAreaColor(ToColor(*colour));
-    }
+    if (const auto colour = UserPrompt::current().chooseColour(m_engine.chartData().backColour))
+        m_doc.EditChartData([&](ChartData& chart) { chart.backColour = *colour; });
 }
 
 void CChartRecorderView::OnGraphFont()
 {
-    ChartData& chart = m_engine->chartData();
+    const ChartData& chart = m_engine.chartData();
     const auto font = UserPrompt::current().chooseFont(
         {chart.graphFontName, chart.graphFontSize, chart.graphFontWeight, chart.graphFontItalic});
     if (!font)
         return;
-    chart.graphFontName = font->name;
-    chart.graphFontSize = font->pointSize;
-    chart.graphFontWeight = font->weight;
-    chart.graphFontItalic = font->italic;
+    m_doc.EditChartData([&](ChartData& edited) {
+        edited.graphFontName = font->name;
+        edited.graphFontSize = font->pointSize;
+        edited.graphFontWeight = font->weight;
+        edited.graphFontItalic = font->italic;
+    });
     ApplyChartData();
 }
 
 void CChartRecorderView::OnPan()
 {
     m_linkedPan = false;
-    SetInteractionMode(ModePan);
+    SetInteractionMode(InteractionMode::Pan);
 }
 
 void CChartRecorderView::OnPanBoth()
 {
     m_linkedPan = true;
-    SetInteractionMode(ModePan);
+    SetInteractionMode(InteractionMode::Pan);
     UpdateScrollBars(true);
 }
 
 void CChartRecorderView::OnZoom()
 {
     m_linkedPan = false;
-    SetInteractionMode(ModePan);
+    SetInteractionMode(InteractionMode::Pan);
     UpdateScrollBars(true);
-    SetInteractionMode(ModeZoom);
+    SetInteractionMode(InteractionMode::Zoom);
 }
 
 void CChartRecorderView::Replot(bool fromFile)
@@ -298,17 +299,13 @@ void CChartRecorderView::Replot(bool fromFile)
     RememberRanges(fromFile);
     m_analog->clearData();
     m_digital->clearData();
-    const IniText settings =
-        fromFile && QFileInfo::exists(m_settingsFile) ? IniText::fromFile(m_settingsFile) : IniText();
-    bool reloaded = false;
-    std::int32_t elapsed = m_engine->elapsedMs();
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
-        CChannel& c = m_engine->channel(i);
-        const bool digital = i >= RecordingEngine::kAnalogCount;
-        if (!digital && !settings.isEmpty())
-            reloaded = c.LoadSettings(i, settings, false) || reloaded;
-        CGraph& g = graphOf(i);
-        CGraphPlot* plot = g.plot(plotOf(i));
+    if (fromFile)
+        m_doc.RestoreKeptAnalogSettings();
+    std::int32_t elapsed = m_engine.elapsedMs();
+    for (const ChannelId id : ChannelId::all()) {
+        CChannel& c = m_engine.channel(id);
+        CGraph& g = graphOf(id);
+        CGraphPlot* plot = plotOf(id);
         plot->setColor(ToColor(c.colour));
         plot->setVisible(c.enabled);
         if (!c.enabled)
@@ -321,12 +318,10 @@ void CChartRecorderView::Replot(bool fromFile)
         plot->chartAppend(block.data);
         elapsed = std::max(elapsed, static_cast<std::int32_t>(block.times()[block.count - 1]));
     }
-    m_engine->setElapsedMs(elapsed);
-    if (reloaded)
-        emit analogChannelsReloaded();
+    m_engine.setElapsedMs(elapsed);
     if (fromFile)
         DefaultZoom();
-    const int span = m_engine->chartData().xSpanMs();
+    const int span = m_engine.chartData().xSpanMs();
     if (m_analog->xAxis().minimum() == 0 && span < elapsed) {
         setXRange(*m_analog, elapsed - span, elapsed);
         setXRange(*m_digital, elapsed - span, elapsed);
@@ -338,7 +333,7 @@ void CChartRecorderView::ShowLoadedScope(bool fromFile)
 {
     ApplyChartData();
     Replot(fromFile);
-    if (m_engine->chartData().autoscaleY) {
+    if (m_engine.chartData().autoscaleY) {
         m_analog->yAxis().setAutoScale(true);
         m_analog->yAxis().autoScaleNow();
     }
@@ -362,11 +357,11 @@ void CChartRecorderView::DefaultZoom()
     m_digital->yAxis().setMinMax(0, 7);
     RememberRanges(true);
     m_linkedPan = true;
-    SetInteractionMode(ModePan);
+    SetInteractionMode(InteractionMode::Pan);
     UpdateScrollBars(true);
 }
 
-void CChartRecorderView::SetInteractionMode(int mode)
+void CChartRecorderView::SetInteractionMode(InteractionMode mode)
 {
     m_interactionMode = mode;
     emit interactionModeChanged(mode);
@@ -385,21 +380,21 @@ void CChartRecorderView::placeCursors()
 
 void CChartRecorderView::ToggleCursorMode()
 {
-    if (m_interactionMode != ModeCursors) {
+    if (m_interactionMode != InteractionMode::Cursors) {
         m_previousMode = m_interactionMode;
-        SetInteractionMode(ModeCursors);
+        SetInteractionMode(InteractionMode::Cursors);
         ShowCursors(true);
         placeCursors();
         emit cursorsPanelWanted();
         return;
     }
     ShowCursors(false);
-    SetInteractionMode(m_previousMode == ModeCursors ? ModePan : m_previousMode);
+    SetInteractionMode(m_previousMode == InteractionMode::Cursors ? InteractionMode::Pan : m_previousMode);
 }
 
 void CChartRecorderView::ShowCursors(bool visible)
 {
-    ChartData& chart = m_engine->chartData();
+    const ChartData& chart = m_engine.chartData();
     for (CGraph* g : {m_analog, m_digital}) {
         if (visible) {
             g->cursor(1)->setColor(ToColor(chart.cursor1Colour));
@@ -408,33 +403,31 @@ void CChartRecorderView::ShowCursors(bool visible)
         g->cursor(1)->setVisible(visible);
         g->cursor(2)->setVisible(visible);
     }
-    chart.cursorsVisible = visible;
+    if (chart.cursorsVisible != visible)
+        m_doc.EditChartData([&](ChartData& edited) { edited.cursorsVisible = visible; });
     UpdateCursorReadouts();
 }
 
 void CChartRecorderView::UpdateCursorReadouts()
 {
-    const bool visible = m_engine->chartData().cursorsVisible;
+    const bool visible = m_engine.chartData().cursorsVisible;
     const CGraphCursor& a1 = *m_analog->cursor(1);
     const CGraphCursor& a2 = *m_analog->cursor(2);
-    m_analogReadouts = ReadoutsFor(QPointF(a1.x(), a1.y()), QPointF(a2.x(), a2.y()), visible);
-    if (m_sink)
-        m_sink->setAnalogReadouts(m_analogReadouts);
+    setCursorReadouts(false, ReadoutsFor(QPointF(a1.x(), a1.y()), QPointF(a2.x(), a2.y()), visible));
     if (m_linkedPan) {
         m_digital->cursor(1)->setX(a1.x());
         m_digital->cursor(2)->setX(a2.x());
-        m_digitalReadouts = ReadoutsFor(QPointF(m_digital->cursor(1)->x(), m_digital->cursor(1)->y()),
-                                        QPointF(m_digital->cursor(2)->x(), m_digital->cursor(2)->y()), visible);
-        if (m_sink)
-            m_sink->setDigitalReadouts(m_digitalReadouts);
+        setCursorReadouts(true, ReadoutsFor(QPointF(m_digital->cursor(1)->x(), m_digital->cursor(1)->y()),
+                                            QPointF(m_digital->cursor(2)->x(), m_digital->cursor(2)->y()),
+                                            visible));
     }
 }
 
 void CChartRecorderView::UpdateScrollBars(bool useAnalogAxis)
 {
     CGraph& ref = useAnalogAxis ? *m_analog : *m_digital;
-    const ScrollBarState state = ScrollBarsFor(ref.xAxis().minimum(), ref.xAxis().maximum(), m_engine->elapsedMs(),
-                                               m_engine->chartData().timePerDiv);
+    const ScrollBarState state = ScrollBarsFor(ref.xAxis().minimum(), ref.xAxis().maximum(),
+                                               m_engine.elapsedMs(), m_engine.chartData().timePerDiv);
     auto apply = [&](CGraph& g, QScrollBar* bar, ScrollBarState& stored) {
         stored = state;
         g.xAxis().setMinMax(state.axisMinimum(), state.axisMaximum());
@@ -452,7 +445,7 @@ void CChartRecorderView::UpdateScrollBars(bool useAnalogAxis)
 
 void CChartRecorderView::OnHScroll(bool digital, ScrollAction action, int thumbPosition)
 {
-    if (m_engine->runState() != RunState::Stopped)
+    if (m_engine.runState() != RunState::Stopped)
         return;
     ScrollBarState& state = digital ? m_digitalScroll : m_analogScroll;
     state.position = ScrollTarget(state, action, thumbPosition);
@@ -469,7 +462,7 @@ void CChartRecorderView::OnHScroll(bool digital, ScrollAction action, int thumbP
 
 void CChartRecorderView::ShowHoverTooltip(const CGraph& graph, Qt::MouseButtons buttons, double x, double y)
 {
-    if (m_engine->runState() != RunState::Stopped || buttons != Qt::NoButton || m_tooltipDisabled)
+    if (m_engine.runState() != RunState::Stopped || buttons != Qt::NoButton || m_tooltipDisabled)
         return;
     const QPoint at = graph.mapTo(this, graph.valueToPosition(x, y).toPoint());
     const QRect hot(at - QPoint(m_tooltipWindow, m_tooltipWindow), at + QPoint(m_tooltipWindow, m_tooltipWindow));
@@ -511,12 +504,12 @@ void CChartRecorderView::resizeEvent(QResizeEvent* event)
 void CChartRecorderView::setBaseTitle(const QString& title)
 {
     m_baseTitle = title;
-    onStatus(m_engine->statusText());
+    onStatus(m_engine.statusText());
 }
 
 void CChartRecorderView::onDisplayReset(int chartLength)
 {
-    const ChartData& chart = m_engine->chartData();
+    const ChartData& chart = m_engine.chartData();
     for (CGraph* g : {m_analog, m_digital}) {
         g->clearData();
         g->setChartLength(chartLength);
@@ -527,17 +520,17 @@ void CChartRecorderView::onDisplayReset(int chartLength)
     else
         m_analog->yAxis().setMinMax(chart.yAxisMin, chart.yAxisMax);
     m_digital->yAxis().setMinMax(0, 7);
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
-        const CChannel& c = m_engine->channel(i);
-        CGraphPlot* plot = graphOf(i).plot(plotOf(i));
+    for (const ChannelId id : ChannelId::all()) {
+        const CChannel& c = m_engine.channel(id);
+        CGraphPlot* plot = plotOf(id);
         plot->setColor(ToColor(c.colour));
         plot->setVisible(c.enabled);
     }
 }
 
-void CChartRecorderView::onPlotAppend(int index12, const TraceBlock& block)
+void CChartRecorderView::onPlotAppend(ChannelId id, const TraceBlock& block)
 {
-    graphOf(index12).plot(plotOf(index12))->chartAppend(block.data);
+    plotOf(id)->chartAppend(block.data);
 }
 
 void CChartRecorderView::onXRange(double minMs, double maxMs)
@@ -561,9 +554,9 @@ void CChartRecorderView::onCaptions(bool digital, const QStringList& texts, std:
     }
 }
 
-void CChartRecorderView::onPlotVisibility(int index12, bool visible, std::uint32_t colour, bool cleared)
+void CChartRecorderView::onPlotVisibility(ChannelId id, bool visible, std::uint32_t colour, bool cleared)
 {
-    CGraphPlot* plot = graphOf(index12).plot(plotOf(index12));
+    CGraphPlot* plot = plotOf(id);
     if (cleared)
         plot->clearData();
     plot->setColor(ToColor(colour));
@@ -583,6 +576,6 @@ void CChartRecorderView::onStopped()
     RememberRanges(true);
     SetInteractionMode(m_interactionMode);
     UpdateScrollBars(true);
-    if (m_engine->chartData().autoscaleY)
+    if (m_engine.chartData().autoscaleY)
         m_analog->yAxis().autoScaleNow();
 }

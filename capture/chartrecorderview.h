@@ -3,33 +3,41 @@
 #include "recordingengine.h"
 #include "viewarithmetic.h"
 
+#include "components/graph/graph.h"
+
 #include <QWidget>
 
 #include <memory>
 
-class CComms;
-class CGraph;
+class CChartRecorderDoc;
 class CQRSToolTip;
-class Clock;
 class QScrollBar;
 
-// The scope's view: owns the recording engine and the analog and digital graphs with
-// their scroll bars, and shows what the engine announces (plot points at each tick, the
-// scrolling time axis, comms error captions, the status in the window title). Stopped,
-// it lets the user zoom, pan and measure with two cursors.
+// A view of one scope's model: the analog and digital graphs with their scroll bars,
+// the cursors and the tip window. It shows what the model announces (plot points at
+// each tick, the scrolling time axis, comms error captions, the status in the window
+// title) and edits the model's chart settings through it. Stopped, it lets the user
+// zoom, pan and measure with two cursors.
 class CChartRecorderView : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Graph track modes a left-button drag uses while stopped.
-    enum InteractionMode { ModeCursors = 2, ModePan = 3, ModeZoom = 6 };
+    // What a left-button drag does while stopped.
+    enum class InteractionMode
+    {
+        Cursors,
+        Pan,
+        Zoom
+    };
 
-    CChartRecorderView(std::unique_ptr<CComms> comms, const Clock& clock, QWidget* parent = nullptr);
+    // The model outlives the view.
+    explicit CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent = nullptr);
     ~CChartRecorderView() override;
 
-    RecordingEngine& engine() { return *m_engine; }
-    const RecordingEngine& engine() const { return *m_engine; }
+    CChartRecorderDoc& document() { return m_doc; }
+    RecordingEngine& engine() { return m_engine; }
+    const RecordingEngine& engine() const { return m_engine; }
     CGraph& analogGraph() { return *m_analog; }
     CGraph& digitalGraph() { return *m_digital; }
     QScrollBar& analogScrollBar() { return *m_analogBar; }
@@ -48,7 +56,7 @@ public:
     void ShowLoadedScope(bool fromFile);
     void DefaultZoom();
     void RememberRanges(bool asDefault);
-    void SetInteractionMode(int mode);
+    void SetInteractionMode(InteractionMode mode);
     void ToggleCursorMode();
     void ShowCursors(bool visible);
     void UpdateCursorReadouts();
@@ -69,20 +77,14 @@ public:
     void OnPan();           // 32851
     void OnPanBoth();       // 32996
     void OnZoom();          // 32853
-    bool chartCommandsEnabled() const { return m_engine->runState() == RunState::Stopped; }
+    bool chartCommandsEnabled() const { return m_engine.runState() == RunState::Stopped; }
 
-    int interactionMode() const { return m_interactionMode; }
+    InteractionMode interactionMode() const { return m_interactionMode; }
     bool linkedPan() const { return m_linkedPan; }
     void setLinkedPan(bool on) { m_linkedPan = on; }
     // Which graphs the main frame shows.
     void setGraphsShown(bool analog, bool digital);
 
-    // The scope's settings file, reloaded by Replot(true) for the saved offset and scaling.
-    void setSettingsFilePath(const QString& path) { m_settingsFile = path; }
-    QString settingsFilePath() const { return m_settingsFile; }
-
-    // Where the cursor readouts go (the cursors panel); not owned, may be null.
-    void setReadoutSink(CursorReadoutSink* sink) { m_sink = sink; }
     CursorReadouts analogReadouts() const { return m_analogReadouts; }
     CursorReadouts digitalReadouts() const { return m_digitalReadouts; }
 
@@ -94,12 +96,12 @@ public:
     static QColor ToColor(std::uint32_t colourRef);
 
 signals:
-    // Channel settings were reloaded from the scope's settings file (panels refresh).
-    void analogChannelsReloaded();
     // The cursors panel should show (cursor mode entered).
     void cursorsPanelWanted();
+    // The cursors moved or were shown or hidden (the cursors panel shows the readouts).
+    void cursorReadoutsChanged(bool digital, const CursorReadouts& readouts);
     // What a drag does now (the status bar's mode panes follow it).
-    void interactionModeChanged(int mode);
+    void interactionModeChanged(InteractionMode mode);
     // A right click on a graph asks for the view's context menu at this global position.
     void contextMenuWanted(const QPoint& globalPosition);
 
@@ -112,23 +114,26 @@ private:
         double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     };
 
-    CGraph& graphOf(int index12) { return index12 < RecordingEngine::kAnalogCount ? *m_analog : *m_digital; }
-    static int plotOf(int index12)
-    {
-        return (index12 < RecordingEngine::kAnalogCount ? index12 : index12 - RecordingEngine::kAnalogCount) + 1;
-    }
+    CGraph& graphOf(ChannelId id) { return id.isDigital() ? *m_digital : *m_analog; }
+    CGraphPlot* plotOf(ChannelId id) { return graphOf(id).plot(id.number()); }
+    static CGraph::TrackMode trackModeOf(InteractionMode mode);
+    void setCursorReadouts(bool digital, const CursorReadouts& readouts);
+    // Grid, colours, font and the Y-axis caption as the chart settings say; the axes keep
+    // their ranges.
+    void ShowAppearance();
     void connectGraph(CGraph& graph);
     void placeCursors();
     void setXRange(CGraph& graph, double minimum, double maximum);
     void onDisplayReset(int chartLength);
-    void onPlotAppend(int index12, const TraceBlock& block);
+    void onPlotAppend(ChannelId id, const TraceBlock& block);
     void onXRange(double minMs, double maxMs);
     void onCaptions(bool digital, const QStringList& texts, std::uint32_t colour);
-    void onPlotVisibility(int index12, bool visible, std::uint32_t colour, bool cleared);
+    void onPlotVisibility(ChannelId id, bool visible, std::uint32_t colour, bool cleared);
     void onStatus(const QString& status);
     void onStopped();
 
-    std::unique_ptr<RecordingEngine> m_engine;
+    CChartRecorderDoc& m_doc;
+    RecordingEngine& m_engine;
     CGraph* m_analog;
     CGraph* m_digital;
     QScrollBar* m_analogBar;
@@ -138,8 +143,8 @@ private:
     ScrollBarState m_digitalScroll;
     bool m_analogShown = true;
     bool m_digitalShown = true;
-    int m_interactionMode = ModePan;
-    int m_previousMode = ModePan;
+    InteractionMode m_interactionMode = InteractionMode::Pan;
+    InteractionMode m_previousMode = InteractionMode::Pan;
     bool m_linkedPan = true;
     bool m_dragging = false;
     Ranges m_defaultZoom;
@@ -147,8 +152,6 @@ private:
     Ranges m_savedDigital;
     bool m_tooltipDisabled = false;
     int m_tooltipWindow = 3;
-    QString m_settingsFile;
-    CursorReadoutSink* m_sink = nullptr;
     CursorReadouts m_analogReadouts;
     CursorReadouts m_digitalReadouts;
     QString m_baseTitle;

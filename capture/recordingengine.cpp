@@ -59,20 +59,10 @@ RecordingEngine::~RecordingEngine()
 
 void RecordingEngine::ResetChannels()
 {
-    for (int i = 0; i < kChannelCount; ++i) {
-        m_channels[i]->ResetSettings(i < kAnalogCount ? i : i - kAnalogCount, i >= kAnalogCount);
-        m_channels[i]->Reset();
+    for (const ChannelId id : ChannelId::all()) {
+        channel(id).ResetSettings(id.indexInSet(), id.isDigital());
+        channel(id).Reset();
     }
-}
-
-CChannel& RecordingEngine::channel(int index12)
-{
-    return *m_channels.at(static_cast<std::size_t>(index12));
-}
-
-const CChannel& RecordingEngine::channel(int index12) const
-{
-    return *m_channels.at(static_cast<std::size_t>(index12));
 }
 
 QDateTime RecordingEngine::wallNow() const
@@ -108,18 +98,17 @@ int RecordingEngine::plotPeriodMs() const
     return std::max(period, kMinPlotPeriodMs);
 }
 
-bool RecordingEngine::isTimerActive(int id) const
+bool RecordingEngine::isTimerActive(Timer timer) const
 {
-    switch (id) {
-    case 1:
+    switch (timer) {
+    case Timer::Plot:
         return m_plotTimer->isActive();
-    case 2:
+    case Timer::Housekeeping:
         return m_housekeepingTimer->isActive();
-    case 3:
+    case Timer::StartTime:
         return m_startTimeTimer->isActive();
-    default:
-        return false;
     }
+    return false;
 }
 
 void RecordingEngine::StartCommand()
@@ -165,7 +154,6 @@ void RecordingEngine::PrepareRecording()
     emit displayReset(chartLength);
     emit captionsChanged(false, {}, 0);
     emit captionsChanged(true, {}, 0);
-    emit recordingControlsEnabled(false);
 
     for (auto& c : m_channels) {
         c->Configure(static_cast<std::uint32_t>(std::max(size, 0)), static_cast<std::uint32_t>(std::max(maxSize, 0)),
@@ -246,8 +234,8 @@ void RecordingEngine::Start()
     PrepareRecording();
     SetRunState(m_runModes.runMode == RunModes::StartOnTrigger ? RunState::Armed : RunState::Running);
 
-    for (int i = 0; i < kChannelCount; ++i) {
-        CChannel& c = *m_channels[i];
+    for (auto& channel : m_channels) {
+        CChannel& c = *channel;
         if (!c.enabled)
             continue;
         if (m_nodeCheck && !m_nodeCheck(c.nodeAddr)) {
@@ -302,15 +290,15 @@ void RecordingEngine::ShowChannelErrors()
     const std::uint32_t colour = m_chart.backColour ^ 0xFFFFFFu;
     QStringList analogTexts;
     QStringList digitalTexts;
-    for (int i = 0; i < kChannelCount; ++i) {
-        const CChannel& c = *m_channels[i];
+    for (const ChannelId id : ChannelId::all()) {
+        const CChannel& c = channel(id);
         if (!c.enabled || (c.commsError == 0 && c.slotsDropped == 0))
             continue;
         QString text = c.commsError != 0 ? ChannelErrorText(c.index + 1, c) + QLatin1Char(' ')
                                          : ChannelTextPrefix(c.index + 1, c);
         if (c.slotsDropped > 0)
             text += DroppedSlotsText(c.slotsDropped);
-        (i < kAnalogCount ? analogTexts : digitalTexts) << text.trimmed();
+        (id.isDigital() ? digitalTexts : analogTexts) << text.trimmed();
     }
     emit captionsChanged(false, analogTexts, colour);
     emit captionsChanged(true, digitalTexts, colour);
@@ -371,7 +359,7 @@ void RecordingEngine::OnDataWaiting(int wParam)
         }
         const SampleValue sample = DecodeSample(record, m_clock.nowMs());
         int triggerChannel = -1;
-        for (int i = 0; i < kChannelCount; ++i) {
+        for (int i = 0; i < kScopeChannelCount; ++i) {
             CChannel& c = *m_channels[i];
             if (!c.Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
                 continue;
@@ -383,8 +371,9 @@ void RecordingEngine::OnDataWaiting(int wParam)
         }
         {
             const int c = m_runModes.startTrigChannel - 1;
-            if (c >= 0 && c < kAnalogCount &&
-                m_channels[c]->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
+            if (c >= 0 && c < kAnalogChannelCount &&
+                m_channels[c]->Matches(address, record.menu, record.parameter, record.arrayIndex,
+                                       record.bitNumber))
                 triggerChannel = c;
         }
         if (m_runState == RunState::Armed || m_runState == RunState::Paused)
@@ -420,7 +409,8 @@ void RecordingEngine::OnDataWaiting(int wParam)
             }
             if (m_runState == RunState::Running) {
                 const int stop = m_runModes.stopTrigChannel - 1;
-                if (m_runModes.stopMode == RunModes::StopOnTrigger && stop >= 0 && stop < kAnalogCount &&
+                if (m_runModes.stopMode == RunModes::StopOnTrigger && stop >= 0 &&
+                    stop < kAnalogChannelCount &&
                     m_channels[stop]->Matches(address, record.menu, record.parameter, record.arrayIndex,
                                               record.bitNumber))
                     StopTriggerTest(sample.value);
@@ -474,13 +464,13 @@ void RecordingEngine::OnPlotTick()
     const auto now = static_cast<std::int32_t>(std::trunc(static_cast<double>(nowMs) - m_timeBase));
     m_elapsedMs = now;
     m_sinceTriggerMs = now - m_triggerElapsedMs;
-    for (int i = 0; i < kChannelCount; ++i) {
-        CChannel& c = *m_channels[i];
+    for (const ChannelId id : ChannelId::all()) {
+        CChannel& c = channel(id);
         if (!c.enabled)
             continue;
         const TraceBlock block = c.TakeNew(now, true, m_storeHoldPoints);
         if (block.count > 0)
-            emit plotAppend(i, block);
+            emit plotAppend(id, block);
     }
     const std::int32_t left = now - m_chart.xSpanMs();
     if (left > 0)
@@ -536,7 +526,6 @@ void RecordingEngine::Stop(bool byCondition)
     m_commsOnline = false;
     SetRunState(RunState::Stopped);
     emit recordingStopped();
-    emit recordingControlsEnabled(true);
 }
 
 void RecordingEngine::ApplyRunModes(const RunModes& modes)
@@ -550,9 +539,9 @@ void RecordingEngine::ApplyRunModes(const RunModes& modes)
     m_runModes = modes;
 }
 
-void RecordingEngine::OnChannelChanged(int index12)
+void RecordingEngine::OnChannelChanged(ChannelId id)
 {
-    CChannel& c = channel(index12);
+    CChannel& c = channel(id);
     if (m_commsOnline) {
         if (c.onLoop && (c.menu != c.loopMenu || c.parameter != c.loopParameter || c.nodeAddr != c.loopNodeAddr ||
                          !c.enabled)) {
@@ -565,7 +554,7 @@ void RecordingEngine::OnChannelChanged(int index12)
         }
         if (c.loopUsed) {
             if (!c.enabled) {
-                emit plotVisibilityChanged(index12, false, c.colour, false);
+                emit plotVisibilityChanged(id, false, c.colour, false);
                 return;
             }
             if (!c.onLoop)
@@ -573,10 +562,10 @@ void RecordingEngine::OnChannelChanged(int index12)
         }
     }
     if (!c.enabled) {
-        emit plotVisibilityChanged(index12, false, c.colour, false);
+        emit plotVisibilityChanged(id, false, c.colour, false);
         return;
     }
-    emit plotVisibilityChanged(index12, true, c.colour, c.heldCount() == 0);
+    emit plotVisibilityChanged(id, true, c.colour, c.heldCount() == 0);
 }
 
 bool RecordingEngine::event(QEvent* e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channel.h"
+#include "channelid.h"
 #include "chartdata.h"
 #include "comms/comms.h"
 #include "runmodes.h"
@@ -26,20 +27,25 @@ class RecordingEngine : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kAnalogCount = 8;
-    static constexpr int kDigitalCount = 4;
-    static constexpr int kChannelCount = kAnalogCount + kDigitalCount;
     static constexpr int kMinPlotPeriodMs = 10;
+
+    // The engine's timers: the plot feed, the 1-second housekeeping, the start-time check.
+    enum class Timer
+    {
+        Plot,
+        Housekeeping,
+        StartTime
+    };
 
     // `comms` is the recording's own comms link; `clock` the shared recording clock.
     explicit RecordingEngine(std::unique_ptr<CComms> comms, const Clock& clock, QObject* parent = nullptr);
     ~RecordingEngine() override;
 
-    // 0..7 analog, 8..11 digital.
-    CChannel& channel(int index12);
-    const CChannel& channel(int index12) const;
-    CChannel& analog(int index) { return channel(index); }
-    CChannel& digital(int index) { return channel(kAnalogCount + index); }
+    CChannel& channel(ChannelId id) { return *m_channels[static_cast<std::size_t>(id.scopeIndex())]; }
+    const CChannel& channel(ChannelId id) const
+    {
+        return *m_channels[static_cast<std::size_t>(id.scopeIndex())];
+    }
 
     // Every channel at a new scope's settings (CChannel::ResetSettings), buffers emptied.
     void ResetChannels();
@@ -73,7 +79,7 @@ public:
     void StartCommand();
     void Stop(bool byCondition);
     void ApplyRunModes(const RunModes& modes);
-    void OnChannelChanged(int index12);
+    void OnChannelChanged(ChannelId id);
 
     // The recording steps, called by the timers and the data message; public so the
     // view and tests can pace them.
@@ -91,7 +97,7 @@ public:
     // The plot period in ms from "GraphPlotRate" (0: the sample rate, or 100 without a
     // timebase panel), never below 10.
     int plotPeriodMs() const;
-    bool isTimerActive(int id) const; // 1 plot, 2 housekeeping, 3 start time
+    bool isTimerActive(Timer timer) const;
 
     std::int32_t elapsedMs() const { return m_elapsedMs; }
     // A replot of buffered data extends the recording time to its last sample.
@@ -104,9 +110,9 @@ public:
     bool storeHoldPoints() const { return m_storeHoldPoints; }
     // Loop samples that reached the channel's object since the recording was prepared,
     // whatever the run state (hold points are not counted).
-    std::uint64_t samplesReceived(int index12) const
+    std::uint64_t samplesReceived(ChannelId id) const
     {
-        return m_received.at(static_cast<std::size_t>(index12));
+        return m_received[static_cast<std::size_t>(id.scopeIndex())];
     }
 
     // Time stamp of a loop sample in ms on the recording clock, value as real number.
@@ -131,15 +137,13 @@ signals:
     // 0..xSpan, analog Y as the chart says, digital Y fixed 0..7, this chart length.
     void displayReset(int chartLength);
     // New points for a channel's plot (chart append).
-    void plotAppend(int index12, const TraceBlock& block);
+    void plotAppend(ChannelId id, const TraceBlock& block);
     // The X axes of both graphs now show min..max ms.
     void xRangeChanged(double minMs, double maxMs);
     // Error captions of a graph, in order; captions beyond the list are hidden.
     void captionsChanged(bool digital, const QStringList& texts, std::uint32_t colour);
     // A channel's plot is shown (with its colour) or hidden; `cleared` when its data went.
-    void plotVisibilityChanged(int index12, bool visible, std::uint32_t colour, bool cleared);
-    // Panel controls that must not change while recording.
-    void recordingControlsEnabled(bool enabled);
+    void plotVisibilityChanged(ChannelId id, bool visible, std::uint32_t colour, bool cleared);
     void runStateChanged(RunState state);
     void statusTextChanged(const QString& text);
     // A recording ended: replot everything, remember the zoom, store the settings.
@@ -163,7 +167,7 @@ private:
 
     std::unique_ptr<CComms> m_comms;
     const Clock& m_clock;
-    std::array<std::unique_ptr<CChannel>, kChannelCount> m_channels;
+    std::array<std::unique_ptr<CChannel>, kScopeChannelCount> m_channels;
     ChartData m_chart;
     RunModes m_runModes;
     RunState m_runState = RunState::Stopped;
@@ -183,8 +187,8 @@ private:
     std::int32_t m_sinceTriggerMs = 0;
     bool m_commsOnline = false;
     bool m_storeHoldPoints = true;
-    std::array<std::uint64_t, kChannelCount> m_received{};
-    std::array<std::int64_t, kChannelCount> m_droppedBefore{};
+    std::array<std::uint64_t, kScopeChannelCount> m_received{};
+    std::array<std::int64_t, kScopeChannelCount> m_droppedBefore{};
     bool m_deferredData = false;
     bool m_plotSuspended = false;
 

@@ -54,12 +54,3 @@ CursorReadouts ReadoutsFor(const QPointF& cursor1Ms, const QPointF& cursor2Ms, b
 
 // "Value = 1.23\nTime = 4.567 seconds" for a pointer at (xMs, y).
 QString HoverTooltipText(double xMs, double y);
-
-// What the cursors panel shows; the panel implements it, tests record it.
-class CursorReadoutSink
-{
-public:
-    virtual ~CursorReadoutSink() = default;
-    virtual void setAnalogReadouts(const CursorReadouts& readouts) = 0;
-    virtual void setDigitalReadouts(const CursorReadouts& readouts) = 0;
-};

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,14 +33,19 @@ bool IsDatPath(const QString& path)
 
 } // namespace
 
-CChartRecorderDoc::CChartRecorderDoc(RecordingEngine& engine, QString addressesFile, QObject* parent)
-    : QObject(parent), m_engine(engine), m_addressesFile(std::move(addressesFile))
+CChartRecorderDoc::CChartRecorderDoc(std::unique_ptr<CComms> comms, const Clock& clock, QObject* parent)
+    : QObject(parent), m_engine(std::make_unique<RecordingEngine>(std::move(comms), clock)),
+      // Each scope keeps its own addresses, so two scopes never overwrite each other's.
+      m_addressesFile(CreateKeptTempFile())
 {
     m_hideProgress.setSingleShot(true);
     m_hideProgress.setInterval(2000);
     connect(&m_hideProgress, &QTimer::timeout, this, &CChartRecorderDoc::progressHidden);
+    RecordingEngine* engine = m_engine.get();
     // A stopped recording's settings are what "restore" brings back later.
-    connect(&m_engine, &RecordingEngine::recordingStopped, this, &CChartRecorderDoc::KeepSettingsFile);
+    connect(engine, &RecordingEngine::recordingStopped, this, &CChartRecorderDoc::KeepSettingsFile);
+    connect(engine, &RecordingEngine::runStateChanged, this, &CChartRecorderDoc::runStateChanged);
+    connect(engine, &RecordingEngine::plotAppend, this, &CChartRecorderDoc::samplesAppended);
 }
 
 void CChartRecorderDoc::ShowProgress(const QString& text)
@@ -50,14 +56,110 @@ void CChartRecorderDoc::ShowProgress(const QString& text)
 
 CChartRecorderDoc::~CChartRecorderDoc()
 {
+    // A running recording ends first, so the server drops our loop objects, with nobody
+    // told: the observers may be gone already.
+    {
+        const QSignalBlocker block(this);
+        m_engine.reset();
+    }
     if (!m_settingsFile.isEmpty())
         QFile::remove(m_settingsFile);
+    if (!m_addressesFile.isEmpty())
+        QFile::remove(m_addressesFile);
+}
+
+void CChartRecorderDoc::setPathName(const QString& path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
+    emit fileStateChanged();
+}
+
+void CChartRecorderDoc::setModified(bool modified)
+{
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    emit fileStateChanged();
+}
+
+void CChartRecorderDoc::EditChannel(ChannelId id, const std::function<void(CChannel&)>& edit)
+{
+    edit(m_engine->channel(id));
+    m_engine->OnChannelChanged(id);
+    emit channelSettingsChanged(id);
+}
+
+void CChartRecorderDoc::EditChartData(const std::function<void(ChartData&)>& edit)
+{
+    edit(m_engine->chartData());
+    emit chartDataChanged();
+}
+
+void CChartRecorderDoc::ApplyRunModes(const RunModes& modes)
+{
+    m_engine->ApplyRunModes(modes);
+}
+
+void CChartRecorderDoc::StartCommand()
+{
+    m_engine->StartCommand();
+}
+
+void CChartRecorderDoc::StopCommand()
+{
+    m_engine->Stop(false);
+}
+
+void CChartRecorderDoc::SetStarterChannels()
+{
+    struct Starter
+    {
+        ChannelId id;
+        int menu;
+        int parameter;
+        int bit;
+    };
+    // Output frequency, motor current, speed reference; two bits of the status word.
+    static constexpr Starter kStarters[] = {{ChannelId::analog(0), 5, 1, 0},
+                                            {ChannelId::analog(1), 4, 2, 0},
+                                            {ChannelId::analog(2), 5, 3, 0},
+                                            {ChannelId::digital(0), 10, 40, 1},
+                                            {ChannelId::digital(1), 10, 40, 2}};
+    for (const Starter& s : kStarters) {
+        EditChannel(s.id, [&](CChannel& c) {
+            c.objectType = 1;
+            c.menu = s.menu;
+            c.parameter = s.parameter;
+            c.bitNumber = s.bit;
+            c.nodeAddr = QStringLiteral("1");
+            c.enabled = true;
+        });
+    }
+}
+
+bool CChartRecorderDoc::RestoreKeptAnalogSettings()
+{
+    if (m_settingsFile.isEmpty() || !QFileInfo::exists(m_settingsFile))
+        return false;
+    const IniText settings = IniText::fromFile(m_settingsFile);
+    if (settings.isEmpty())
+        return false;
+    bool restored = false;
+    for (const ChannelId id : ChannelId::analogs()) {
+        if (m_engine->channel(id).LoadSettings(id.indexInSet(), settings, false)) {
+            restored = true;
+            emit channelSettingsChanged(id);
+        }
+    }
+    return restored;
 }
 
 bool CChartRecorderDoc::AnyChannelHoldsSamples() const
 {
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
-        if (m_engine.channel(i).heldCount() > 0)
+    for (const ChannelId id : ChannelId::all())
+        if (m_engine->channel(id).heldCount() > 0)
             return true;
     return false;
 }
@@ -65,10 +167,10 @@ bool CChartRecorderDoc::AnyChannelHoldsSamples() const
 ScopeFile::Scope CChartRecorderDoc::scope() const
 {
     ScopeFile::Scope s;
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
-        s.channels[i] = const_cast<CChannel*>(&m_engine.channel(i));
-    s.chart = m_engine.chartData();
-    s.runModes = m_engine.runModes();
+    for (const ChannelId id : ChannelId::all())
+        s.channels[id.scopeIndex()] = const_cast<CChannel*>(&m_engine->channel(id));
+    s.chart = m_engine->chartData();
+    s.runModes = m_engine->runModes();
     s.info = m_info;
     return s;
 }
@@ -82,8 +184,8 @@ QString CChartRecorderDoc::ProposedSaveName(const QString& path)
 
 void CChartRecorderDoc::StopRecording()
 {
-    if (m_engine.runState() != RunState::Stopped)
-        m_engine.Stop(false);
+    if (m_engine->runState() != RunState::Stopped)
+        m_engine->Stop(false);
 }
 
 bool CChartRecorderDoc::SaveScope(const QString& path, bool withSamples)
@@ -135,6 +237,7 @@ CChartRecorderDoc::SaveOutcome CChartRecorderDoc::Save(const QString& path, bool
     m_path = path;
     m_fromDat = false;
     m_modified = false;
+    emit fileStateChanged();
     emit scopeFileWritten(path);
     return SaveOutcome::Saved;
 }
@@ -214,14 +317,14 @@ bool CChartRecorderDoc::LoadDat(const QString& path)
     StopRecording();
     // A file opens into channels at their defaults, whatever the scope held before; a data
     // file brings no settings to restore later, so earlier ones are dropped.
-    m_engine.ResetChannels();
+    m_engine->ResetChannels();
     if (!m_settingsFile.isEmpty()) {
         QFile::remove(m_settingsFile);
         m_settingsFile.clear();
     }
-    std::array<CChannel*, 12> channels;
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
-        channels[i] = &m_engine.channel(i);
+    std::array<CChannel*, kScopeChannelCount> channels;
+    for (const ChannelId id : ChannelId::all())
+        channels[id.scopeIndex()] = &m_engine->channel(id);
     const bool ok = DatFile::LoadDataFile(channels, path);
     emit scopeReloaded(); // the channels read before a failure are shown too
     if (!ok) {
@@ -241,7 +344,7 @@ bool CChartRecorderDoc::LoadScopeFile(const QString& path)
     emit statusTextChanged(QStringLiteral("Loading scope file..."));
     ShowProgress(QStringLiteral(
         "Loading scope data, please wait... \r\nWARNING! Large scope files may take some time to load."));
-    m_engine.ResetChannels();
+    m_engine->ResetChannels();
 
     ScopeFile::Scope s = scope();
     QFile file(path);
@@ -256,8 +359,8 @@ bool CChartRecorderDoc::LoadScopeFile(const QString& path)
         emit statusTextChanged(QString());
         return false;
     }
-    m_engine.chartData() = s.chart;
-    m_engine.ApplyRunModes(s.runModes);
+    m_engine->chartData() = s.chart;
+    m_engine->ApplyRunModes(s.runModes);
     m_info = s.info;
     m_fromDat = false;
     ApplyAddresses(result.addresses);
@@ -281,7 +384,7 @@ void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>
     // The address control's reconciliation: every stored entry is loaded and saved back;
     // the first analog channel's protocol becomes the program's protocol.
     for (int pass = 0; pass < 2; ++pass) {
-        const int count = pass == 0 ? 8 : 4;
+        const int count = pass == 0 ? kAnalogChannelCount : kDigitalChannelCount;
         for (int n = 1; n <= count; ++n) {
             const QString key = QStringLiteral("CH%1").arg(n);
             AddressEntry entry;
@@ -293,10 +396,10 @@ void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>
                         .writeInt(QStringLiteral("port"), QStringLiteral("Protocol"), entry.protocol);
                 if (m_protocolHandler)
                     m_protocolHandler(entry.protocol);
-                else if (m_engine.comms().server()) {
+                else if (m_engine->comms().server()) {
                     // A server that refuses the protocol must not cost the user the file.
                     try {
-                        m_engine.comms().SetProtocol(entry.protocol);
+                        m_engine->comms().SetProtocol(entry.protocol);
                     } catch (const std::exception&) {
                     }
                 }
@@ -309,9 +412,9 @@ void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>
 
 void CChartRecorderDoc::ReAddressChannels(int protocol)
 {
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
+    for (const ChannelId id : ChannelId::all()) {
         // Analog channels 1 to 8 and digital channels 1 to 4 share the keys "CH1" to "CH8".
-        const QString key = QStringLiteral("CH%1").arg(i % RecordingEngine::kAnalogCount + 1);
+        const QString key = QStringLiteral("CH%1").arg(id.number());
         AddressEntry entry;
         QString address;
         if (!m_addressesFile.isEmpty() && AddressBook::LoadAddress(m_addressesFile, key, entry)) {
@@ -320,7 +423,7 @@ void CChartRecorderDoc::ReAddressChannels(int protocol)
             else if (const auto last = entry.history.find(protocol); last != entry.history.end())
                 address = last->second;
         }
-        m_engine.channel(i).nodeAddr = ApplyNodeAddressDefaults(address, protocol);
+        EditChannel(id, [&](CChannel& c) { c.nodeAddr = ApplyNodeAddressDefaults(address, protocol); });
     }
 }
 
@@ -331,11 +434,8 @@ void CChartRecorderDoc::KeepSettingsFile()
     if (m_settingsFile.isEmpty())
         return;
     QFile file(m_settingsFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        file.write(ScopeFile::SettingsText(scope())) >= 0) {
-        file.close();
-        emit settingsFileKept(m_settingsFile);
-    }
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(ScopeFile::SettingsText(scope()));
 }
 
 bool CChartRecorderDoc::OnFileSaveRawData()
@@ -365,14 +465,12 @@ bool CChartRecorderDoc::SaveRawData(const QString& path, bool headings, bool dig
     options.mode = SettingsStore::instance().readInt(kSettings, QStringLiteral("DataExportMode"), 0) == 0
                        ? RawExport::Mode::Merged
                        : RawExport::Mode::Resampled;
-    options.step = m_engine.chartData().sampleRate;
+    options.step = m_engine->chartData().sampleRate;
     bool ok = true;
     for (int set = 0; set < (digital ? 2 : 1); ++set) {
         std::vector<const CChannel*> channels;
-        const int first = set == 0 ? 0 : RecordingEngine::kAnalogCount;
-        const int count = set == 0 ? RecordingEngine::kAnalogCount : RecordingEngine::kDigitalCount;
-        for (int i = 0; i < count; ++i)
-            channels.push_back(&m_engine.channel(first + i));
+        for (const ChannelId id : set == 0 ? ChannelId::analogs() : ChannelId::digitals())
+            channels.push_back(&m_engine->channel(id));
         options.append = set == 1;
         const RawExport::Result result = RawExport::ExportRawData(path, channels, options);
         if (!result.ok) {

@@ -4,6 +4,8 @@
 
 #include "scopefile.h"
 
+#include "capture/recordingengine.h"
+
 #include "platform/userprompt.h"
 
 #include <QObject>
@@ -11,27 +13,70 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class RecordingEngine;
+class CComms;
+class Clock;
 
-// The scope document: reads and writes the scope's file (scope files, older ".dat"
-// imports, raw data export) for the view's recording engine, and asks its questions and
-// shows its messages through the installed UserPrompt.
+// The scope model: one per scope, owning the scope's data for the scope's whole life
+// (the twelve channels with their samples, run modes and chart data inside the recording
+// engine; the file state; the kept settings and addresses files). It reads and writes
+// the scope's files and asks its questions through the installed UserPrompt.
+//
+// The contract its observers and editors (the view, the panels, automation, printing)
+// build on:
+// - Read through the const accessors: channel(id), chartData(), runModes(), runState(),
+//   and engine() for the recording's own state.
+// - Edit through EditChannel, EditChartData and ApplyRunModes, or the recording commands
+//   StartCommand and StopCommand; each edit announces itself. Writing a channel or the
+//   chart data behind the model's back leaves every other observer stale.
+// - Observe the signals: channelSettingsChanged(id) for one channel's settings,
+//   chartDataChanged() for the chart settings, runStateChanged(state), samplesAppended
+//   (id, block) for new trace points while recording, scopeReloaded() when a file
+//   replaced everything, and fileStateChanged() for the path and the modified flag.
+//   The engine's own signals (display reset, axis range, captions, plot visibility) feed
+//   the view's drawing.
 class CChartRecorderDoc : public QObject
 {
     Q_OBJECT
 
 public:
-    // `engine` is the view's and outlives the document; `addressesFile` is the view's
-    // addresses file, which travels inside the scope file.
-    CChartRecorderDoc(RecordingEngine& engine, QString addressesFile, QObject* parent = nullptr);
+    // `comms` is the recording's own comms link; `clock` the shared recording clock.
+    CChartRecorderDoc(std::unique_ptr<CComms> comms, const Clock& clock, QObject* parent = nullptr);
     ~CChartRecorderDoc() override;
 
+    // The model's data.
+    RecordingEngine& engine() { return *m_engine; }
+    const RecordingEngine& engine() const { return *m_engine; }
+    const CChannel& channel(ChannelId id) const { return m_engine->channel(id); }
+    const ChartData& chartData() const { return m_engine->chartData(); }
+    const RunModes& runModes() const { return m_engine->runModes(); }
+    RunState runState() const { return m_engine->runState(); }
+
+    // The model's edits.
+    // Changes one channel's settings; a channel on the comms loop follows at once.
+    void EditChannel(ChannelId id, const std::function<void(CChannel&)>& edit);
+    // Changes the chart settings.
+    void EditChartData(const std::function<void(ChartData&)>& edit);
+    void ApplyRunModes(const RunModes& modes);
+    void StartCommand();
+    void StopCommand();
+    // The channels a new empty scope starts with until the new-chart dialog exists: a few
+    // parameters of simulated drive 1 that move, so Start shows traces at once.
+    void SetStarterChannels();
+    // The analog channels take the offset, scaling and other settings kept at the last
+    // load or stop back from the settings file; true when it held any.
+    bool RestoreKeptAnalogSettings();
+
+    // The scope's addresses file, which travels inside the scope file.
+    const QString& addressesFile() const { return m_addressesFile; }
+
+    // The file state.
     const QString& pathName() const { return m_path; }
-    void setPathName(const QString& path) { m_path = path; }
+    void setPathName(const QString& path);
     bool isModified() const { return m_modified; }
-    void setModified(bool modified) { m_modified = modified; }
+    void setModified(bool modified);
     // The scope information text, saved with the settings.
     const QString& scopeInfo() const { return m_info; }
     void setScopeInfo(const QString& text) { m_info = text; }
@@ -96,6 +141,12 @@ public:
     static std::optional<QString> InfoPreview(const QString& path);
 
 signals:
+    // The model's announcements.
+    void channelSettingsChanged(ChannelId id);
+    void chartDataChanged();
+    void runStateChanged(RunState state);
+    void samplesAppended(ChannelId id, const TraceBlock& block);
+    void fileStateChanged();
     // The status bar's "Status" pane; empty clears it.
     void statusTextChanged(const QString& text);
     // The loading / saving box: shown with its text, then hidden (two seconds after a save).
@@ -103,8 +154,6 @@ signals:
     void progressHidden();
     // The document's data changed under the view: replot and refresh every panel.
     void scopeReloaded();
-    // The scope's settings were written to its settings file.
-    void settingsFileKept(const QString& path);
     // The loaded addresses name this protocol (for the channel panels' address controls).
     void protocolLoaded(int protocol);
     // A scope file was read from or written to `path` (its project layout goes beside it).
@@ -134,7 +183,7 @@ private:
     // since the box now stands for this work.
     void ShowProgress(const QString& text);
 
-    RecordingEngine& m_engine;
+    std::unique_ptr<RecordingEngine> m_engine;
     QString m_addressesFile;
     // Hides the saving box two seconds after a save, so that it is seen at all.
     QTimer m_hideProgress;

@@ -1,22 +1,21 @@
 #include "assignchannel.h"
 
-int AssignChannel(const std::function<CChannel&(int index12)>& channelAt, const CChannel& source, int index,
-                  bool exact)
+std::optional<ChannelId> AssignChannel(const std::function<const CChannel&(ChannelId)>& channelAt,
+                                       const std::function<void(ChannelId)>& write, int index, bool exact)
 {
-    if (index < 0 || index >= 12)
-        return -1;
+    if (!ChannelId::isValidScopeIndex(index))
+        return std::nullopt;
+    const ChannelId wanted = ChannelId::fromScopeIndex(index);
     if (exact) {
-        channelAt(index).CopyFrom(source);
-        return index;
+        write(wanted);
+        return wanted;
     }
-    const int first = index < 8 ? 0 : 8;
-    const int last = index < 8 ? 8 : 12;
-    for (int i = first; i < last; ++i) {
-        CChannel& channel = channelAt(i);
+    for (const ChannelId id : wanted.isDigital() ? ChannelId::digitals() : ChannelId::analogs()) {
+        const CChannel& channel = channelAt(id);
         if (channel.menu == 0 && channel.parameter == 0) {
-            channel.CopyFrom(source);
-            return i;
+            write(id);
+            return id;
         }
     }
-    return -1;
+    return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "capture/chartrecorderview.h"
 #include "comms/comms.h"
 #include "fakeloopserver.h"
+#include "files/chartrecorderdoc.h"
 #include "platform/clock.h"
 #include "platform/userprompt.h"
 
@@ -54,14 +55,15 @@ struct Scope
     FakeLoopServer server;
     ManualClock clock{1000.0};
     ScriptedUserPrompt prompt;
-    CChartRecorderView view{std::make_unique<CComms>(&server), clock};
+    CChartRecorderDoc doc{std::make_unique<CComms>(&server), clock};
+    CChartRecorderView view{doc};
 
     explicit Scope(int objects)
     {
         view.engine().setSettingsName(QStringLiteral("profile"));
         view.engine().chartData().sampleRate = 1;
-        for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
-            CChannel& c = view.engine().channel(i);
+        for (int i = 0; i < kScopeChannelCount; ++i) {
+            CChannel& c = view.engine().channel(ChannelId::fromScopeIndex(i));
             c.menu = 5;
             c.parameter = 1 + i % objects;
             c.enabled = true;
@@ -118,15 +120,16 @@ struct BigScope
     FakeLoopServer server;
     ManualClock clock{1000.0};
     ScriptedUserPrompt prompt;
-    CChartRecorderView view{std::make_unique<CComms>(&server), clock};
+    CChartRecorderDoc doc{std::make_unique<CComms>(&server), clock};
+    CChartRecorderView view{doc};
     QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
 
     BigScope()
     {
         view.resize(1920, 1080);
         view.Layout();
-        for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
-            CChannel& c = view.engine().channel(i);
+        for (int i = 0; i < kScopeChannelCount; ++i) {
+            CChannel& c = view.engine().channel(ChannelId::fromScopeIndex(i));
             c.enabled = true;
             c.Configure(kSamples, kSamples, 0);
             for (std::int32_t t = 0; t < kSamples; ++t)

@@ -149,7 +149,7 @@ void CGraph::clearData()
     dataChanged();
 }
 
-void CGraph::setTrackMode(int mode)
+void CGraph::setTrackMode(TrackMode mode)
 {
     m_trackMode = mode;
 }
@@ -339,7 +339,7 @@ void CGraph::mousePressEvent(QMouseEvent* event)
     const QRectF area = plotArea();
     if (!area.contains(pos))
         return;
-    if (m_trackMode == TrackPlotAreaEvents) {
+    if (m_trackMode == TrackMode::PlotAreaEvents) {
         const QPointF v = positionToValue(pos);
         emit plotAreaMouseDown(event->button(), event->modifiers(), v.x(), v.y());
         int plotIndex = 0;
@@ -356,7 +356,7 @@ void CGraph::mousePressEvent(QMouseEvent* event)
     drag->xMap = xMap(area);
     drag->yMap = yMap(area);
     switch (m_trackMode) {
-    case TrackDragCursor: {
+    case TrackMode::DragCursor: {
         const int index = cursorNear(pos, area);
         if (index == 0)
             return;
@@ -367,10 +367,10 @@ void CGraph::mousePressEvent(QMouseEvent* event)
         drag->grabOffset = QPointF(drag->xMap.toPixel(c.m_x), drag->yMap.toPixel(c.m_y)) - pos;
         break;
     }
-    case TrackPan:
+    case TrackMode::Pan:
         drag->kind = Drag::Pan;
         break;
-    case TrackZoomRect:
+    case TrackMode::ZoomRect:
         drag->kind = Drag::Zoom;
         break;
     default:
@@ -387,7 +387,7 @@ void CGraph::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QRectF area = plotArea();
-    if (m_trackMode != TrackPlotAreaEvents || !area.contains(pos))
+    if (m_trackMode != TrackMode::PlotAreaEvents || !area.contains(pos))
         return;
     const QPointF v = positionToValue(pos);
     emit plotAreaMouseMove(event->buttons(), event->modifiers(), v.x(), v.y());
@@ -402,7 +402,7 @@ void CGraph::mouseReleaseEvent(QMouseEvent* event)
     const QPointF pos = event->position();
     if (m_drag && event->button() == Qt::LeftButton) {
         finishDrag(pos);
-    } else if (!m_drag && m_trackMode == TrackPlotAreaEvents && plotArea().contains(pos)) {
+    } else if (!m_drag && m_trackMode == TrackMode::PlotAreaEvents && plotArea().contains(pos)) {
         const QPointF v = positionToValue(pos);
         emit plotAreaMouseUp(event->button(), event->modifiers(), v.x(), v.y());
     }

@@ -38,12 +38,12 @@ class CGraph : public QWidget
 
 public:
     // What a left-button drag on the plot area does.
-    enum TrackMode
+    enum class TrackMode
     {
-        TrackPlotAreaEvents = 1, // nothing; pointer events only
-        TrackDragCursor = 2,
-        TrackPan = 3,
-        TrackZoomRect = 6,
+        PlotAreaEvents = 1, // nothing; pointer events only
+        DragCursor = 2,
+        Pan = 3,
+        ZoomRect = 6,
     };
 
     explicit CGraph(QWidget* parent = nullptr);
@@ -80,8 +80,8 @@ public:
     // Empties every plot.
     void clearData();
 
-    int trackMode() const { return m_trackMode; }
-    void setTrackMode(int mode);
+    TrackMode trackMode() const { return m_trackMode; }
+    void setTrackMode(TrackMode mode);
 
     QColor plotAreaColor() const { return m_plotAreaColor; }
     void setPlotAreaColor(const QColor& color);
@@ -156,7 +156,7 @@ private:
     std::vector<std::unique_ptr<CGraphCursor>> m_cursors;
     std::vector<std::unique_ptr<CGraphCaption>> m_captions;
     qsizetype m_chartLength = 10000;
-    int m_trackMode = TrackPlotAreaEvents;
+    TrackMode m_trackMode = TrackMode::PlotAreaEvents;
     QColor m_plotAreaColor{Qt::black};
     QFont m_labelFont;
     QString m_separator = QStringLiteral(".");

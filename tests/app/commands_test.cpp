@@ -82,7 +82,7 @@ TEST(AppCommands, SelectMultipleParametersLandsInTheChosenChannel)
     });
     select->trigger();
     ASSERT_TRUE(seen);
-    const CChannel& first = frame.activeView()->engine().channel(0);
+    const CChannel& first = frame.activeView()->engine().channel(ChannelId::analog(0));
     EXPECT_EQ(first.menu, 5);
     EXPECT_EQ(first.parameter, 4);
     EXPECT_TRUE(first.enabled);
@@ -111,7 +111,7 @@ TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
 
     // Change the open scope, then Open brings back what was saved in a new scope.
     CChildFrame* before = frame.activeScope();
-    frame.activeView()->engine().channel(0).menu = 7;
+    frame.activeView()->engine().channel(ChannelId::analog(0)).menu = 7;
     frame.activeScope()->document()->setModified(true);
     prompt.answers = {true}; // abandon the changes and re-load
     prompt.files = {{path, {false}}};
@@ -123,7 +123,7 @@ TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
     ASSERT_TRUE(
         testsupport::waitFor([&] { return frame.scopes().size() == 1 && frame.activeScope() != before; }));
     CChildFrame* opened = frame.activeScope();
-    EXPECT_EQ(opened->view()->engine().channel(0).menu, 5);
+    EXPECT_EQ(opened->view()->engine().channel(ChannelId::analog(0)).menu, 5);
     EXPECT_EQ(opened->document()->pathName(), path);
     EXPECT_EQ(opened->title(), QStringLiteral("motor.sco"));
     EXPECT_EQ(app->openScopeCount(), 1);
@@ -156,7 +156,8 @@ TEST(AppCommands, PresetOpensUntitledOutsideTheRecentListAndHidesTheUnusedPane)
     // An analog-only preset.
     CChartRecorderView& view = *frame.activeView();
     for (int i = 8; i < 12; ++i)
-        view.engine().channel(i).menu = view.engine().channel(i).parameter = 0;
+        view.engine().channel(ChannelId::fromScopeIndex(i)).menu =
+            view.engine().channel(ChannelId::fromScopeIndex(i)).parameter = 0;
     const QString saved = testsupport::isolatedRoot() + QStringLiteral("/saved.sco");
     ASSERT_TRUE(frame.activeScope()->document()->SaveScope(saved, false));
     const QString preset = install + QStringLiteral("/presets/pump.sco");
@@ -174,7 +175,7 @@ TEST(AppCommands, PresetOpensUntitledOutsideTheRecentListAndHidesTheUnusedPane)
     EXPECT_EQ(opened->title(), QStringLiteral("Varnesk2"));
     EXPECT_TRUE(opened->document()->pathName().isEmpty());
     EXPECT_FALSE(SettingsStore::instance().recentFiles().contains(preset));
-    EXPECT_EQ(opened->view()->engine().channel(0).menu, 5);
+    EXPECT_EQ(opened->view()->engine().channel(ChannelId::analog(0)).menu, 5);
     EXPECT_TRUE(frame.pane(kPaneDigital)->isHidden());
     EXPECT_FALSE(frame.pane(kPaneAnalog)->isHidden());
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
@@ -293,10 +294,10 @@ TEST(AppCommands, EnteringCursorModeShowsTheCursorsPane)
     ASSERT_TRUE(cursors);
     cursors->hide();
     frame.command(kCursors)->trigger();
-    EXPECT_EQ(frame.activeView()->interactionMode(), CChartRecorderView::ModeCursors);
+    EXPECT_EQ(frame.activeView()->interactionMode(), CChartRecorderView::InteractionMode::Cursors);
     EXPECT_TRUE(cursors->isVisible());
     frame.command(kCursors)->trigger(); // leaving cursor mode leaves the pane as it is
-    EXPECT_NE(frame.activeView()->interactionMode(), CChartRecorderView::ModeCursors);
+    EXPECT_NE(frame.activeView()->interactionMode(), CChartRecorderView::InteractionMode::Cursors);
     EXPECT_TRUE(cursors->isVisible());
 }
 
@@ -357,7 +358,7 @@ TEST(AppCommands, RestoreDataBringsBackTheSettingsOfTheLastStop)
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
     CChartRecorderView& view = *frame.activeView();
-    CChannel& first = view.engine().channel(0);
+    CChannel& first = view.engine().channel(ChannelId::analog(0));
     first.offset = 3;
     frame.command(kStartScope)->trigger();
     ASSERT_TRUE(testsupport::waitFor([&] { return first.heldCount() > 2; }));
@@ -383,7 +384,7 @@ TEST(AppCommands, OpenAndSaveKeepEveryChannelSettingTheFileHolds)
     const std::pair<int, std::uint32_t> colours[] = {
         {0, 0x112233}, {2, 0x0000AA}, {8, 0x445566}, {9, 0x778899}};
     for (const auto& [index12, colour] : colours) {
-        CChannel& c = engine.channel(index12);
+        CChannel& c = engine.channel(ChannelId::fromScopeIndex(index12));
         c.colour = colour;
         c.Configure(16, 64, 16);
         for (int t = 0; t < 40; t += 10)
@@ -407,8 +408,8 @@ TEST(AppCommands, OpenAndSaveKeepEveryChannelSettingTheFileHolds)
     ASSERT_TRUE(testsupport::waitFor([&] { return frame.activeScope() && frame.activeScope() != before; }));
     RecordingEngine& opened = frame.activeView()->engine();
     for (const auto& [index12, colour] : colours)
-        EXPECT_EQ(opened.channel(index12).colour, colour) << index12;
-    EXPECT_EQ(opened.digital(1).heldCount(), 4u);
+        EXPECT_EQ(opened.channel(ChannelId::fromScopeIndex(index12)).colour, colour) << index12;
+    EXPECT_EQ(opened.channel(ChannelId::digital(1)).heldCount(), 4u);
 
     // Save writes the same bytes back.
     frame.activeScope()->document()->setModified(true);
@@ -456,7 +457,7 @@ TEST(AppCommands, AScopeOpensWithItsAnalogAxisScaledToItsTraces)
     auto app = startApp();
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
-    CChannel& first = frame.activeView()->engine().channel(0);
+    CChannel& first = frame.activeView()->engine().channel(ChannelId::analog(0));
     first.Configure(16, 64, 16);
     first.Push(0, -50);
     first.Push(40, 149);
@@ -543,7 +544,7 @@ TEST(AppCommands, TheToolbarHoldsEveryWorkingCommandInItsGroups)
     auto* zoomButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(frame.command(kZoom)));
     ASSERT_TRUE(zoomButton);
     zoomButton->click();
-    EXPECT_EQ(frame.activeView()->interactionMode(), CChartRecorderView::ModeZoom);
+    EXPECT_EQ(frame.activeView()->interactionMode(), CChartRecorderView::InteractionMode::Zoom);
 }
 
 TEST(AppCommands, CommunicationsReAddressesTheChannelsForTheNewProtocol)
@@ -554,7 +555,8 @@ TEST(AppCommands, CommunicationsReAddressesTheChannelsForTheNewProtocol)
     CMainFrame& frame = *app->mainFrame();
     CChildFrame& scope = *frame.activeScope();
     // Channel 2 was used over TCP/IP before; the others never were.
-    ASSERT_TRUE(AddressBook::SaveAddress(scope.addressesFile(), "CH2", {"7", 3, {{4, "(127.0.0.2)"}, {3, "7"}}}));
+    ASSERT_TRUE(AddressBook::SaveAddress(scope.document()->addressesFile(), "CH2",
+                                         {"7", 3, {{4, "(127.0.0.2)"}, {3, "7"}}}));
     const auto chooseProtocol = [&frame](int protocol) {
         bool seen = false;
         whenDialogShows<QDialog>(seen, [protocol](QDialog& d) {
@@ -567,12 +569,13 @@ TEST(AppCommands, CommunicationsReAddressesTheChannelsForTheNewProtocol)
     };
     ASSERT_TRUE(chooseProtocol(4));
     RecordingEngine& engine = scope.view()->engine();
-    EXPECT_EQ(engine.channel(0).nodeAddr, QStringLiteral("(192.168.100.10)"));
-    EXPECT_EQ(engine.channel(1).nodeAddr, QStringLiteral("(127.0.0.2)"));
-    EXPECT_EQ(engine.channel(9).nodeAddr, QStringLiteral("(127.0.0.2)")); // digital 2 shares the key
+    EXPECT_EQ(engine.channel(ChannelId::analog(0)).nodeAddr, QStringLiteral("(192.168.100.10)"));
+    EXPECT_EQ(engine.channel(ChannelId::analog(1)).nodeAddr, QStringLiteral("(127.0.0.2)"));
+    EXPECT_EQ(engine.channel(ChannelId::digital(1)).nodeAddr,
+              QStringLiteral("(127.0.0.2)")); // digital 2 shares the key
     ASSERT_TRUE(chooseProtocol(3));
-    EXPECT_EQ(engine.channel(0).nodeAddr, QStringLiteral("1"));
-    EXPECT_EQ(engine.channel(1).nodeAddr, QStringLiteral("7"));
+    EXPECT_EQ(engine.channel(ChannelId::analog(0)).nodeAddr, QStringLiteral("1"));
+    EXPECT_EQ(engine.channel(ChannelId::analog(1)).nodeAddr, QStringLiteral("7"));
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
@@ -603,21 +606,24 @@ TEST(AppCommands, TheShippedPresetsOpenWithTheirChannelsBound)
         frame.command(kFileOpenPreset)->trigger();
         const auto enabledCount = [&frame] {
             int enabled = 0;
-            for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
-                enabled += frame.activeView()->engine().channel(i).enabled ? 1 : 0;
+            for (int i = 0; i < kScopeChannelCount; ++i)
+                enabled += frame.activeView()->engine().channel(ChannelId::fromScopeIndex(i)).enabled ? 1 : 0;
             return enabled;
         };
         // The new scope shows first; the preset is read into it right after.
         EXPECT_TRUE(testsupport::waitFor([&] {
             return frame.activeScope() && frame.activeScope() != before &&
-                   frame.activeView()->engine().channel(c.bound.back().first).ParameterLabel() == c.bound.back().second &&
+                   frame.activeView()
+                           ->engine()
+                           .channel(ChannelId::fromScopeIndex(c.bound.back().first))
+                           .ParameterLabel() == c.bound.back().second &&
                    enabledCount() == static_cast<int>(c.bound.size());
         }));
         const RecordingEngine& engine = frame.activeView()->engine();
         for (const auto& [index12, label] : c.bound) {
-            EXPECT_TRUE(engine.channel(index12).enabled) << index12;
-            EXPECT_EQ(engine.channel(index12).ParameterLabel(), label) << index12;
-            EXPECT_FALSE(engine.channel(index12).paramDesc.isEmpty()) << index12;
+            EXPECT_TRUE(engine.channel(ChannelId::fromScopeIndex(index12)).enabled) << index12;
+            EXPECT_EQ(engine.channel(ChannelId::fromScopeIndex(index12)).ParameterLabel(), label) << index12;
+            EXPECT_FALSE(engine.channel(ChannelId::fromScopeIndex(index12)).paramDesc.isEmpty()) << index12;
         }
     }
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();

@@ -295,7 +295,7 @@ TEST(AppFrame, RunStateIsBroadcastAndSetsTheRecordingFlag)
     EXPECT_FALSE(frame.command(kStartScope)->isEnabled());
     EXPECT_TRUE(frame.command(kStopScope)->isEnabled());
     // Samples of the simulated drives arrive in the starter channels.
-    CChannel& first = frame.activeView()->engine().channel(0);
+    CChannel& first = frame.activeView()->engine().channel(ChannelId::analog(0));
     EXPECT_TRUE(testsupport::waitFor([&] { return first.totalCount() > 5; }));
 
     frame.command(kStartStopToggle)->trigger(); // F9 stops a running scope

@@ -3,6 +3,7 @@
 #include "comms/comms.h"
 #include "components/graph/graph.h"
 #include "fakeloopserver.h"
+#include "files/chartrecorderdoc.h"
 #include "platform/clock.h"
 #include "platform/initext.h"
 #include "platform/settingsstore.h"
@@ -24,19 +25,21 @@ struct ViewFixture : ::testing::Test
     FakeLoopServer server;
     ManualClock clock{1000.0};
     ScriptedUserPrompt prompt;
+    std::unique_ptr<CChartRecorderDoc> doc;
     std::unique_ptr<CChartRecorderView> view;
 
     void SetUp() override
     {
-        view = std::make_unique<CChartRecorderView>(std::make_unique<CComms>(&server), clock);
+        doc = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(&server), clock);
+        view = std::make_unique<CChartRecorderView>(*doc);
         view->engine().setSettingsName("profile");
         view->setBaseTitle("Varnesk1");
         view->resize(800, 600);
     }
     RecordingEngine& engine() { return view->engine(); }
-    void bind(int index12, int menu, int parameter)
+    void bind(ChannelId id, int menu, int parameter)
     {
-        CChannel& c = engine().channel(index12);
+        CChannel& c = engine().channel(id);
         c.menu = menu;
         c.parameter = parameter;
         c.enabled = true;
@@ -44,7 +47,7 @@ struct ViewFixture : ::testing::Test
     // Records `seconds` of channel 1 (#05.003) at 10 ms with plot ticks every 50 ms.
     void record(int seconds)
     {
-        bind(0, 5, 3);
+        bind(ChannelId::analog(0), 5, 3);
         engine().StartCommand();
         const double t0 = clock.nowMs();
         for (int t = 0; t <= seconds * 1000; t += 10) {
@@ -64,8 +67,8 @@ struct ViewFixture : ::testing::Test
 TEST_F(ViewFixture, LiveTicksFeedThePlotsScrollTheAxisAndShowErrors)
 {
     engine().chartData().timePerDiv = 10; // 100 ms visible
-    bind(0, 5, 3);
-    bind(8, 10, 40);
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::digital(0), 10, 40);
     engine().StartCommand();
     EXPECT_EQ(view->windowTitle(), "Varnesk1 {Running}");
     for (int t = 0; t <= 150; t += 10) {
@@ -115,10 +118,10 @@ TEST_F(ViewFixture, AfterAThirtySecondRecordingTheAxesShowTheLastSecond)
 TEST_F(ViewFixture, ALongChannelRaisesTheChartLengthOnReplot)
 {
     SettingsStore::instance().writeInt("Settings", "ChannelBufferSize", 30000);
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     engine().StartCommand();
     for (int i = 0; i < 25000; ++i)
-        engine().channel(0).Push(i, i);
+        engine().channel(ChannelId::analog(0)).Push(i, i);
     engine().Stop(false);
     EXPECT_EQ(view->analogGraph().chartLength(), 25000);
     EXPECT_EQ(view->analogGraph().plot(1)->pointCount(), 25000);
@@ -127,22 +130,17 @@ TEST_F(ViewFixture, ALongChannelRaisesTheChartLengthOnReplot)
 
 TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
 {
-    record(1);
-    IniText saved;
-    engine().channel(0).SaveSettings(0, saved, false);
-    const QString file = CreateKeptTempFile();
-    ASSERT_TRUE(saved.saveTo(file));
-    view->setSettingsFilePath(file);
-    engine().channel(0).offset = 100;
+    record(1); // the stop keeps the settings, offset 0 among them
+    doc->EditChannel(ChannelId::analog(0), [](CChannel& c) { c.offset = 100; });
     view->Replot(false);
     EXPECT_GE(view->analogGraph().plot(1)->data().y(0), 100);
-    bool reloaded = false;
-    QObject::connect(view.get(), &CChartRecorderView::analogChannelsReloaded, [&] { reloaded = true; });
+    std::vector<int> restored;
+    QObject::connect(doc.get(), &CChartRecorderDoc::channelSettingsChanged,
+                     [&](ChannelId id) { restored.push_back(id.scopeIndex()); });
     view->Replot(true);
-    EXPECT_TRUE(reloaded);
-    EXPECT_EQ(engine().channel(0).offset, 0);
+    EXPECT_EQ(restored, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7})); // every analog channel announced
+    EXPECT_EQ(engine().channel(ChannelId::analog(0)).offset, 0);
     EXPECT_LT(view->analogGraph().plot(1)->data().y(0), 100);
-    QFile::remove(file);
 }
 
 TEST_F(ViewFixture, CursorModeReadoutsAndTheModeItReturnsTo)
@@ -150,9 +148,9 @@ TEST_F(ViewFixture, CursorModeReadoutsAndTheModeItReturnsTo)
     record(2);
     EXPECT_EQ(view->analogReadouts(), CursorReadouts{}); // hidden cursors read zero
 
-    view->SetInteractionMode(CChartRecorderView::ModeZoom);
+    view->SetInteractionMode(CChartRecorderView::InteractionMode::Zoom);
     view->ToggleCursorMode();
-    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModeCursors);
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::InteractionMode::Cursors);
     EXPECT_TRUE(view->analogGraph().cursor(1)->visible());
     const CursorReadouts r = view->analogReadouts();
     EXPECT_DOUBLE_EQ(r.x1, 1.08); // 8% into the visible 1000..2000 ms
@@ -161,15 +159,16 @@ TEST_F(ViewFixture, CursorModeReadoutsAndTheModeItReturnsTo)
     EXPECT_EQ(view->digitalGraph().cursor(1)->x(), view->analogGraph().cursor(1)->x());
 
     view->ToggleCursorMode();
-    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModeZoom);
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::InteractionMode::Zoom);
     EXPECT_EQ(view->analogReadouts(), CursorReadouts{});
     EXPECT_FALSE(view->analogGraph().cursor(1)->visible());
 
     // Entered from cursor mode itself (a scope set to cursor mode), leaving goes to pan.
-    CChartRecorderView fresh(std::make_unique<CComms>(&server), clock);
-    fresh.SetInteractionMode(CChartRecorderView::ModeCursors);
+    CChartRecorderDoc freshDoc(std::make_unique<CComms>(&server), clock);
+    CChartRecorderView fresh(freshDoc);
+    fresh.SetInteractionMode(CChartRecorderView::InteractionMode::Cursors);
     fresh.ToggleCursorMode();
-    EXPECT_EQ(fresh.interactionMode(), CChartRecorderView::ModePan);
+    EXPECT_EQ(fresh.interactionMode(), CChartRecorderView::InteractionMode::Pan);
 }
 
 TEST_F(ViewFixture, DraggingACursorWithTheMouseUpdatesTheReadouts)
@@ -187,7 +186,7 @@ TEST_F(ViewFixture, DraggingACursorWithTheMouseUpdatesTheReadouts)
     EXPECT_NEAR(r.x2 * 1000.0, g.positionToValue(to).x(), 2.0);
     EXPECT_GT(r.period, 0.08);
     EXPECT_EQ(view->digitalGraph().cursor(2)->x(), g.cursor(2)->x()); // linked: digital follows
-    EXPECT_EQ(g.trackMode(), CGraph::TrackPlotAreaEvents);         // back to pointer events after the drag
+    EXPECT_EQ(g.trackMode(), CGraph::TrackMode::PlotAreaEvents);      // back to pointer events after the drag
 }
 
 TEST_F(ViewFixture, LinkedPanWithTheMouseMovesBothGraphs)
@@ -220,7 +219,7 @@ TEST_F(ViewFixture, ZoomRectangleAndDefaultZoom)
 {
     record(5);
     view->show();
-    view->SetInteractionMode(CChartRecorderView::ModeZoom);
+    view->SetInteractionMode(CChartRecorderView::InteractionMode::Zoom);
     CGraph& g = view->analogGraph();
     const QRectF area = g.plotArea();
     const QPoint from = (area.topLeft() + QPointF(area.width() * 0.25, area.height() * 0.25)).toPoint();
@@ -232,7 +231,7 @@ TEST_F(ViewFixture, ZoomRectangleAndDefaultZoom)
     view->DefaultZoom();
     EXPECT_EQ(g.xAxis().minimum(), 4000);
     EXPECT_EQ(g.xAxis().maximum(), 5000);
-    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModePan);
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::InteractionMode::Pan);
 }
 
 TEST_F(ViewFixture, HoverTooltipOnlyWhileStopped)
@@ -244,7 +243,7 @@ TEST_F(ViewFixture, HoverTooltipOnlyWhileStopped)
     EXPECT_EQ(view->toolTip().hotRect().width(), 7); // the pointer grown by 3 pixels each side
     view->toolTip().dismiss();
 
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     RunModes armed;
     armed.runMode = RunModes::StartOnTrigger;
     armed.startTrigChannel = 1;
@@ -323,10 +322,10 @@ TEST_F(ViewFixture, ChartCommandsChangeTheChartOnlyWhenTheDialogsSayOk)
     EXPECT_FALSE(view->analogGraph().xAxis().gridVisible());
 
     view->OnZoom();
-    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModeZoom);
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::InteractionMode::Zoom);
     EXPECT_FALSE(view->linkedPan());
     view->OnPanBoth();
-    EXPECT_EQ(view->interactionMode(), CChartRecorderView::ModePan);
+    EXPECT_EQ(view->interactionMode(), CChartRecorderView::InteractionMode::Pan);
     EXPECT_TRUE(view->linkedPan());
     view->OnPan();
     EXPECT_FALSE(view->linkedPan());

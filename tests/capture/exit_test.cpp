@@ -5,6 +5,7 @@
 #include "capture/qrstooltip.h"
 #include "comms/comms.h"
 #include "fakeloopserver.h"
+#include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "platform/clock.h"
 
@@ -25,12 +26,14 @@ int main(int argc, char** argv)
     auto owner = std::make_unique<QWidget>();
     auto* tip = new CQRSToolTip(owner.get());
     tip->activate(QRect(0, 0, 10, 10), QStringLiteral("title"), QStringLiteral("body"));
-    auto view = std::make_unique<CChartRecorderView>(std::make_unique<CComms>(&server), clock);
+    auto doc = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(&server), clock);
+    auto view = std::make_unique<CChartRecorderView>(*doc);
     view->resize(800, 600);
     view->Layout();
 
     app.reset();
     view.reset();
+    doc.reset();
     owner.reset();
     std::puts("clean");
     return 0;

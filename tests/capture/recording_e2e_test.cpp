@@ -48,7 +48,7 @@ protected:
 
     CChannel& bind(int index12, int menu, int parameter, const QString& node = "1", int bit = 0)
     {
-        CChannel& c = engine.channel(index12);
+        CChannel& c = engine.channel(ChannelId::fromScopeIndex(index12));
         c.menu = menu;
         c.parameter = parameter;
         c.nodeAddr = node;
@@ -59,7 +59,7 @@ protected:
     std::vector<Sample> samples(int index12) const
     {
         std::vector<Sample> out;
-        const CChannel& c = engine.channel(index12);
+        const CChannel& c = engine.channel(ChannelId::fromScopeIndex(index12));
         for (std::uint32_t i = 0; i < c.heldCount(); ++i)
             out.push_back(c.heldSample(i));
         return out;
@@ -78,8 +78,9 @@ TEST_F(LiveRecording, RecordsEveryPeriodWithMonotonicTimesAndTheSimulatorsValues
     // Every bound channel, not only the first: under load the loop may deliver one later.
     ASSERT_TRUE(waitFor(
         [&] {
-            return engine.channel(0).heldCount() >= 100 && engine.channel(1).heldCount() >= 100 &&
-                   engine.channel(8).heldCount() >= 100;
+            return engine.channel(ChannelId::analog(0)).heldCount() >= 100 &&
+                   engine.channel(ChannelId::analog(1)).heldCount() >= 100 &&
+                   engine.channel(ChannelId::digital(0)).heldCount() >= 100;
         },
         10000));
     engine.Stop(false);
@@ -136,18 +137,19 @@ TEST_F(LiveRecording, AnAbsentNodeShowsItsCaptionWhileRecordingGoesOnAndLosesNot
     bind(0, 5, 1, "1");
     bind(1, 5, 1, "2");
     engine.StartCommand();
-    ASSERT_TRUE(waitFor([&] { return engine.channel(1).heldCount() >= 20; }));
+    ASSERT_TRUE(waitFor([&] { return engine.channel(ChannelId::analog(1)).heldCount() >= 20; }));
     drives->setNodeAbsent(2, true);
     const QString failure = "Channel 2, node 2: Communications failure - check connections.";
     ASSERT_TRUE(waitFor([&] { return captions[false].contains(failure); }));
     const auto before = samples(1);
-    const std::uint32_t healthy = engine.channel(0).heldCount();
-    ASSERT_TRUE(waitFor([&] { return engine.channel(0).heldCount() >= healthy + 20; }));
+    const std::uint32_t healthy = engine.channel(ChannelId::analog(0)).heldCount();
+    ASSERT_TRUE(waitFor([&] { return engine.channel(ChannelId::analog(0)).heldCount() >= healthy + 20; }));
     EXPECT_EQ(engine.runState(), RunState::Running);
 
     drives->setNodeAbsent(2, false);
     ASSERT_TRUE(waitFor([&] { return captions[false].isEmpty(); }));
-    ASSERT_TRUE(waitFor([&] { return engine.channel(1).heldCount() >= before.size() + 10; }));
+    ASSERT_TRUE(
+        waitFor([&] { return engine.channel(ChannelId::analog(1)).heldCount() >= before.size() + 10; }));
     engine.Stop(false);
     const auto after = samples(1);
     for (std::size_t i = 0; i < before.size(); ++i) {

@@ -39,15 +39,16 @@ protected:
         QObject::connect(engine.get(), &RecordingEngine::statusTextChanged, [this](const QString& t) { statuses << t; });
         QObject::connect(engine.get(), &RecordingEngine::captionsChanged,
                          [this](bool digital, const QStringList& texts, std::uint32_t) { captions[digital] = texts; });
-        QObject::connect(engine.get(), &RecordingEngine::plotAppend, [this](int i, const TraceBlock& b) {
-            appended.emplace_back(i, std::vector<double>(b.data.begin(), b.data.end()));
-        });
+        QObject::connect(
+            engine.get(), &RecordingEngine::plotAppend, [this](ChannelId id, const TraceBlock& b) {
+                appended.emplace_back(id.scopeIndex(), std::vector<double>(b.data.begin(), b.data.end()));
+            });
         QObject::connect(engine.get(), &RecordingEngine::recordingStopped, [this] { ++stops; });
     }
 
-    CChannel& bind(int index12, int menu, int parameter, const QString& node = "1")
+    CChannel& bind(ChannelId id, int menu, int parameter, const QString& node = "1")
     {
-        CChannel& c = engine->channel(index12);
+        CChannel& c = engine->channel(id);
         c.menu = menu;
         c.parameter = parameter;
         c.nodeAddr = node;
@@ -55,10 +56,10 @@ protected:
         return c;
     }
     void drain() { engine->OnDataWaiting(60); }
-    std::vector<Sample> samples(int index12)
+    std::vector<Sample> samples(ChannelId id)
     {
         std::vector<Sample> out;
-        const CChannel& c = engine->channel(index12);
+        const CChannel& c = engine->channel(id);
         for (std::uint32_t i = 0; i < c.heldCount(); ++i)
             out.push_back(c.heldSample(i));
         return out;
@@ -70,9 +71,9 @@ protected:
 TEST_F(Engine, StartPutsEnabledChannelsOnTheLoopAndReportsFailuresPerChannel)
 {
     engine->chartData().sampleRate = 2;
-    bind(0, 5, 3);
-    bind(1, 4, 1).nodeAddr = "2";
-    bind(9, 10, 40).bitNumber = 3;
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 4, 1).nodeAddr = "2";
+    bind(ChannelId::digital(1), 10, 40).bitNumber = 3;
     server.addCodes = {0, -151};
     engine->StartCommand();
     EXPECT_EQ(engine->runState(), RunState::Running);
@@ -82,10 +83,10 @@ TEST_F(Engine, StartPutsEnabledChannelsOnTheLoopAndReportsFailuresPerChannel)
     EXPECT_EQ(server.loop[1].node, "1");
     EXPECT_EQ(server.loop[1].record.bitNumber, 3);
     EXPECT_EQ(prompt.texts(), QStringList{"Channel 2: Failed to put parameter on to comms loop. Error=-151"});
-    EXPECT_TRUE(engine->channel(0).onLoop);
-    EXPECT_FALSE(engine->channel(1).onLoop);
-    EXPECT_TRUE(engine->isTimerActive(1));
-    EXPECT_TRUE(engine->isTimerActive(2));
+    EXPECT_TRUE(engine->channel(ChannelId::analog(0)).onLoop);
+    EXPECT_FALSE(engine->channel(ChannelId::analog(1)).onLoop);
+    EXPECT_TRUE(engine->isTimerActive(RecordingEngine::Timer::Plot));
+    EXPECT_TRUE(engine->isTimerActive(RecordingEngine::Timer::Housekeeping));
     EXPECT_EQ(server.window, engine.get());
 }
 
@@ -95,7 +96,7 @@ TEST_F(Engine, StartCommandRefusals)
     RunModes modes;
     modes.runMode = RunModes::StartOnTrigger;
     engine->ApplyRunModes(modes);
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     engine->StartCommand();
     server.namedSettingsCode = 1;
     modes.runMode = RunModes::Continuous;
@@ -113,37 +114,37 @@ TEST_F(Engine, StartCommandRefusals)
 
 TEST_F(Engine, FirstSampleIsTimeZeroAndLaterStampsAreTruncated)
 {
-    bind(0, 5, 3);
-    bind(1, 5, 3); // two channels on one object
-    bind(2, 1, 21).objectType = 1;
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 5, 3); // two channels on one object
+    bind(ChannelId::analog(2), 1, 21).objectType = 1;
     engine->StartCommand();
     server.sample("1", 5, 3, 1234, 5000.0, 2);
     server.sample("1", 5, 3, 0, 5012.7, 2);
     server.sample("1", 1, 21, 7, 5020.2);
     drain();
     for (int ch : {0, 1}) {
-        const auto s = samples(ch);
+        const auto s = samples(ChannelId::analog(ch));
         ASSERT_EQ(s.size(), 2u) << ch;
         EXPECT_EQ(s[0].time, 0);
         EXPECT_DOUBLE_EQ(s[0].value, 12.34);
         EXPECT_EQ(s[1].time, 12);
         EXPECT_EQ(s[1].value, 0);
     }
-    EXPECT_EQ(samples(2).at(0).time, 20);
+    EXPECT_EQ(samples(ChannelId::analog(2)).at(0).time, 20);
     EXPECT_EQ(engine->timeBase(), 5000.0);
 }
 
 TEST_F(Engine, ASampleReadJustBeforeTimeZeroArrivingLaterStandsAtTimeZero)
 {
-    bind(0, 5, 3);
-    bind(1, 4, 1, "2");
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 4, 1, "2");
     engine->StartCommand();
     const double t0 = clock.nowMs();
     server.sample("1", 5, 3, 10, t0);
     server.sample("2", 4, 1, 20, t0 - 3.5); // read on node 2's thread a moment earlier
     server.sample("2", 4, 1, 21, t0 + 6.2);
     drain();
-    const auto s = samples(1);
+    const auto s = samples(ChannelId::analog(1));
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].time, 0);
     EXPECT_EQ(s[0].value, 20);
@@ -164,7 +165,7 @@ TEST_F(Engine, RealObjectsCarryTheirStampInTheIntegerFieldEvenAfterItWraps)
 
 TEST_F(Engine, DataMessageIsIgnoredWithOtherWParamOrWhileStopped)
 {
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     server.sample("1", 5, 3, 1, 1.0);
     drain(); // stopped
     EXPECT_EQ(server.queue.size(), 1u);
@@ -174,16 +175,16 @@ TEST_F(Engine, DataMessageIsIgnoredWithOtherWParamOrWhileStopped)
     QCoreApplication::postEvent(engine.get(), new CommsDataEvent(kCommsDataMessage, kCommsDataWParam));
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.queue.empty());
-    EXPECT_EQ(samples(0).size(), 1u);
+    EXPECT_EQ(samples(ChannelId::analog(0)).size(), 1u);
 }
 
 TEST_F(Engine, ErrorCaptionsFollowTheChannelsAndClearWhenSamplesReturn)
 {
-    bind(0, 5, 3);
-    bind(2, 18, 11);
-    bind(3, 7, 1);
-    bind(4, 9, 9);
-    bind(8, 10, 40, "3");
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(2), 18, 11);
+    bind(ChannelId::analog(3), 7, 1);
+    bind(ChannelId::analog(4), 9, 9);
+    bind(ChannelId::digital(0), 10, 40, "3");
     engine->StartCommand();
     server.error("1", 5, 3, -151);
     server.error("1", 18, 11, -172);
@@ -207,8 +208,8 @@ TEST_F(Engine, ErrorCaptionsFollowTheChannelsAndClearWhenSamplesReturn)
 // Slots the comms server could not fill are shown beside the errors, and counted to the end.
 TEST_F(Engine, DroppedSampleSlotsAreShownPerChannel)
 {
-    bind(0, 5, 3);
-    bind(1, 4, 1, "4");
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 4, 1, "4");
     engine->StartCommand();
     server.error("4", 4, 1, -172);
     server.droppedSlots[{QStringLiteral("4"), 4001}] = 37;
@@ -223,15 +224,15 @@ TEST_F(Engine, DroppedSampleSlotsAreShownPerChannel)
     server.droppedSlots[{QStringLiteral("1"), 5003}] = 7;
     server.droppedSlots[{QStringLiteral("4"), 4001}] = 41;
     engine->Stop(false);
-    EXPECT_EQ(engine->channel(0).slotsDropped, 2);
-    EXPECT_EQ(engine->channel(1).slotsDropped, 4);
+    EXPECT_EQ(engine->channel(ChannelId::analog(0)).slotsDropped, 2);
+    EXPECT_EQ(engine->channel(ChannelId::analog(1)).slotsDropped, 4);
 }
 
 TEST_F(Engine, PlotTickHandsNewPointsScrollsAndStopHoldsEveryTrace)
 {
     engine->chartData().timePerDiv = 100; // 1 s visible
-    bind(0, 5, 3);
-    bind(1, 4, 1);
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 4, 1);
     std::vector<std::pair<double, double>> ranges;
     QObject::connect(engine.get(), &RecordingEngine::xRangeChanged,
                      [&](double a, double b) { ranges.emplace_back(a, b); });
@@ -257,20 +258,20 @@ TEST_F(Engine, PlotTickHandsNewPointsScrollsAndStopHoldsEveryTrace)
 
     clock.advanceMs(30); // the stop extends traces to the last tick, not to the stop instant
     engine->Stop(false);
-    EXPECT_EQ(samples(1).back().time, 2000);
-    EXPECT_EQ(samples(1).back().value, 20);
+    EXPECT_EQ(samples(ChannelId::analog(1)).back().time, 2000);
+    EXPECT_EQ(samples(ChannelId::analog(1)).back().value, 20);
     EXPECT_EQ(engine->runState(), RunState::Stopped);
     EXPECT_EQ(stops, 1);
-    EXPECT_FALSE(engine->isTimerActive(1));
+    EXPECT_FALSE(engine->isTimerActive(RecordingEngine::Timer::Plot));
     EXPECT_TRUE(server.loop.empty()); // the user was deleted
 }
 
 TEST_F(Engine, ArmedChannelsKeepOnlyTheLatestValueUntilTheStartTrigger)
 {
-    CChannel& trig = bind(0, 5, 3);
+    CChannel& trig = bind(ChannelId::analog(0), 5, 3);
     trig.scaling = 2000; // the trigger compares raw values: 3 displays as 11 but triggers as 3
     trig.offset = 5;
-    bind(1, 4, 1);
+    bind(ChannelId::analog(1), 4, 1);
     RunModes modes;
     modes.runMode = RunModes::StartOnTrigger;
     modes.startTrigChannel = 1;
@@ -286,23 +287,23 @@ TEST_F(Engine, ArmedChannelsKeepOnlyTheLatestValueUntilTheStartTrigger)
     server.sample("1", 5, 3, 4, 1003);
     drain();
     EXPECT_EQ(engine->runState(), RunState::Armed);
-    ASSERT_EQ(samples(1).size(), 1u);
-    EXPECT_EQ(samples(1)[0].time, 0);
-    EXPECT_EQ(samples(1)[0].value, 8);
+    ASSERT_EQ(samples(ChannelId::analog(1)).size(), 1u);
+    EXPECT_EQ(samples(ChannelId::analog(1))[0].time, 0);
+    EXPECT_EQ(samples(ChannelId::analog(1))[0].value, 8);
 
     server.sample("1", 5, 3, 6, 1010); // 4 -> 6 crosses 5
     server.sample("1", 4, 1, 9, 1015);
     drain();
     EXPECT_EQ(engine->runState(), RunState::Running);
     EXPECT_EQ(engine->timeBase(), 1010);
-    ASSERT_EQ(samples(0).size(), 1u);
-    EXPECT_EQ(samples(0)[0].value, 6);
-    EXPECT_EQ(samples(1).back().time, 5);
+    ASSERT_EQ(samples(ChannelId::analog(0)).size(), 1u);
+    EXPECT_EQ(samples(ChannelId::analog(0))[0].value, 6);
+    EXPECT_EQ(samples(ChannelId::analog(1)).back().time, 5);
 }
 
 TEST_F(Engine, TriggerMemoryOutlivesARecordingAndOutOfRangeChannelsNeverTrigger)
 {
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     RunModes modes;
     modes.runMode = RunModes::StartOnTrigger;
     modes.startTrigChannel = 9;
@@ -329,7 +330,7 @@ TEST_F(Engine, TriggerMemoryOutlivesARecordingAndOutOfRangeChannelsNeverTrigger)
 
 TEST_F(Engine, StopTriggerAndStopAfterDuration)
 {
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     RunModes modes;
     modes.stopMode = RunModes::StopOnTrigger;
     modes.stopTrigChannel = 1;
@@ -342,7 +343,7 @@ TEST_F(Engine, StopTriggerAndStopAfterDuration)
     server.sample("1", 5, 3, 9, clock.nowMs() + 2); // never drained: the stop ends the drain
     drain();
     EXPECT_EQ(engine->runState(), RunState::Stopped);
-    EXPECT_EQ(samples(0).size(), 2u);
+    EXPECT_EQ(samples(ChannelId::analog(0)).size(), 2u);
     EXPECT_EQ(server.queue.size(), 0u); // the user was deleted with its queue
 
     modes = RunModes();
@@ -363,8 +364,8 @@ TEST_F(Engine, StopTriggerAndStopAfterDuration)
 
 TEST_F(Engine, AutoResetPausesWithZerosUntilTheNextTrigger)
 {
-    bind(0, 5, 3);
-    bind(1, 4, 1);
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 4, 1);
     RunModes modes;
     modes.runMode = RunModes::StartOnTrigger;
     modes.triggerMode = RunModes::AutoReset;
@@ -381,7 +382,7 @@ TEST_F(Engine, AutoResetPausesWithZerosUntilTheNextTrigger)
     clock.advanceMs(1000);
     engine->OnPlotTick(); // one second: stop condition -> Paused
     EXPECT_EQ(engine->runState(), RunState::Paused);
-    EXPECT_TRUE(engine->isTimerActive(1));
+    EXPECT_TRUE(engine->isTimerActive(RecordingEngine::Timer::Plot));
 
     for (int t = 1100; t <= 3000; t += 100)
         server.sample("1", 4, 1, 55, t0 + t);
@@ -390,7 +391,7 @@ TEST_F(Engine, AutoResetPausesWithZerosUntilTheNextTrigger)
     server.sample("1", 4, 1, 56, t0 + 3060);
     drain();
     EXPECT_EQ(engine->runState(), RunState::Running);
-    const auto s = samples(1);
+    const auto s = samples(ChannelId::analog(1));
     int zeros = 0;
     for (const Sample& x : s)
         zeros += (x.time >= 1100 && x.time <= 3000 && x.value == 0) ? 1 : 0;
@@ -402,7 +403,7 @@ TEST_F(Engine, AutoResetPausesWithZerosUntilTheNextTrigger)
 
 TEST_F(Engine, StartAtAPastTimeArmsUntilTomorrow)
 {
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     RunModes modes;
     modes.runMode = RunModes::StartAtTime;
     modes.startTime = "10:00:00";
@@ -411,20 +412,20 @@ TEST_F(Engine, StartAtAPastTimeArmsUntilTomorrow)
     engine->StartCommand();
     EXPECT_EQ(engine->runState(), RunState::Armed);
     EXPECT_EQ(statuses.back(), "{Armed to start at 10:00:00}");
-    EXPECT_TRUE(engine->isTimerActive(3));
+    EXPECT_TRUE(engine->isTimerActive(RecordingEngine::Timer::StartTime));
     EXPECT_TRUE(server.loop.empty());
     engine->OnStartTimeTick();
     EXPECT_EQ(engine->runState(), RunState::Armed);
     wall = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
     engine->OnStartTimeTick();
     EXPECT_EQ(engine->runState(), RunState::Running);
-    EXPECT_FALSE(engine->isTimerActive(3));
+    EXPECT_FALSE(engine->isTimerActive(RecordingEngine::Timer::StartTime));
     EXPECT_EQ(server.loop.size(), 1u);
 }
 
 TEST_F(Engine, StartAtTimeStartsInItsSecondWhenTicksComeLate)
 {
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     RunModes modes;
     modes.runMode = RunModes::StartAtTime;
     modes.startTime = "10:00:00";
@@ -465,7 +466,7 @@ TEST_F(Engine, StartAtTimeStartsInItsSecondWhenTicksComeLate)
 
 TEST_F(Engine, ChangedStartConditionsReArmAndStopSettingsApplyAtOnce)
 {
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     RunModes modes;
     modes.runMode = RunModes::StartOnTrigger;
     modes.startTrigChannel = 1;
@@ -485,29 +486,29 @@ TEST_F(Engine, ChangedStartConditionsReArmAndStopSettingsApplyAtOnce)
 
 TEST_F(Engine, ChannelEditedWhileRecordingMovesOnTheLoop)
 {
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     engine->StartCommand();
-    engine->channel(0).parameter = 4;
-    engine->OnChannelChanged(0);
+    engine->channel(ChannelId::analog(0)).parameter = 4;
+    engine->OnChannelChanged(ChannelId::analog(0));
     ASSERT_EQ(server.removed.size(), 1u);
     EXPECT_EQ(server.removed[0].record.parameter, 3);
     ASSERT_EQ(server.loop.size(), 2u);
     EXPECT_EQ(server.loop[1].record.parameter, 4);
-    EXPECT_EQ(engine->channel(0).loopParameter, 4);
+    EXPECT_EQ(engine->channel(ChannelId::analog(0)).loopParameter, 4);
 
     server.addCodes = {-172};
-    engine->channel(0).nodeAddr = "4";
-    engine->OnChannelChanged(0);
+    engine->channel(ChannelId::analog(0)).nodeAddr = "4";
+    engine->OnChannelChanged(ChannelId::analog(0));
     EXPECT_EQ(prompt.texts().last(), "Channel 1: Failed to put parameter on to comms loop. Error=-172");
-    EXPECT_FALSE(engine->channel(0).onLoop);
+    EXPECT_FALSE(engine->channel(ChannelId::analog(0)).onLoop);
 
     // A digital channel is named by its number within its set, at the start and after an edit.
     engine->Stop(false);
-    bind(9, 10, 40);
+    bind(ChannelId::digital(1), 10, 40);
     server.addCodes = {0, -151, -151};
     engine->StartCommand();
-    engine->channel(9).bitNumber = 2;
-    engine->OnChannelChanged(9);
+    engine->channel(ChannelId::digital(1)).bitNumber = 2;
+    engine->OnChannelChanged(ChannelId::digital(1));
     const QStringList texts = prompt.texts();
     ASSERT_GE(texts.size(), 2);
     EXPECT_EQ(texts.mid(texts.size() - 2),
@@ -538,17 +539,17 @@ TEST_F(Engine, StartReadsAndWritesBackTheBufferSettings)
 {
     SettingsStore::instance().writeInt("Settings", "ChannelBufferSize", 7);
     SettingsStore::instance().writeInt("Settings", "ChannelBufferGrow", 0);
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     engine->StartCommand();
-    EXPECT_EQ(engine->channel(0).capacity(), 7u);
-    EXPECT_EQ(engine->channel(11).capacity(), 7u);
+    EXPECT_EQ(engine->channel(ChannelId::analog(0)).capacity(), 7u);
+    EXPECT_EQ(engine->channel(ChannelId::digital(3)).capacity(), 7u);
     EXPECT_EQ(SettingsStore::instance().readInt("Settings", "ChannelBufferMaxSize", -1), 2000000);
     EXPECT_EQ(SettingsStore::instance().readInt("Settings", "ChartLength", -1), 10000);
 }
 
 TEST_F(Engine, ALateSampleNeverRunsBehindAStoredHoldPoint)
 {
-    bind(0, 5, 3);
+    bind(ChannelId::analog(0), 5, 3);
     engine->StartCommand();
     const double t0 = clock.nowMs();
     server.sample("1", 5, 3, 1, t0);
@@ -558,7 +559,7 @@ TEST_F(Engine, ALateSampleNeverRunsBehindAStoredHoldPoint)
     server.sample("1", 5, 3, 2, t0 + 40); // stamped before the tick, drained after it
     server.sample("1", 5, 3, 3, t0 + 60);
     drain();
-    const auto s = samples(0);
+    const auto s = samples(ChannelId::analog(0));
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[1].time, 50);
     EXPECT_EQ(s[2].time, 50);

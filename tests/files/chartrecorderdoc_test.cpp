@@ -39,16 +39,16 @@ class DocTest : public ::testing::Test
 protected:
     QTemporaryDir dir;
     ScriptedUserPrompt prompt;
-    RecordingEngine engine{std::make_unique<CComms>(nullptr), Clock::system()};
-    QString addresses = dir.filePath("addresses.ini");
-    CChartRecorderDoc doc{engine, addresses};
+    CChartRecorderDoc doc{std::make_unique<CComms>(nullptr), Clock::system()};
+    RecordingEngine& engine = doc.engine();
+    QString addresses = doc.addressesFile();
 
     void SetUp() override { OverrideDecimalSeparator("."); }
     void TearDown() override { OverrideDecimalSeparator({}); }
 
     void record()
     {
-        CChannel& c = engine.channel(0);
+        CChannel& c = engine.channel(ChannelId::analog(0));
         c.enabled = true;
         c.menu = 5;
         c.parameter = 3;
@@ -120,7 +120,10 @@ TEST_F(DocTest, ClosingAChangedScope)
     EXPECT_TRUE(doc.SaveModified()); // Yes: the existing file, with samples
     EXPECT_TRUE(ReadAll(path).contains("<Channel_1 NumElements=\"2\""));
 
-    CChartRecorderDoc untitled(engine, addresses);
+    CChartRecorderDoc untitled(std::make_unique<CComms>(nullptr), Clock::system());
+    CChannel& held = untitled.engine().channel(ChannelId::analog(0));
+    held.Configure(8, 64, 8);
+    held.Push(0, 1);
     untitled.setModified(true);
     prompt.answers.push_back(true);
     EXPECT_FALSE(untitled.SaveModified()); // Save As cancelled: stays open
@@ -169,10 +172,10 @@ TEST_F(DocTest, LoadingPutsTheAddressesInPlaceAndTheFirstProtocolEverywhere)
     const QString path = dir.filePath("l.sco");
     ASSERT_TRUE(doc.SaveScope(path, true));
 
-    RecordingEngine other{std::make_unique<CComms>(nullptr), Clock::system()};
-    const QString otherAddresses = dir.filePath("other.ini");
     const QString profile = dir.filePath("profile.ini");
-    CChartRecorderDoc loaded(other, otherAddresses);
+    CChartRecorderDoc loaded(std::make_unique<CComms>(nullptr), Clock::system());
+    const RecordingEngine& other = loaded.engine();
+    const QString otherAddresses = loaded.addressesFile();
     loaded.setSettingsProfile(profile);
     std::vector<int> applied;
     loaded.setProtocolHandler([&](int p) { applied.push_back(p); });
@@ -187,18 +190,18 @@ TEST_F(DocTest, LoadingPutsTheAddressesInPlaceAndTheFirstProtocolEverywhere)
     EXPECT_EQ(entry.address, QStringLiteral("3"));
     EXPECT_EQ(entry.protocol, 3);
     EXPECT_EQ(loaded.scopeInfo(), QStringLiteral("Test rig"));
-    EXPECT_EQ(other.channel(0).heldCount(), 2u);
-    EXPECT_EQ(other.channel(0).menu, 5);
+    EXPECT_EQ(other.channel(ChannelId::analog(0)).heldCount(), 2u);
+    EXPECT_EQ(other.channel(ChannelId::analog(0)).menu, 5);
     EXPECT_TRUE(IniText::fromFile(loaded.settingsFile()).contains("Channel 1 Settings", "Menu"));
 }
 
 TEST_F(DocTest, SaveRawDataAsksForTheFileAndKeepsTheHeadingsChoice)
 {
     record();
-    engine.digital(0).enabled = true;
-    engine.digital(0).Configure(8, 8, 0);
-    engine.digital(0).Push(0, 1);
-    engine.digital(0).Push(10, 0);
+    engine.channel(ChannelId::digital(0)).enabled = true;
+    engine.channel(ChannelId::digital(0)).Configure(8, 8, 0);
+    engine.channel(ChannelId::digital(0)).Push(0, 1);
+    engine.channel(ChannelId::digital(0)).Push(10, 0);
     prompt.files.push_back({dir.filePath("raw.csv"), {true, true}});
     EXPECT_TRUE(doc.OnFileSaveRawData());
     ASSERT_EQ(prompt.fileRequests.size(), 1u);
@@ -299,7 +302,7 @@ TEST_F(DocTest, FilesOpenIntoChannelsAtTheirDefaults)
     // What a new scope gives its user: channels bound and enabled.
     const auto bindStarters = [this] {
         for (const int i : {0, 1, 2, 8, 9}) {
-            CChannel& c = engine.channel(i);
+            CChannel& c = engine.channel(ChannelId::fromScopeIndex(i));
             c.menu = 10;
             c.parameter = 40;
             c.bitNumber = i >= 8 ? i - 7 : 0;
@@ -310,7 +313,7 @@ TEST_F(DocTest, FilesOpenIntoChannelsAtTheirDefaults)
     };
     const auto expectDefaults = [this](const std::vector<int>& channels) {
         for (const int i : channels) {
-            const CChannel& c = engine.channel(i);
+            const CChannel& c = engine.channel(ChannelId::fromScopeIndex(i));
             const int index = i % 8;
             EXPECT_FALSE(c.enabled) << i;
             EXPECT_EQ(c.menu, 0) << i;
@@ -329,9 +332,9 @@ TEST_F(DocTest, FilesOpenIntoChannelsAtTheirDefaults)
                   "[Chart Data]\r\nShow Grid=1\r\n]]>\n  </Settings>\n</Scope>");
     bindStarters();
     ASSERT_TRUE(doc.LoadScope(sco));
-    EXPECT_TRUE(engine.channel(0).enabled);
-    EXPECT_EQ(engine.channel(0).menu, 5);
-    EXPECT_EQ(engine.channel(0).colour, CChannel::DefaultColour(0));
+    EXPECT_TRUE(engine.channel(ChannelId::analog(0)).enabled);
+    EXPECT_EQ(engine.channel(ChannelId::analog(0)).menu, 5);
+    EXPECT_EQ(engine.channel(ChannelId::analog(0)).colour, CChannel::DefaultColour(0));
     expectDefaults({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
 
     // A ".dat" holding no samples: nothing is bound.

@@ -30,43 +30,44 @@ TEST(ScopeRoundTrip, ARecordingFromTheSimulatedDrivesReopensWithEverySettingAndS
     QTemporaryDir dir;
     const QString profile = CreateKeptTempFile();
     ASSERT_TRUE(CommsSettings().save(profile));
-    RecordingEngine engine{std::make_unique<CComms>(&server), Clock::system()};
+    CChartRecorderDoc doc(std::make_unique<CComms>(&server), Clock::system());
+    RecordingEngine& engine = doc.engine();
     engine.setSettingsName(profile);
     engine.chartData().sampleRate = 10;
     engine.chartData().yAxisLabel = QStringLiteral("Speed");
-    for (int i = 0; i < RecordingEngine::kDigitalCount; ++i)
-        engine.digital(i).ForceDigitalDisplay(i); // as the view sets its digital channels up
     struct Bind
     {
-        int index12, menu, parameter, bit;
+        ChannelId id;
+        int menu, parameter, bit;
     };
-    for (const Bind& b : {Bind{0, 1, 21, 0}, Bind{1, 5, 1, 0}, Bind{8, 10, 40, 1}}) {
-        CChannel& c = engine.channel(b.index12);
+    for (const Bind& b : {Bind{ChannelId::analog(0), 1, 21, 0}, Bind{ChannelId::analog(1), 5, 1, 0},
+                          Bind{ChannelId::digital(0), 10, 40, 1}}) {
+        CChannel& c = engine.channel(b.id);
         c.menu = b.menu;
         c.parameter = b.parameter;
         c.bitNumber = b.bit;
         c.enabled = true;
         c.paramDesc = QStringLiteral("Param %1").arg(b.parameter);
     }
-    engine.channel(1).scaling = 2500;
-    engine.channel(1).offset = -3;
+    engine.channel(ChannelId::analog(1)).scaling = 2500;
+    engine.channel(ChannelId::analog(1)).offset = -3;
     RunModes modes;
     modes.stopMode = RunModes::StopAfterDuration;
     modes.stopAfterTime = 3600;
     engine.ApplyRunModes(modes);
     engine.StartCommand();
     ASSERT_EQ(engine.runState(), RunState::Running);
-    ASSERT_TRUE(testsupport::waitFor([&] { return engine.channel(0).heldCount() >= 50; }, 10000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return engine.channel(ChannelId::analog(0)).heldCount() >= 50; }, 10000));
     engine.Stop(false);
     ASSERT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join("\n").toStdString();
 
-    CChartRecorderDoc doc(engine, dir.filePath("addresses.ini"));
     doc.setScopeInfo(QStringLiteral("Bench run 7"));
     const QString path = dir.filePath("run.sco");
     ASSERT_TRUE(doc.SaveScope(path, true));
 
-    RecordingEngine reopened{std::make_unique<CComms>(nullptr), Clock::system()};
-    CChartRecorderDoc loaded(reopened, dir.filePath("addresses2.ini"));
+    CChartRecorderDoc loaded(std::make_unique<CComms>(nullptr), Clock::system());
+    const RecordingEngine& reopened = loaded.engine();
     loaded.setProtocolHandler([](int) {});
     ASSERT_TRUE(loaded.LoadScope(path));
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join("\n").toStdString();
@@ -77,10 +78,10 @@ TEST(ScopeRoundTrip, ARecordingFromTheSimulatedDrivesReopensWithEverySettingAndS
     RunModes back = reopened.runModes();
     back.triggerMode = engine.runModes().triggerMode;
     EXPECT_TRUE(back == engine.runModes());
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i) {
+    for (int i = 0; i < kScopeChannelCount; ++i) {
         SCOPED_TRACE(i);
-        const CChannel& a = engine.channel(i);
-        const CChannel& b = reopened.channel(i);
+        const CChannel& a = engine.channel(ChannelId::fromScopeIndex(i));
+        const CChannel& b = reopened.channel(ChannelId::fromScopeIndex(i));
         EXPECT_EQ(b.enabled, a.enabled);
         EXPECT_EQ(b.menu, a.menu);
         EXPECT_EQ(b.parameter, a.parameter);

@@ -140,7 +140,7 @@ TEST_F(GraphTest, XAutoscaleTakesTheWholeExtentOfTheData)
 TEST_F(GraphTest, ZoomRectangleSetsBothRangesToTheDraggedBox)
 {
     graph.yAxis().setAutoScale(true);
-    graph.setTrackMode(CGraph::TrackZoomRect);
+    graph.setTrackMode(CGraph::TrackMode::ZoomRect);
     const QRectF area = graph.plotArea();
     const double xPerPx = 1000 / area.width(), yPerPx = 10 / area.height();
     drag(at(200, 8), at(600, 2));
@@ -167,7 +167,7 @@ TEST_F(GraphTest, DeepZoomStepsStopAtASpanTheAxisCanLabel)
     append(1, {0, 500, 1000}, {10.000001, 9.999999, 10.000002});
     graph.yAxis().setLabelFormat(QStringLiteral(".########"));
     graph.yAxis().setMinMax(9, 11);
-    graph.setTrackMode(CGraph::TrackZoomRect);
+    graph.setTrackMode(CGraph::TrackMode::ZoomRect);
     for (int step = 0; step < 12; ++step) {
         // A box 4 pixels high about the middle: each step zooms Y by the plot height over 4.
         const QPointF middle = graph.plotArea().center();
@@ -187,7 +187,7 @@ TEST_F(GraphTest, DeepZoomStepsStopAtASpanTheAxisCanLabel)
 
 TEST_F(GraphTest, PanKeepsThePointUnderThePointer)
 {
-    graph.setTrackMode(CGraph::TrackPan);
+    graph.setTrackMode(CGraph::TrackMode::Pan);
     const QRectF area = graph.plotArea();
     const double xPerPx = 1000 / area.width(), yPerPx = 10 / area.height();
     const QPoint from = at(500, 5);
@@ -205,7 +205,7 @@ TEST_F(GraphTest, PanKeepsThePointUnderThePointer)
 
 TEST_F(GraphTest, DraggingACursorMovesItAndReportsTrackingThenRelease)
 {
-    graph.setTrackMode(CGraph::TrackDragCursor);
+    graph.setTrackMode(CGraph::TrackMode::DragCursor);
     CGraphCursor& c1 = *graph.cursor(1);
     CGraphCursor& c2 = *graph.cursor(2);
     c1.setPosition(200, 5);
@@ -255,15 +255,15 @@ TEST_F(GraphTest, AMouseDownHandlerChoosesTheModeOfTheDragThatStarts)
 {
     // The scope view sits in mode 1 and picks its interaction mode on mouse down.
     QObject::connect(&graph, &CGraph::mouseDown, &graph,
-                     [this] { graph.setTrackMode(CGraph::TrackZoomRect); });
+                     [this] { graph.setTrackMode(CGraph::TrackMode::ZoomRect); });
     bool zoomedBeforeUp = false;
     QObject::connect(&graph, &CGraph::mouseUp, &graph, [&] {
         zoomedBeforeUp = graph.xAxis().maximum() < 1000;
-        graph.setTrackMode(CGraph::TrackPlotAreaEvents);
+        graph.setTrackMode(CGraph::TrackMode::PlotAreaEvents);
     });
     drag(at(100, 9), at(300, 1));
     EXPECT_TRUE(zoomedBeforeUp);
-    EXPECT_EQ(graph.trackMode(), CGraph::TrackPlotAreaEvents);
+    EXPECT_EQ(graph.trackMode(), CGraph::TrackMode::PlotAreaEvents);
 }
 
 TEST_F(GraphTest, PointerEventsCarryAxisUnitsAndThePointUnderThePointer)
@@ -295,7 +295,7 @@ TEST_F(GraphTest, PointerEventsCarryAxisUnitsAndThePointUnderThePointer)
     QTest::mouseRelease(&graph, Qt::RightButton, Qt::ShiftModifier, at(200, 4));
 
     // In the drag modes the pointer events make way for the drag.
-    graph.setTrackMode(CGraph::TrackPan);
+    graph.setTrackMode(CGraph::TrackMode::Pan);
     area.clear();
     QTest::mouseMove(&graph, at(600, 1));
     EXPECT_TRUE(area.isEmpty());

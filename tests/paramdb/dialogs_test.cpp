@@ -277,8 +277,9 @@ struct FakeScope
     {
         return {[this](const CChannel& record, int index, bool overwrite) {
                     ++assignCalls;
-                    AssignChannel([this](int i) -> CChannel& { return *channels[i]; }, record, index,
-                                  overwrite);
+                    AssignChannel(
+                        [this](ChannelId id) -> const CChannel& { return *channels[id.scopeIndex()]; },
+                        [&](ChannelId id) { channels[id.scopeIndex()]->CopyFrom(record); }, index, overwrite);
                 },
                 information,
                 [this](const QString& text) {
@@ -497,19 +498,21 @@ TEST(AssignChannelRule, ExactAndFirstFree)
     std::array<std::unique_ptr<CChannel>, 12> channels;
     for (auto& c : channels)
         c = std::make_unique<CChannel>();
-    auto at = [&](int i) -> CChannel& { return *channels[i]; };
+    auto at = [&](ChannelId id) -> const CChannel& { return *channels[id.scopeIndex()]; };
     CChannel record;
     record.menu = 4;
     record.parameter = 2;
+    auto write = [&](ChannelId id) { channels[id.scopeIndex()]->CopyFrom(record); };
     channels[0]->menu = 1;
-    EXPECT_EQ(AssignChannel(at, record, 0, true), 0);
+    EXPECT_EQ(AssignChannel(at, write, 0, true), ChannelId::analog(0));
     EXPECT_EQ(channels[0]->menu, 4);
-    EXPECT_EQ(AssignChannel(at, record, 5, false), 1);
-    EXPECT_EQ(AssignChannel(at, record, 9, false), 8);
+    EXPECT_EQ(AssignChannel(at, write, 5, false), ChannelId::analog(1));
+    EXPECT_EQ(AssignChannel(at, write, 9, false), ChannelId::digital(0));
     for (int i = 8; i < 12; ++i)
         channels[i]->parameter = 1;
-    EXPECT_EQ(AssignChannel(at, record, 8, false), -1);
-    EXPECT_EQ(AssignChannel(at, record, 12, true), -1);
+    EXPECT_EQ(AssignChannel(at, write, 8, false), std::nullopt);
+    EXPECT_EQ(AssignChannel(at, write, 12, true), std::nullopt);
+    EXPECT_EQ(AssignChannel(at, write, -1, true), std::nullopt);
 }
 
 } // namespace

@@ -143,8 +143,8 @@ int main(int argc, char** argv)
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, [&] { feed.tick(double(clock.elapsed())); });
     timer.start(50);
-    analog->setTrackMode(CGraph::TrackZoomRect);
-    digital->setTrackMode(CGraph::TrackPan);
+    analog->setTrackMode(CGraph::TrackMode::ZoomRect);
+    digital->setTrackMode(CGraph::TrackMode::Pan);
     window.resize(1200, 800);
     window.show();
     return app.exec();

@@ -32,8 +32,8 @@ int RunExport(const QStringList& argList)
     const int sets = args.has(QStringLiteral("no-digital")) ? 1 : 2;
     for (int set = 0; set < sets; ++set) {
         std::vector<const CChannel*> channels;
-        for (int i = set == 0 ? 0 : 8; i < (set == 0 ? 8 : 12); ++i)
-            channels.push_back(&in.channel(i));
+        for (const ChannelId id : set == 0 ? ChannelId::analogs() : ChannelId::digitals())
+            channels.push_back(&in.channel(id));
         options.append = set == 1;
         const RawExport::Result result = RawExport::ExportRawData(args.positional()[1], channels, options);
         if (!result.ok) {

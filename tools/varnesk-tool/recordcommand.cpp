@@ -34,7 +34,7 @@ struct Binding
 // "N=NODE:PARAM" or "N=PARAM" (the --node address) for channel N of a set of `count`.
 bool ParseBinding(const QString& text, bool digital, const CommsOptions& comms, Binding& out, QString& error)
 {
-    const int count = digital ? RecordingEngine::kDigitalCount : RecordingEngine::kAnalogCount;
+    const int count = digital ? kDigitalChannelCount : kAnalogChannelCount;
     const QString option = digital ? QStringLiteral("--digital") : QStringLiteral("--channel");
     const qsizetype eq = text.indexOf(QLatin1Char('='));
     bool ok = false;
@@ -58,7 +58,7 @@ bool ParseBinding(const QString& text, bool digital, const CommsOptions& comms, 
         error = QStringLiteral("Invalid node address %1 for %2 %3.").arg(node, option).arg(number);
         return false;
     }
-    out.index12 = (digital ? RecordingEngine::kAnalogCount : 0) + number - 1;
+    out.index12 = (digital ? kAnalogChannelCount : 0) + number - 1;
     return true;
 }
 
@@ -71,7 +71,7 @@ bool ParseEdge(const QStringList& parts, std::int32_t& edge, std::int32_t& chann
     channel = parts[1].toInt(&okChannel);
     level = parts[2].toDouble(&okLevel);
     edge = parts[0] == QLatin1String("rising") ? 0 : 1;
-    return okChannel && okLevel && channel >= 1 && channel <= RecordingEngine::kAnalogCount;
+    return okChannel && okLevel && channel >= 1 && channel <= kAnalogChannelCount;
 }
 
 bool ParseStart(const QString& text, RunModes& modes)
@@ -132,9 +132,9 @@ QString FallbackPath(const QString& path)
 
 QString ChannelName(int index12)
 {
-    return index12 < RecordingEngine::kAnalogCount
+    return index12 < kAnalogChannelCount
                ? QStringLiteral("channel %1").arg(index12 + 1)
-               : QStringLiteral("digital %1").arg(index12 - RecordingEngine::kAnalogCount + 1);
+               : QStringLiteral("digital %1").arg(index12 - kAnalogChannelCount + 1);
 }
 
 // The recording as a scope file, with the channels' addresses as the address control
@@ -143,15 +143,15 @@ int SaveRecording(const QString& path, RecordingEngine& engine, const CommsOptio
                   const std::vector<Binding>& bindings, bool withSamples)
 {
     ScopeFile::Scope scope;
-    for (int i = 0; i < RecordingEngine::kChannelCount; ++i)
-        scope.channels[i] = &engine.channel(i);
+    for (int i = 0; i < kScopeChannelCount; ++i)
+        scope.channels[i] = &engine.channel(ChannelId::fromScopeIndex(i));
     scope.chart = engine.chartData();
     scope.runModes = engine.runModes();
 
     const QString addresses = CreateKeptTempFile();
     std::set<int> keys;
     for (const Binding& b : bindings) { // analog first: digital channels share keys CH1 to CH4
-        const int number = b.index12 % RecordingEngine::kAnalogCount + 1;
+        const int number = b.index12 % kAnalogChannelCount + 1;
         if (keys.insert(number).second)
             AddressBook::SaveAddress(addresses, QStringLiteral("CH%1").arg(number),
                                      {b.node, options.protocol, {}});
@@ -184,7 +184,7 @@ public:
     void Update()
     {
         for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-            const CChannel& c = m_engine.channel(m_bindings[i].index12);
+            const CChannel& c = m_engine.channel(ChannelId::fromScopeIndex(m_bindings[i].index12));
             if (c.commsError == m_shown[i])
                 continue;
             const QString graph = GraphPrefix(i);
@@ -202,7 +202,7 @@ public:
     // Sample slots the comms server could not fill, beside the channel's errors.
     void ReportDroppedSlots(std::size_t binding) const
     {
-        const CChannel& c = m_engine.channel(m_bindings[binding].index12);
+        const CChannel& c = m_engine.channel(ChannelId::fromScopeIndex(m_bindings[binding].index12));
         if (c.slotsDropped > 0)
             PrintError(GraphPrefix(binding) + RecordingEngine::ChannelTextPrefix(c.index + 1, c) +
                        RecordingEngine::DroppedSlotsText(c.slotsDropped));
@@ -211,8 +211,7 @@ public:
 private:
     QString GraphPrefix(std::size_t binding) const
     {
-        return m_bindings[binding].index12 < RecordingEngine::kAnalogCount ? QString()
-                                                                           : QStringLiteral("Digital ");
+        return m_bindings[binding].index12 < kAnalogChannelCount ? QString() : QStringLiteral("Digital ");
     }
 
     const RecordingEngine& m_engine;
@@ -278,7 +277,7 @@ int RunRecord(const QStringList& argList)
         engine.setSettingsName(session.profilePath());
         engine.chartData().sampleRate = sampleRate;
         for (const Binding& b : bindings) {
-            CChannel& c = engine.channel(b.index12);
+            CChannel& c = engine.channel(ChannelId::fromScopeIndex(b.index12));
             c.menu = b.parameter.menu;
             c.parameter = b.parameter.parameter;
             c.bitNumber = b.parameter.bit;
@@ -322,11 +321,11 @@ int RunRecord(const QStringList& argList)
             ++withErrors;
         for (std::size_t i = 0; i < bindings.size(); ++i) {
             const Binding& b = bindings[i];
-            const CChannel& c = engine.channel(b.index12);
+            const CChannel& c = engine.channel(ChannelId::fromScopeIndex(b.index12));
             // Failed: an error at the end, or no sample at all because of comms (an error met,
             // or the object never put on the loop).
-            const bool noSample =
-                engine.samplesReceived(b.index12) == 0 && (errors.seen(i) || (c.loopUsed && !c.onLoop));
+            const bool noSample = engine.samplesReceived(ChannelId::fromScopeIndex(b.index12)) == 0 &&
+                                  (errors.seen(i) || (c.loopUsed && !c.onLoop));
             withErrors += c.commsError != 0 || noSample ? 1 : 0;
             errors.ReportDroppedSlots(i);
             PrintLine(QStringLiteral("%1: node %2 %3: %4 samples")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/channelid.h"
 #include "files/scopefile.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ struct ScopeInput
     quint32 datPeriodUs = 0;
     std::vector<ScopeFile::AddressLine> addresses;
 
-    CChannel& channel(int index12) { return *owned[index12]; }
+    CChannel& channel(ChannelId id) { return *owned[static_cast<std::size_t>(id.scopeIndex())]; }
     // The addresses as the addresses file holds them.
     QByteArray addressText() const;
     // Reads the file; false with the program's message for a file it cannot read.
