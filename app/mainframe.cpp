@@ -2,8 +2,10 @@
 
 #include "appids.h"
 #include "childframe.h"
-#include "pictures.h"
+#include "framecommands.h"
+#include "framepanes.h"
 #include "qrlabapp.h"
+#include "scopelist.h"
 #include "splashwnd.h"
 #include "themes.h"
 
@@ -18,78 +20,37 @@
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 
 namespace {
 
-// The order the panes are placed in by default (the summary goes below the timebase).
-constexpr int kPaneOrder[] = {AppIds::kPaneCursors,  AppIds::kPaneAnalog,   AppIds::kPaneDigital,
-                              AppIds::kPaneTriggers, AppIds::kPaneTimebase, AppIds::kPaneSummary};
-
 const QString kSettings = QStringLiteral("Settings");
 const QString kCommandBars = QStringLiteral("CommandBars");
 
-// X11's key symbol of the right Control key: Qt names both Control keys alike.
-constexpr quint32 kRightControlKeySym = 0xffe4;
-
-class FrameEvent : public QEvent
-{
-public:
-    explicit FrameEvent(int type) : QEvent(static_cast<QEvent::Type>(type)) {}
-};
-
-class RunStateEvent : public QEvent
-{
-public:
-    RunStateEvent(CChartRecorderView* view, int state)
-        : QEvent(static_cast<QEvent::Type>(AppIds::kMsgRunStateChanged)), view(view), state(state)
-    {
-    }
-    QPointer<CChartRecorderView> view;
-    int state;
-};
-
-// The pane icon strip: eight 16 x 16 slots, pure green transparent.
-QIcon paneIcon(const QString& installFolder, int slot)
-{
-    static QImage strip;
-    if (strip.isNull()) {
-        strip = ReadBitmapFile(installFolder + QStringLiteral("/PaneIcons.bmp"))
-                    .convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < strip.height(); ++y)
-            for (int x = 0; x < strip.width(); ++x)
-                if (strip.pixel(x, y) == qRgb(0, 255, 0))
-                    strip.setPixel(x, y, qRgba(0, 0, 0, 0));
-    }
-    if (slot < 0 || strip.isNull() || strip.width() < (slot + 1) * 16)
-        return {};
-    return QIcon(QPixmap::fromImage(strip.copy(slot * 16, 0, 16, qMin(16, strip.height()))));
-}
-
 } // namespace
 
-CMainFrame::CMainFrame(CQRLabApp& app) : m_app(app), m_mdi(new QMdiArea(this))
+CMainFrame::CMainFrame(CQRLabApp& app)
+    : m_app(app), m_mdi(new QMdiArea(this)), m_scopes(new CScopeList(this)),
+      m_panes(new CFramePanes(*this, app, *m_scopes))
 {
+    // The notifications' argument types, for queued connections and for their observers.
+    qRegisterMetaType<CChartRecorderDoc*>();
+    qRegisterMetaType<RunState>();
+    qRegisterMetaType<ChannelId>();
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(QStringLiteral("Varnesk"));
+    setWindowTitle(MainWindowTitle());
     setCentralWidget(m_mdi);
     m_mdi->setViewMode(QMdiArea::SubWindowView);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
@@ -99,18 +60,17 @@ CMainFrame::CMainFrame(CQRLabApp& app) : m_app(app), m_mdi(new QMdiArea(this))
     // The palette first: set later it would repolish every widget already made.
     ApplyTheme(*this, m_app.theme());
     buildStatusBar();
-    buildMenus();
+    m_commands = new CFrameCommands(*this, m_app);
+    connectPanes();
     if (settings.readInt(kCommandBars, QStringLiteral("ToolbarVisible"), 1) == 0)
-        m_toolbar->hide();
+        m_commands->toolbar()->hide();
     if (settings.readInt(kSettings, QStringLiteral("StatusBarVisible"), 1) == 0)
         statusBar()->hide();
     resize(1024, 720);
 
-    qApp->installEventFilter(this);
-    m_rightControl = [this] { return m_rightControlDown; };
     // The session is ending: a running recording stops, and the session may end.
     connect(qApp, &QGuiApplication::commitDataRequest, this,
-            [this] { QMetaObject::invokeMethod(this, &CMainFrame::stopCommand, Qt::QueuedConnection); });
+            [this] { QMetaObject::invokeMethod(this, &CMainFrame::StopCommand, Qt::QueuedConnection); });
 
     if (!m_app.splashEnabled() || !CSplashWnd::ShowSplash(this, m_app.installFolder()))
         PostStartupHandoff();
@@ -121,15 +81,23 @@ CMainFrame::CMainFrame(CQRLabApp& app) : m_app(app), m_mdi(new QMdiArea(this))
 CMainFrame::~CMainFrame()
 {
     m_closing = true;
-    qApp->removeEventFilter(this);
-    for (CChildFrame* scope : m_scopes)
-        disconnect(scope, nullptr, this, nullptr);
     // Scopes and panes go while this is still a whole frame: their signals reach it.
-    const std::vector<CChildFrame*> scopes = m_scopes;
-    m_scopes.clear();
+    const std::vector<CChildFrame*> scopes = m_scopes->takeAll();
+    for (CChildFrame* scope : scopes)
+        disconnect(scope, nullptr, this, nullptr);
     for (CChildFrame* scope : scopes)
         delete scope;
-    DestroyPanes();
+    m_panes->Destroy();
+}
+
+void CMainFrame::connectPanes()
+{
+    connect(m_panes, &CFramePanes::changed, this, [this] {
+        if (!m_closing)
+            UpdateCommandUI();
+    });
+    connect(m_panes, &CFramePanes::channelPanesShown, this, &CMainFrame::showChannelGraphs);
+    connect(m_panes, &CFramePanes::defaultLayoutApplied, this, &CMainFrame::RefreshAllPanels);
 }
 
 QLabel* CMainFrame::statusPane(int index) const
@@ -161,293 +129,168 @@ void CMainFrame::SetModeIndicators(bool cursors, bool zoom, bool pan)
     m_statusPanes[PanePan]->setText(pan ? tr("Pan") : QString());
 }
 
-QAction* CMainFrame::addCommand(QMenu* menu, int id, const QString& text, const QString& prompt)
+void CMainFrame::UpdateCommandUI()
 {
-    auto* action = new QAction(text, this);
-    action->setData(id);
-    const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
-    action->setStatusTip(cut < 0 ? prompt : prompt.left(cut));
-    if (cut >= 0) {
-        // Toolbar buttons show the short name after the line break, as their tooltip does.
-        action->setToolTip(prompt.mid(cut + 1));
-        action->setIconText(prompt.mid(cut + 1));
-    }
-    if (menu)
-        menu->addAction(action);
+    m_commands->Update();
+}
+
+CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
+{
+    m_scopes->add(frame);
+    m_mdi->addSubWindow(frame);
+    connectScope(frame);
+    frame->showMaximized();
+    UpdateTitle();
+    if (!m_panes->created())
+        m_panes->Create();
     else
-        addAction(action); // accelerator only
-    m_commands[id] = action;
-    return action;
-}
-
-void CMainFrame::buildMenus()
-{
-    using namespace AppIds;
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    buildFileMenu(file);
-    QAction* exit =
-        addCommand(file, kAppExit, tr("E&xit"), tr("Quit the application; prompts to save documents\nExit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* settingsMenu = menuBar()->addMenu(tr("&Settings"));
-    QAction* comms = addCommand(settingsMenu, kCommsSettings, tr("&Communications..."),
-                                tr("Edit communications settings\nComms Settings"));
-    connect(comms, &QAction::triggered, this, &CMainFrame::OnCommsSettings);
-    settingsMenu->addSeparator();
-    QAction* start = addCommand(settingsMenu, kStartScope, tr("&Start Scope"), tr("Start recording\nStart"));
-    start->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
-    connect(start, &QAction::triggered, this, &CMainFrame::startCommand);
-    QAction* stop = addCommand(settingsMenu, kStopScope, tr("S&top Scope"), tr("Stop recording\nStop"));
-    stop->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
-    connect(stop, &QAction::triggered, this, &CMainFrame::stopCommand);
-    QAction* toggle = addCommand(nullptr, kStartStopToggle, QStringLiteral("Start/Stop"), QString());
-    toggle->setShortcut(QKeySequence(Qt::Key_F9));
-    connect(toggle, &QAction::triggered, this, [this] {
-        CChartRecorderView* v = activeView();
-        if (v && v->engine().runState() == RunState::Stopped)
-            startCommand();
-        else
-            stopCommand();
-    });
-    settingsMenu->addSeparator();
-    QMenu* themes = settingsMenu->addMenu(tr("Themes"));
-    for (const ThemeInfo& t : kThemes) {
-        QAction* a = addCommand(themes, t.command, QString::fromLatin1(t.name), tr("Select this theme"));
-        a->setCheckable(true);
-        const int number = t.number;
-        connect(a, &QAction::triggered, this, [this, number] { SetTheme(number); });
-    }
-    buildChartCommands(settingsMenu);
-
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    struct Toggle
-    {
-        int command;
-        const char* text;
-        const char* prompt;
-        int pane;
-    };
-    // "Digital Channels Window" has no prompt of its own: it follows its analog sibling.
-    const Toggle toggles[] = {
-        {kViewAnalog, "Analog &Channels Window", "Show the analog channels window\nChannels", kPaneAnalog},
-        {kViewDigital, "Di&gital Channels Window", "Show the digital channels window\nDigital Channels",
-         kPaneDigital},
-        {kViewTimebase, "&Timebase && Scaling Window",
-         "Show the timebase & scaling window\nTimebase & Scaling", kPaneTimebase},
-        {kViewTriggers, "Tr&iggers Window", "Show the triggers window\nTriggers", kPaneTriggers},
-        {kViewCursors, "C&ursors Window", "Show the cursor window\nCursors", kPaneCursors},
-        {kViewSummary, "C&hannel Summary", "Show the channel summary window", kPaneSummary},
-    };
-    for (const Toggle& t : toggles) {
-        QAction* a = addCommand(view, t.command, tr(t.text), tr(t.prompt));
-        a->setCheckable(true);
-        const int pane = t.pane;
-        connect(a, &QAction::triggered, this, [this, pane] { TogglePane(pane); });
-    }
-    view->addSeparator();
-    QAction* toolbarToggle =
-        addCommand(view, kViewToolbar, tr("&Toolbar"), tr("Show or hide the toolbar\nToggle ToolBar"));
-    toolbarToggle->setCheckable(true);
-    QAction* statusToggle = addCommand(view, kViewStatusBar, tr("&Status Bar"),
-                                       tr("Show or hide the status bar\nToggle StatusBar"));
-    statusToggle->setCheckable(true);
-    connect(statusToggle, &QAction::triggered, this, [this](bool on) { statusBar()->setVisible(on); });
-    view->addSeparator();
-    QAction* defaultLayout =
-        addCommand(view, kDefaultLayout, tr("&Default Window Layout"),
-                   tr("Default the position of all the control windows\nDefault Window Layout"));
-    connect(defaultLayout, &QAction::triggered, this, &CMainFrame::OnDefaultLayoutCommand);
-
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    QAction* contents =
-        addCommand(help, kHelpContents, tr("&Contents"), tr("Display the table of contents\nContents"));
-    contents->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(contents, &QAction::triggered, &m_app, &CQRLabApp::ShowHelpContents);
-    connect(addCommand(help, kHelpIndex, tr("&Index"), tr("Displays the index of the help file\nIndex")),
-            &QAction::triggered, &m_app, &CQRLabApp::ShowHelpIndex);
-    connect(addCommand(help, kHelpSearch, tr("&Search"), tr("Search the help file\nSearch")),
-            &QAction::triggered, &m_app, &CQRLabApp::ShowHelpSearch);
-    help->addSeparator();
-    connect(addCommand(help, kAppAbout, tr("&About Varnesk..."),
-                       tr("Display program information, version number and copyright\nAbout")),
-            &QAction::triggered, &m_app, &CQRLabApp::ShowAbout);
-
-    for (QMenu* m : {file, settingsMenu, view, help})
-        connect(m, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
-
-    m_toolbar = addToolBar(tr("Toolbar"));
-    m_toolbar->setObjectName(QStringLiteral("Toolbar"));
-    m_toolbar->setMovable(false);
-    const bool text = SettingsStore::instance().readInt(kSettings, QStringLiteral("ToolbarText"), 1) != 0;
-    m_toolbar->setToolButtonStyle(text ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    m_toolbar->setIconSize(QSize(18, 16));
-    // The buttons whose commands work, in their groups; 0 separates groups.
-    const std::pair<int, ToolbarGlyph> buttons[] = {
-        {kFileOpen, ToolbarGlyph::Open},       {kFileSave, ToolbarGlyph::Save},   {0, {}},
-        {kDefaultZoom, ToolbarGlyph::DefaultZoom}, {kZoom, ToolbarGlyph::Zoom},
-        {kCursors, ToolbarGlyph::Cursors},     {kPan, ToolbarGlyph::Pan},         {kPanBoth, ToolbarGlyph::PanBoth},
-        {0, {}},                               {kStopScope, ToolbarGlyph::Stop},  {kStartScope, ToolbarGlyph::Start},
-        {0, {}},                               {kCommsSettings, ToolbarGlyph::Comms}};
-    for (const auto& [id, glyph] : buttons) {
-        if (id == 0) {
-            m_toolbar->addSeparator();
-            continue;
-        }
-        QAction* action = command(id);
-        action->setIcon(ToolbarIcon(glyph));
-        m_toolbar->addAction(action);
-    }
-    connect(toolbarToggle, &QAction::triggered, m_toolbar, &QWidget::setVisible);
-    buildRecorderMenu();
-}
-
-void CMainFrame::buildFileMenu(QMenu* file)
-{
-    using namespace AppIds;
-    QAction* open = addCommand(file, kFileOpen, tr("&Open..."), tr("Open an existing scope\nOpen"));
-    open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    connect(open, &QAction::triggered, this, [this] { onOpen(false); });
-    // The install folder ships presets for the simulated drives.
-    connect(addCommand(file, kFileOpenPreset, tr("Open &Pre-configured Scope..."),
-                       tr("Open a preset configuration\nOpen Preset")),
-            &QAction::triggered, this, [this] { onOpen(true); });
-    QAction* save = addCommand(file, kFileSave, tr("&Save"), tr("Save the active chart\nSave"));
-    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
-    connect(save, &QAction::triggered, this, [this] {
-        if (CChildFrame* scope = activeScope())
-            scope->document()->OnFileSave();
-    });
-    connect(addCommand(file, kFileSaveAs, tr("Save &As..."),
-                       tr("Save the active chart with a new name\nSave As")),
-            &QAction::triggered, this, [this] {
-                if (CChildFrame* scope = activeScope())
-                    scope->document()->OnFileSaveAs();
-            });
-    connect(addCommand(file, kFileSaveRawData, tr("Save &Raw Data..."),
-                       tr("Export the scope data to a text file\nExport Raw Data")),
-            &QAction::triggered, this, [this] {
-                if (CChildFrame* scope = activeScope())
-                    scope->document()->OnFileSaveRawData();
-            });
-    connect(addCommand(file, kFileClose, tr("&Close"), tr("Close the active scope\nClose")),
-            &QAction::triggered, this, [this] {
-                if (CChildFrame* scope = activeScope())
-                    scope->close();
-            });
-    file->addSeparator();
-    connect(addCommand(file, kSelectMultiple, tr("Select Multiple Parameters..."),
-                       tr("Select multiple parameters for analog and digital scope channels\nSelect Multiple "
-                          "Parameters")),
-            &QAction::triggered, this, &CMainFrame::OnSelectMultiple);
-    file->addSeparator();
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        QAction* recent = addCommand(file, kRecentFileFirst + i, QString(), QString());
-        recent->setVisible(false);
-        connect(recent, &QAction::triggered, this, [this, recent] {
-            const QString path = recent->property("path").toString();
-            if (!path.isEmpty())
-                m_app.OpenScopeFile(path);
-        });
-        m_recentFiles.push_back(recent);
-    }
-    file->addSeparator();
-}
-
-void CMainFrame::buildChartCommands(QMenu* settingsMenu)
-{
-    using namespace AppIds;
-    struct Chart
-    {
-        int id;
-        const char* text;
-        const char* prompt;
-        void (CChartRecorderView::*run)();
-    };
-    static const Chart kCharts[] = {
-        {kPan, "&Pan", "Pan mode\nPan", &CChartRecorderView::OnPan},
-        {kPanBoth, "Pan &Both", "Pan both charts\nPan Both", &CChartRecorderView::OnPanBoth},
-        {kCursors, "C&ursors", "Cursor mode\nCursors", &CChartRecorderView::ToggleCursorMode},
-        {kZoom, "&Zoom", "Zoom mode\nZoom in", &CChartRecorderView::OnZoom},
-        {kDefaultZoom, "De&fault Zoom", "Zoom out to default size\nDefault Zoom",
-         &CChartRecorderView::DefaultZoom},
-        {0, nullptr, nullptr, nullptr},
-        {kShowGrid, "Show &Gridlines", "Show or hide the chart's gridlines", &CChartRecorderView::OnShowGrid},
-        {kGridColour, "Set Grid Co&lour...", "Select the colour used for the gridlines",
-         &CChartRecorderView::OnGridColour},
-        {kBackColour, "Set Bac&kground Colour...", "Select the colour of the chart background",
-         &CChartRecorderView::OnBackColour},
-        {kGraphFont, "Set Graph Fo&nt...", "Set the font used for graph axis labels\nGraph Font",
-         &CChartRecorderView::OnGraphFont},
-        {kYAxisLabel, "Set &Y-Axis Label...", "Define a label to place against the Y-Axis", nullptr},
-    };
-    settingsMenu->addSeparator();
-    for (const Chart& c : kCharts) {
-        if (c.id == 0) {
-            settingsMenu->addSeparator();
-            continue;
-        }
-        QAction* a = addCommand(settingsMenu, c.id, tr(c.text), tr(c.prompt));
-        m_chartCommands.push_back(c.id);
-        if (c.run) {
-            const auto run = c.run;
-            connect(a, &QAction::triggered, this,
-                    [this, run] { onChartCommand([run](CChartRecorderView& v) { (v.*run)(); }); });
-        } else {
-            connect(a, &QAction::triggered, this, &CMainFrame::OnYAxisLabel);
-        }
-    }
-    command(kShowGrid)->setCheckable(true);
-    auto replot = [this](bool fromFile) {
-        onChartCommand([fromFile](CChartRecorderView& v) { v.Replot(fromFile); });
-    };
-    connect(addCommand(settingsMenu, kReplotData, tr("Replot Data"),
-                       tr("Redisplay trace data with new offset and scaling values")),
-            &QAction::triggered, this, [replot] { replot(false); });
-    connect(addCommand(settingsMenu, kRestoreData, tr("Restore Data"),
-                       tr("Redraw trace data with original offset and scaling values")),
-            &QAction::triggered, this, [replot] { replot(true); });
-    m_chartCommands.push_back(kReplotData);
-    m_chartCommands.push_back(kRestoreData);
-}
-
-void CMainFrame::buildRecorderMenu()
-{
-    using namespace AppIds;
-    m_recorderMenu = new QMenu(tr("Recorder"), this);
-    QAction* start = m_recorderMenu->addAction(tr("&Start"));
-    start->setData(kStartScope);
-    connect(start, &QAction::triggered, this, &CMainFrame::startCommand);
-    // The menu only opens on a stopped chart, so there is never anything to stop.
-    QAction* stop = m_recorderMenu->addAction(tr("S&top"));
-    stop->setData(kStopScope);
-    stop->setEnabled(false);
-    auto replot = [this](bool fromFile) {
-        onChartCommand([fromFile](CChartRecorderView& v) { v.Replot(fromFile); });
-    };
-    connect(addCommand(m_recorderMenu, kRecorderReplot, tr("Replot data"),
-                       tr("Redisplay trace data with new offset and scaling values")),
-            &QAction::triggered, this, [replot] { replot(false); });
-    connect(addCommand(m_recorderMenu, kRecorderRestore, tr("Restore data"),
-                       tr("Redraw trace data with original offset and scaling values")),
-            &QAction::triggered, this, [replot] { replot(true); });
-    m_chartCommands.push_back(kRecorderReplot);
-    m_chartCommands.push_back(kRecorderRestore);
-}
-
-void CMainFrame::ShowRecorderMenu(const QPoint& globalPosition)
-{
+        m_panes->AttachPanels();
+    // The panes, the timebase's among them, stay while a scope is open.
+    frame->document()->engine().setTimebasePanelPresent(m_panes->pane(AppIds::kPaneTimebase) != nullptr);
     UpdateCommandUI();
-    CChartRecorderView* v = activeView();
-    m_recorderMenu->actions().value(0)->setEnabled(v && v->chartCommandsEnabled());
-    m_recorderMenu->popup(globalPosition);
+    return frame;
 }
 
-void CMainFrame::onChartCommand(const std::function<void(CChartRecorderView&)>& run)
+void CMainFrame::connectScope(CChildFrame* frame)
 {
-    CChartRecorderView* v = activeView();
-    if (v && v->chartCommandsEnabled())
-        run(*v);
+    connect(frame, &CChildFrame::viewClosing, this, &CMainFrame::onScopeClosing);
+    CChartRecorderView* view = frame->view();
+    connect(view, &CChartRecorderView::contextMenuWanted, m_commands, &CFrameCommands::ShowRecorderMenu);
+    connect(view, &CChartRecorderView::interactionModeChanged, this,
+            [this](CChartRecorderView::InteractionMode mode) {
+                using Mode = CChartRecorderView::InteractionMode;
+                SetModeIndicators(mode == Mode::Cursors, mode == Mode::Zoom, mode == Mode::Pan);
+            });
+    connect(view, &CChartRecorderView::cursorsPanelWanted, this, [this] {
+        if (QDockWidget* cursors = m_panes->pane(AppIds::kPaneCursors); cursors && cursors->isHidden()) {
+            cursors->show();
+            UpdateCommandUI();
+        }
+    });
+    CChartRecorderDoc* doc = frame->document();
+    connect(doc, &CChartRecorderDoc::statusTextChanged, m_statusPanes[PaneStatus], &QLabel::setText);
+    connect(doc, &CChartRecorderDoc::scopeReloaded, this, &CMainFrame::RefreshAllPanels);
+    connect(doc, &CChartRecorderDoc::protocolLoaded, this, &CMainFrame::protocolChanged);
+    connect(doc, &CChartRecorderDoc::scopeFileRead, m_panes, &CFramePanes::ApplyProjectLayout);
+    connect(doc, &CChartRecorderDoc::scopeFileWritten, this, [this, frame](const QString& path) {
+        m_panes->SaveProjectLayout(path);
+        frame->setTitle(QFileInfo(path).fileName());
+        UpdateTitle();
+    });
+    connect(doc, &CChartRecorderDoc::channelSettingsChanged, this, [this, doc](ChannelId id) {
+        if (doc == activeDocument())
+            emit channelChanged(id, doc->channel(id).enabled);
+    });
+    connect(doc, &CChartRecorderDoc::runStateChanged, this, [this, doc](RunState state) {
+        // Handled after the scope's own work on the change, as the panels expect.
+        QMetaObject::invokeMethod(
+            this,
+            [this, scope = QPointer<CChartRecorderDoc>(doc), state] {
+                if (scope)
+                    onRunState(scope, state);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+CChildFrame* CMainFrame::activeScope() const
+{
+    return m_scopes->active();
+}
+
+CChartRecorderDoc* CMainFrame::activeDocument() const
+{
+    CChildFrame* f = activeScope();
+    return f ? f->document() : nullptr;
+}
+
+CChartRecorderView* CMainFrame::activeView() const
+{
+    CChildFrame* f = activeScope();
+    return f ? f->view() : nullptr;
+}
+
+void CMainFrame::UpdateTitle()
+{
+    CChildFrame* scope = activeScope();
+    setWindowTitle(MainWindowTitle(scope ? scope->title() : QString()));
+}
+
+void CMainFrame::onScopeClosing(CChildFrame* frame)
+{
+    if (!m_closing)
+        m_panes->SaveUserLayout();
+    if (!m_scopes->remove(frame))
+        return;
+    UpdateTitle();
+    if (m_scopes->isEmpty())
+        m_panes->Destroy();
+    if (!m_closing)
+        UpdateCommandUI();
+}
+
+void CMainFrame::showChannelGraphs(bool analog, bool digital)
+{
+    // The view shows the graph of each channel set whose pane is shown.
+    if (CChartRecorderView* v = activeView())
+        v->setGraphsShown(analog, digital);
+}
+
+void CMainFrame::RefreshAllPanels()
+{
+    emit refreshPanels();
+    for (const AppIds::PaneInfo& p : AppIds::kPanes)
+        if (QDockWidget* dock = m_panes->pane(p.id))
+            dock->update();
+}
+
+void CMainFrame::PostStartupHandoff()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_app.skipStartupDialog())
+                emit startupHandoff();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::onRunState(CChartRecorderDoc* doc, RunState state)
+{
+    m_app.setRecording(state != RunState::Stopped);
+    emit runStateChanged(doc, state);
     UpdateCommandUI();
+}
+
+void CMainFrame::StartCommand()
+{
+    if (CChartRecorderDoc* doc = activeDocument())
+        doc->StartCommand();
+    UpdateCommandUI();
+}
+
+void CMainFrame::StopCommand()
+{
+    if (CChartRecorderDoc* doc = activeDocument())
+        doc->StopCommand();
+    UpdateCommandUI();
+}
+
+void CMainFrame::StartStopCommand()
+{
+    CChartRecorderDoc* doc = activeDocument();
+    if (doc && doc->runState() == RunState::Stopped)
+        StartCommand();
+    else
+        StopCommand();
+}
+
+void CMainFrame::OnOpen(bool preset)
+{
+    const UserPrompt::FileAnswer answer = UserPrompt::current().openFile(
+        preset ? CChartRecorderDoc::OpenPresetRequest() : CChartRecorderDoc::OpenScopeRequest());
+    if (!answer.path.isEmpty())
+        m_app.OpenScopeFile(answer.path, preset);
 }
 
 void CMainFrame::OnYAxisLabel()
@@ -458,13 +301,12 @@ void CMainFrame::OnYAxisLabel()
     CDlgEnterSomething dialog(this);
     dialog.setPrompt(tr("Please enter a caption for the Y-Axis:"));
     dialog.setEmptyAllowed(true);
-    dialog.setValue(v->engine().chartData().yAxisLabel);
+    dialog.setValue(activeDocument()->chartData().yAxisLabel);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The view may have gone while the dialog was open.
-    if (CChartRecorderView* now = activeView(); now == v) {
+    if (CChartRecorderView* now = activeView(); now == v)
         v->ApplyYAxisLabel(dialog.value());
-    }
 }
 
 void CMainFrame::OnSelectMultiple()
@@ -509,422 +351,13 @@ void CMainFrame::OnSelectMultiple()
         return;
     }
     RefreshAllPanels();
-    ApplyUserLayout();
-}
-
-void CMainFrame::onOpen(bool preset)
-{
-    const UserPrompt::FileAnswer answer = UserPrompt::current().openFile(
-        preset ? CChartRecorderDoc::OpenPresetRequest() : CChartRecorderDoc::OpenScopeRequest());
-    if (!answer.path.isEmpty())
-        m_app.OpenScopeFile(answer.path, preset);
-}
-
-void CMainFrame::updateRecentFiles()
-{
-    const QStringList files = SettingsStore::instance().recentFiles();
-    for (int i = 0; i < int(m_recentFiles.size()); ++i) {
-        QAction* a = m_recentFiles[i];
-        const QString path = files.value(i);
-        a->setProperty("path", path);
-        a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(path)));
-        a->setVisible(!path.isEmpty());
-    }
-}
-
-QAction* CMainFrame::command(int id) const
-{
-    const auto it = m_commands.find(id);
-    return it == m_commands.end() ? nullptr : it->second;
-}
-
-void CMainFrame::UpdateCommandUI()
-{
-    using namespace AppIds;
-    const bool anyScope = m_app.openScopeCount() > 0;
-    for (const PaneInfo& p : kPanes) {
-        QAction* a = command(p.toggleCommand);
-        a->setEnabled(anyScope);
-        QDockWidget* dock = pane(p.id);
-        a->setChecked(anyScope && dock && !dock->isHidden());
-    }
-    command(kDefaultLayout)->setEnabled(anyScope);
-    for (const ThemeInfo& t : kThemes)
-        command(t.command)->setChecked(t.number == m_app.theme());
-    command(kViewToolbar)->setChecked(m_toolbar->isVisible() || (!isVisible() && !m_toolbar->isHidden()));
-    command(kViewStatusBar)->setChecked(!statusBar()->isHidden());
-    CChartRecorderView* v = activeView();
-    const RunState state = v ? v->engine().runState() : RunState::Stopped;
-    command(kStartScope)->setEnabled(v && state == RunState::Stopped);
-    command(kStopScope)->setEnabled(v && state != RunState::Stopped);
-    const bool stopped = v && v->chartCommandsEnabled();
-    for (int id : m_chartCommands)
-        command(id)->setEnabled(stopped);
-    command(kShowGrid)->setChecked(v && v->engine().chartData().showGrid);
-    command(kSelectMultiple)->setEnabled(stopped);
-    for (int id : {kFileSave, kFileSaveAs, kFileSaveRawData, kFileClose})
-        command(id)->setEnabled(v != nullptr);
-    updateRecentFiles();
-}
-
-CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
-{
-    m_scopes.push_back(frame);
-    m_mdi->addSubWindow(frame);
-    connect(frame, &CChildFrame::viewClosing, this, &CMainFrame::onScopeClosing);
-    CChartRecorderView* view = frame->view();
-    connect(view, &CChartRecorderView::contextMenuWanted, this, &CMainFrame::ShowRecorderMenu);
-    connect(view, &CChartRecorderView::interactionModeChanged, this,
-            [this](CChartRecorderView::InteractionMode mode) {
-                using Mode = CChartRecorderView::InteractionMode;
-                SetModeIndicators(mode == Mode::Cursors, mode == Mode::Zoom, mode == Mode::Pan);
-            });
-    connect(view, &CChartRecorderView::cursorsPanelWanted, this, [this] {
-        if (QDockWidget* cursors = pane(AppIds::kPaneCursors); cursors && cursors->isHidden()) {
-            cursors->show();
-            UpdateCommandUI();
-        }
-    });
-    CChartRecorderDoc* doc = frame->document();
-    connect(doc, &CChartRecorderDoc::statusTextChanged, m_statusPanes[PaneStatus], &QLabel::setText);
-    connect(doc, &CChartRecorderDoc::scopeReloaded, this, &CMainFrame::RefreshAllPanels);
-    connect(doc, &CChartRecorderDoc::protocolLoaded, this, &CMainFrame::protocolChanged);
-    connect(doc, &CChartRecorderDoc::scopeFileRead, this, &CMainFrame::ApplyProjectLayout);
-    connect(doc, &CChartRecorderDoc::scopeFileWritten, this, [this, frame](const QString& path) {
-        SaveProjectLayout(path);
-        frame->setTitle(QFileInfo(path).fileName());
-        if (frame == activeScope())
-            setWindowTitle(QStringLiteral("Varnesk - %1").arg(frame->title()));
-    });
-    connect(&view->engine(), &RecordingEngine::runStateChanged, this, [this, view](RunState s) {
-        // Posted, as the view's notification is: the frame handles it after the view's own work.
-        QCoreApplication::postEvent(this, new RunStateEvent(view, static_cast<int>(s)));
-    });
-    frame->showMaximized();
-    setWindowTitle(QStringLiteral("Varnesk - %1").arg(frame->title()));
-    if (!m_panesCreated)
-        CreatePanes();
-    else
-        AttachPanels();
-    UpdateCommandUI();
-    return frame;
-}
-
-std::vector<CChildFrame*> CMainFrame::scopes() const
-{
-    return m_scopes;
-}
-
-CChildFrame* CMainFrame::activeScope() const
-{
-    // One scope at a time: the newest is the active one.
-    return m_scopes.empty() ? nullptr : m_scopes.back();
-}
-
-CChartRecorderView* CMainFrame::activeView() const
-{
-    CChildFrame* f = activeScope();
-    return f ? f->view() : nullptr;
-}
-
-void CMainFrame::onScopeClosing(CChildFrame* frame)
-{
-    const auto it = std::find(m_scopes.begin(), m_scopes.end(), frame);
-    if (it == m_scopes.end())
-        return;
-    if (!m_closing)
-        SaveUserLayout();
-    m_scopes.erase(it);
-    m_app.DecrementScopeCount();
-    setWindowTitle(m_scopes.empty() ? QStringLiteral("Varnesk")
-                                    : QStringLiteral("Varnesk - %1").arg(m_scopes.back()->title()));
-    if (m_app.openScopeCount() == 0 && m_scopes.empty())
-        DestroyPanes();
-    if (!m_closing)
-        UpdateCommandUI();
-}
-
-QDockWidget* CMainFrame::pane(int id) const
-{
-    const auto it = m_panes.find(id);
-    return it == m_panes.end() ? nullptr : it->second;
-}
-
-QDockWidget* CMainFrame::createPane(int id)
-{
-    const AppIds::PaneInfo* info = AppIds::findPane(id);
-    auto* dock = new QDockWidget(tr(info->title), this);
-    dock->setObjectName(QStringLiteral("Pane%1").arg(id));
-    dock->setWindowIcon(paneIcon(m_app.installFolder(), info->iconSlot));
-    // Until its panel exists the pane is an empty place that layouts and toggles can move.
-    auto* placeholder = new QWidget(dock);
-    placeholder->setMinimumSize(190, id == AppIds::kPaneSummary ? 30 : 120);
-    dock->setWidget(placeholder);
-    connect(dock, &QDockWidget::visibilityChanged, this, [this] {
-        if (!m_closing)
-            UpdateCommandUI();
-    });
-    m_panes[id] = dock;
-    return dock;
-}
-
-void CMainFrame::placeDefault(QDockWidget* dock, int id)
-{
-    using namespace AppIds;
-    switch (id) {
-    case kPaneCursors:
-        addDockWidget(Qt::LeftDockWidgetArea, dock);
-        break;
-    case kPaneSummary:
-        if (QDockWidget* timebase = pane(kPaneTimebase))
-            splitDockWidget(timebase, dock, Qt::Vertical);
-        else
-            addDockWidget(Qt::BottomDockWidgetArea, dock);
-        break;
-    case kPaneTimebase:
-        addDockWidget(Qt::BottomDockWidgetArea, dock);
-        break;
-    default:
-        addDockWidget(Qt::RightDockWidgetArea, dock);
-        break;
-    }
-    dock->show();
-}
-
-void CMainFrame::CreatePanes()
-{
-    using namespace AppIds;
-    for (int id : kPaneOrder)
-        placeDefault(createPane(id), id);
-    // The user layout falls back to the default one by itself; applying the default
-    // after it as well would overwrite the user's saved arrangement at every start.
-    ApplyUserLayout();
-    m_panesCreated = true;
-    AttachPanels();
-}
-
-void CMainFrame::DestroyPanes()
-{
-    for (auto& [id, dock] : m_panes) {
-        removeDockWidget(dock);
-        delete dock;
-    }
-    m_panes.clear();
-    m_panesCreated = false;
-}
-
-void CMainFrame::TogglePane(int id)
-{
-    QDockWidget* dock = pane(id);
-    if (!dock)
-        return;
-    dock->setVisible(dock->isHidden());
-    if (id == AppIds::kPaneAnalog)
-        m_analogHidden = dock->isHidden();
-    if (id == AppIds::kPaneDigital)
-        m_digitalHidden = dock->isHidden();
-    if (id == AppIds::kPaneAnalog || id == AppIds::kPaneDigital)
-        ShowChannelGraphs();
-    UpdateCommandUI();
-}
-
-void CMainFrame::AttachPanels()
-{
-    // The panels arrive later; the frame already tracks which channel panes are hidden.
-    QDockWidget* analog = pane(AppIds::kPaneAnalog);
-    QDockWidget* digital = pane(AppIds::kPaneDigital);
-    m_analogHidden = !analog || analog->isHidden();
-    m_digitalHidden = !digital || digital->isHidden();
-    ShowChannelGraphs();
-}
-
-void CMainFrame::ShowChannelGraphs()
-{
-    // The view shows the graph of each channel set whose pane is shown.
-    if (CChartRecorderView* v = activeView())
-        v->setGraphsShown(!m_analogHidden, !m_digitalHidden);
-}
-
-QString CMainFrame::userLayoutPath() const
-{
-    return m_app.userFolder() + QLatin1Char('/') + QLatin1String(LayoutFile::kUserFileName);
-}
-
-QString CMainFrame::defaultLayoutPath() const
-{
-    return m_app.installFolder() + QLatin1Char('/') + QLatin1String(LayoutFile::kDefaultFileName);
-}
-
-LayoutFile::Layout CMainFrame::currentLayout() const
-{
-    LayoutFile::Layout layout;
-    for (const auto& [id, dock] : m_panes)
-        layout.paneIds.append(id);
-    layout.dockState = saveState();
-    return layout;
-}
-
-bool CMainFrame::makeCurrent(const LayoutFile::Layout& layout)
-{
-    return restoreState(layout.dockState);
-}
-
-void CMainFrame::RepairPanes()
-{
-    using namespace AppIds;
-    if (m_panes.empty())
-        return;
-    for (const PaneInfo& p : kPanes) {
-        if (!pane(p.id))
-            placeDefault(createPane(p.id), p.id);
-        // A layout saved under another language shows this language's titles.
-        pane(p.id)->setWindowTitle(tr(p.title));
-    }
-}
-
-void CMainFrame::ApplyUserLayout()
-{
-    if (m_panes.empty())
-        return;
-    const QString path = userLayoutPath();
-    const std::optional<LayoutFile::Layout> layout =
-        LayoutFile::read(path, QLatin1String(LayoutFile::kUserSection));
-    if (layout && layout->hasPane(AppIds::kPaneDigital)) {
-        makeCurrent(*layout);
-    } else {
-        // A layout from before the digital channels pane existed is thrown away.
-        if (layout)
-            QFile::remove(path);
-        ApplyDefaultLayout();
-    }
-    RepairPanes();
-    AttachPanels();
-    UpdateCommandUI();
-}
-
-void CMainFrame::ApplyDefaultLayout()
-{
-    if (m_app.openScopeCount() < 1 || m_panes.empty())
-        return;
-    const QString path = defaultLayoutPath();
-    if (m_rightControl && m_rightControl()) {
-        LayoutFile::write(path, QLatin1String(LayoutFile::kDefaultSection), currentLayout());
-    } else if (const auto layout = LayoutFile::read(path, QLatin1String(LayoutFile::kDefaultSection));
-               layout && makeCurrent(*layout)) {
-        RepairPanes();
-    } else {
-        // No usable default layout file: the built-in placement.
-        for (const auto& [id, dock] : m_panes) {
-            dock->setFloating(false);
-            removeDockWidget(dock);
-        }
-        for (int id : kPaneOrder)
-            if (QDockWidget* dock = pane(id))
-                placeDefault(dock, id);
-    }
-    RefreshAllPanels();
-    SaveUserLayout();
-}
-
-void CMainFrame::OnDefaultLayoutCommand()
-{
-    ApplyDefaultLayout();
-    AttachPanels();
-    SettingsStore::instance().writeInt(kSettings, QStringLiteral("KnobMultiTurnTipShown"), 0);
-    UpdateCommandUI();
-}
-
-bool CMainFrame::ApplyProjectLayout(const QString& scopePath)
-{
-    const QString path = LayoutFile::projectLayoutPath(scopePath);
-    const auto layout = LayoutFile::read(path, QLatin1String(LayoutFile::kProjectSection));
-    if (!layout)
-        return false;
-    if (layout->hasPane(AppIds::kPaneDigital)) {
-        makeCurrent(*layout);
-        RepairPanes();
-    } else {
-        QFile::remove(path);
-        ApplyDefaultLayout();
-        RepairPanes();
-    }
-    AttachPanels();
-    return true;
-}
-
-bool CMainFrame::SaveProjectLayout(const QString& scopePath)
-{
-    if (m_panes.empty())
-        return false;
-    return LayoutFile::write(LayoutFile::projectLayoutPath(scopePath),
-                             QLatin1String(LayoutFile::kProjectSection), currentLayout());
-}
-
-bool CMainFrame::SaveUserLayout()
-{
-    if (m_panes.empty())
-        return false;
-    return LayoutFile::write(userLayoutPath(), QLatin1String(LayoutFile::kUserSection), currentLayout());
-}
-
-void CMainFrame::SetTheme(int number)
-{
-    number = AppIds::clampTheme(number);
-    m_app.setTheme(number);
-    ApplyTheme(*this, number);
-    UpdateCommandUI();
-}
-
-void CMainFrame::StoreThemeAndLayout()
-{
-    SettingsStore::instance().writeInt(kSettings, QStringLiteral("Theme"), m_app.theme());
-    SaveUserLayout();
-}
-
-void CMainFrame::RefreshAllPanels()
-{
-    emit refreshPanels();
-    for (auto& [id, dock] : m_panes)
-        dock->update();
-}
-
-void CMainFrame::ChannelChanged(int index12, bool enabled)
-{
-    emit channelChanged(index12, enabled);
-    if (CChartRecorderView* v = activeView())
-        v->engine().OnChannelChanged(ChannelId::fromScopeIndex(index12));
-}
-
-void CMainFrame::PostStartupHandoff()
-{
-    QCoreApplication::postEvent(this, new FrameEvent(AppIds::kMsgStartupHandoff));
-}
-
-void CMainFrame::onRunState(CChartRecorderView* view, RunState state)
-{
-    m_app.setRecording(state != RunState::Stopped);
-    emit runStateChanged(view, static_cast<int>(state));
-    UpdateCommandUI();
-}
-
-void CMainFrame::startCommand()
-{
-    if (CChartRecorderView* v = activeView())
-        v->engine().StartCommand();
-    UpdateCommandUI();
-}
-
-void CMainFrame::stopCommand()
-{
-    if (CChartRecorderView* v = activeView())
-        v->engine().Stop(false);
-    UpdateCommandUI();
+    m_panes->ApplyUserLayout();
 }
 
 void CMainFrame::OnCommsSettings()
 {
-    CChartRecorderView* v = activeView();
-    const bool running = v && v->engine().runState() == RunState::Running;
+    CChartRecorderDoc* doc = activeDocument();
+    const bool running = doc && doc->runState() == RunState::Running;
     try {
         std::unique_ptr<ICommsSettingsDialog> dialog = CommsComponents::createSettingsDialog();
         if (dialog->ShowCommsSettings(this, m_app.commsSettingsName(), running ? 0x4000 : 0) != 1)
@@ -934,8 +367,8 @@ void CMainFrame::OnCommsSettings()
         comms.setSettingsName(m_app.commsSettingsName());
         const int protocol = comms.GetProtocol();
         // The protocol cannot change while recording, and the channels on the loop keep theirs.
-        if (CChildFrame* scope = activeScope(); scope && scope->view()->engine().runState() == RunState::Stopped)
-            scope->document()->ReAddressChannels(protocol);
+        if (CChartRecorderDoc* now = activeDocument(); now && now->runState() == RunState::Stopped)
+            now->ReAddressChannels(protocol);
         // The channel panels' address controls take it up.
         emit protocolChanged(protocol);
         RefreshAllPanels();
@@ -944,41 +377,18 @@ void CMainFrame::OnCommsSettings()
     }
 }
 
-bool CMainFrame::event(QEvent* e)
-{
-    if (e->type() == static_cast<QEvent::Type>(AppIds::kMsgStartupHandoff)) {
-        if (!m_app.skipStartupDialog())
-            emit startupHandoff();
-        return true;
-    }
-    if (e->type() == static_cast<QEvent::Type>(AppIds::kMsgRunStateChanged)) {
-        auto* r = static_cast<RunStateEvent*>(e);
-        onRunState(r->view, static_cast<RunState>(r->state));
-        return true;
-    }
-    return QMainWindow::event(e);
-}
-
-bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
-{
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Control && k->nativeVirtualKey() == kRightControlKeySym)
-            m_rightControlDown = e->type() == QEvent::KeyPress;
-    }
-    return QMainWindow::eventFilter(watched, e);
-}
-
 void CMainFrame::closeEvent(QCloseEvent* e)
 {
-    StoreThemeAndLayout();
+    m_panes->StoreThemeAndLayout();
     SettingsStore& settings = SettingsStore::instance();
-    settings.writeInt(kCommandBars, QStringLiteral("ToolbarVisible"), m_toolbar->isHidden() ? 0 : 1);
+    settings.writeInt(kCommandBars, QStringLiteral("ToolbarVisible"),
+                      m_commands->toolbar()->isHidden() ? 0 : 1);
     settings.writeInt(kSettings, QStringLiteral("StatusBarVisible"), statusBar()->isHidden() ? 0 : 1);
     settings.writeInt(kSettings, QStringLiteral("OpenMaximized"), isMaximized() ? 1 : 0);
     // A scope whose document may not close yet (its save was cancelled or failed) keeps the
     // program open.
-    for (CChildFrame* scope : scopes()) {
+    const std::vector<CChildFrame*> scopes = m_scopes->all();
+    for (CChildFrame* scope : scopes) {
         if (!scope->close()) {
             e->ignore();
             return;

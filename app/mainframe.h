@@ -1,27 +1,27 @@
 #pragma once
 
-#include "layoutfile.h"
+#include "capture/channelid.h"
 
 #include <QMainWindow>
 
-#include <functional>
-#include <map>
-#include <vector>
+#include <cstdint>
 
+class CChartRecorderDoc;
 class CChartRecorderView;
 class CChildFrame;
+class CFrameCommands;
+class CFramePanes;
 class CQRLabApp;
-class QAction;
-class QDockWidget;
+class CScopeList;
 class QLabel;
 class QMdiArea;
-class QMenu;
-class QToolBar;
 enum class RunState : std::int32_t;
 
-// The program's main window: menus, toolbar, status bar, the six docking panes, the
-// three pane layouts, themes, and the notifications between panels and the active
-// scope view. It routes; the rules it follows live in StartupRules and LayoutFile.
+// The program's main window. It holds its three parts, the scope list, the commands
+// (menus, toolbar, enabling) and the panes (docks, layouts, themes), and routes between
+// them and the active scope: a new scope gets the panes, the active scope's model
+// reaches the panels through the notifications below, and the commands that open a
+// dialog for the active scope live here.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
@@ -29,6 +29,10 @@ class CMainFrame : public QMainWindow
 public:
     explicit CMainFrame(CQRLabApp& app);
     ~CMainFrame() override;
+
+    CScopeList& scopeList() const { return *m_scopes; }
+    CFrameCommands& commands() const { return *m_commands; }
+    CFramePanes& panes() const { return *m_panes; }
 
     // Status-bar panes 1..4 after the message pane.
     enum StatusPane
@@ -42,120 +46,69 @@ public:
     // The mode indicators: each pane shows its caption while its mode is on.
     void SetModeIndicators(bool cursors, bool zoom, bool pan);
 
-    // The action of a command id; nullptr when the menu has no such entry.
-    QAction* command(int id) const;
     // Greys and checks the commands for the current state.
     void UpdateCommandUI();
 
-    // Scopes.
+    // Scopes: a new scope becomes the active one.
     CChildFrame* AddScope(CChildFrame* frame);
     CChildFrame* activeScope() const;
+    CChartRecorderDoc* activeDocument() const;
     CChartRecorderView* activeView() const;
-    std::vector<CChildFrame*> scopes() const;
+    // The title follows the active scope's.
+    void UpdateTitle();
 
-    // Panes: exist only while a scope is open.
-    bool panesCreated() const { return m_panesCreated; }
-    QDockWidget* pane(int id) const;
-    void CreatePanes();
-    void DestroyPanes();
-    void TogglePane(int id);
-    bool analogHidden() const { return m_analogHidden; }
-    bool digitalHidden() const { return m_digitalHidden; }
+    // Every panel reloads its controls from the active scope.
+    void RefreshAllPanels();
+    // The start-up hand-off runs once the event loop is up (after the splash, if any).
+    void PostStartupHandoff();
 
-    // Layouts.
-    QString userLayoutPath() const;
-    QString defaultLayoutPath() const;
-    void ApplyUserLayout();
-    void ApplyDefaultLayout();
-    bool ApplyProjectLayout(const QString& scopePath);
-    bool SaveProjectLayout(const QString& scopePath);
-    bool SaveUserLayout();
-    // The "Default Window Layout" command.
-    void OnDefaultLayoutCommand();
-    // Whether the right Control key is down; the default reads the keyboard.
-    void setRightControlProbe(std::function<bool()> probe) { m_rightControl = std::move(probe); }
-
-    // Themes: 0 Cobalt, 1 Titanium, 2 Tungsten, 3 Zinc.
-    void SetTheme(int number);
-    // Writes the theme and the user layout (Exit and the system-menu close).
-    void StoreThemeAndLayout();
-
-    // Notifications.
-    void RefreshAllPanels();                        // 0x522
-    void ChannelChanged(int index12, bool enabled); // 0x525 / 0x526
-    void PostStartupHandoff();                      // 0x524
-
-    // The Communications command: runs the comms settings dialog and re-applies addresses.
+    // Commands on the active scope.
+    void StartCommand();
+    void StopCommand();
+    // F9: starts a stopped scope, stops any other.
+    void StartStopCommand();
+    void OnOpen(bool preset);
+    // Runs the comms settings dialog and re-applies the addresses.
     void OnCommsSettings();
-    // The "Select Multiple Parameters..." command: assigns channels of the active scope.
+    // "Select Multiple Parameters...": assigns channels of the active scope.
     void OnSelectMultiple();
-    // The "Set Y-Axis Label..." command.
+    // "Set Y-Axis Label...".
     void OnYAxisLabel();
-    // The active view's right-click menu "Recorder", shown at a global position.
-    QMenu* recorderMenu() const { return m_recorderMenu; }
-    void ShowRecorderMenu(const QPoint& globalPosition);
 
     bool isReady() const { return m_ready; }
 
 signals:
-    // 0x522: each panel reloads its controls from the active view.
+    // Each panel reloads its controls from the active scope.
     void refreshPanels();
-    // 0x525/0x526, forwarded to the triggers panel; the summary panel refreshes.
-    void channelChanged(int index12, bool enabled);
-    // 0x527, posted on to the cursors, channel, triggers and timebase panels.
-    void runStateChanged(CChartRecorderView* view, int state);
-    // 0x524: the start-up hand-off.
+    // A channel of the active scope was edited; the triggers panel keeps its source lists.
+    void channelChanged(ChannelId channel, bool enabled);
+    // The active scope's run state changed, after the scope's own handling of it.
+    void runStateChanged(CChartRecorderDoc* scope, RunState state);
+    // The start-up hand-off.
     void startupHandoff();
     // The comms protocol changed in the settings dialog.
     void protocolChanged(int protocol);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    QAction* addCommand(QMenu* menu, int id, const QString& text, const QString& prompt);
-    void buildMenus();
     void buildStatusBar();
-    QDockWidget* createPane(int id);
-    void placeDefault(QDockWidget* dock, int id);
-    // Passes the channel panes' hidden flags to the active view, which lays out again.
-    void ShowChannelGraphs();
-    LayoutFile::Layout currentLayout() const;
-    bool makeCurrent(const LayoutFile::Layout& layout);
-    void RepairPanes();
-    void AttachPanels();
+    void connectPanes();
+    void connectScope(CChildFrame* frame);
     void onScopeClosing(CChildFrame* frame);
-    void onRunState(CChartRecorderView* view, RunState state);
-    void startCommand();
-    void stopCommand();
-    void buildFileMenu(QMenu* file);
-    void buildChartCommands(QMenu* settingsMenu);
-    void buildRecorderMenu();
-    void updateRecentFiles();
-    void onOpen(bool preset);
-    // Runs `command` on the active scope's view, if any, and refreshes the command states.
-    void onChartCommand(const std::function<void(CChartRecorderView&)>& command);
+    void onRunState(CChartRecorderDoc* doc, RunState state);
+    void showChannelGraphs(bool analog, bool digital);
 
     CQRLabApp& m_app;
     QMdiArea* m_mdi;
-    QToolBar* m_toolbar = nullptr;
-    QMenu* m_recorderMenu = nullptr;
-    std::vector<QAction*> m_recentFiles;
-    std::vector<int> m_chartCommands;
-    std::map<int, QAction*> m_commands;
-    std::map<int, QDockWidget*> m_panes;
-    std::vector<CChildFrame*> m_scopes;
+    CScopeList* m_scopes;
+    CFramePanes* m_panes;
+    CFrameCommands* m_commands = nullptr;
     QLabel* m_readyLabel = nullptr;
     QLabel* m_statusPanes[5] = {};
-    std::function<bool()> m_rightControl;
-    bool m_rightControlDown = false;
-    bool m_panesCreated = false;
-    bool m_analogHidden = true;
-    bool m_digitalHidden = true;
     bool m_ready = false;
     bool m_closing = false;
 };

@@ -2,9 +2,11 @@
 
 #include "appids.h"
 #include "childframe.h"
+#include "framepanes.h"
 #include "helpwindow.h"
 #include "languagelibrary.h"
 #include "mainframe.h"
+#include "scopelist.h"
 #include "splashwnd.h"
 
 #include "capture/chartrecorderview.h"
@@ -113,7 +115,40 @@ bool CQRLabApp::InitInstance()
     int registrationCode = 0;
     if (HandleRegistration(m_arguments, QCoreApplication::applicationFilePath(), registrationCode))
         return fail(registrationCode);
+    if (!prepareSession())
+        return fail(1);
 
+    m_frame = new CMainFrame(*this);
+
+    // A registered automation service follows the program to where it now lies.
+    const QString services = StartupRules::dbusServicesFolder();
+    if (QFile::exists(StartupRules::activationFilePath(services)))
+        StartupRules::writeActivationFile(services, QCoreApplication::applicationFilePath());
+
+    ICommsServer* server = connectCommsServer();
+    if (!server || !storeCommsSettings(server)) {
+        delete m_frame;
+        return fail(2);
+    }
+    if (!openFirstScope()) {
+        delete m_frame;
+        return fail(3);
+    }
+    showFrame();
+
+    if (!m_commandLine.smokeTestOutput.isEmpty())
+        runSmokeTest();
+    if (m_commandLine.exitWhenShown)
+        QTimer::singleShot(0, this, [] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    return true;
+}
+
+bool CQRLabApp::prepareSession()
+{
     QCoreApplication::setOrganizationName(QLatin1String(kCompany));
     QCoreApplication::setApplicationName(QLatin1String(kProgram));
     SettingsStore& settings = SettingsStore::instance();
@@ -128,7 +163,7 @@ bool CQRLabApp::InitInstance()
         m_lock.reset(); // not ours: the running instance keeps it
         UserPrompt::current().message(QString::fromLatin1(StartupRules::kSecondInstanceText),
                                       UserPrompt::Icon::Error);
-        return fail(1);
+        return false;
     }
 
     settings.recentFiles(); // the list is read now; the File menu shows it once files open
@@ -136,14 +171,11 @@ bool CQRLabApp::InitInstance()
     DecimalSeparator();
     m_splashEnabled = !m_commandLine.noSplash && m_commandLine.smokeTestOutput.isEmpty();
     m_theme = AppIds::clampTheme(settings.readInt(kSettings, QStringLiteral("Theme"), 0));
+    return true;
+}
 
-    m_frame = new CMainFrame(*this);
-
-    // A registered automation service follows the program to where it now lies.
-    const QString services = StartupRules::dbusServicesFolder();
-    if (QFile::exists(StartupRules::activationFilePath(services)))
-        StartupRules::writeActivationFile(services, QCoreApplication::applicationFilePath());
-
+ICommsServer* CQRLabApp::connectCommsServer()
+{
     ICommsServer* server = nullptr;
     std::int32_t version = 0;
     try {
@@ -156,47 +188,47 @@ bool CQRLabApp::InitInstance()
     if (const auto problem =
             StartupRules::commsServerProblem(server != nullptr, version, CommsServerIds::kRequiredVersion)) {
         UserPrompt::current().message(*problem, UserPrompt::Icon::Error);
-        delete m_frame;
-        return fail(2);
+        return nullptr;
     }
+    return server;
+}
 
+bool CQRLabApp::storeCommsSettings(ICommsServer* server)
+{
     m_commsSettingsName = CreateKeptTempFile();
-    {
-        CComms comms(server);
-        comms.setSettingsName(m_commsSettingsName);
-        bool stored = false;
-        try {
-            stored = !m_commsSettingsName.isEmpty() && comms.StoreCurrentSettings();
-        } catch (const ComError&) {
-        }
-        // The settings the user chose in an earlier run are the program's settings again.
-        if (stored)
-            stored = RestoreCommsSettings();
-        if (!stored) {
-            UserPrompt::current().message(
-                QStringLiteral("Unable to store the communication settings in the temporary folder %1.")
-                    .arg(Folders::tempFolder()),
-                UserPrompt::Icon::Error);
-            delete m_frame;
-            return fail(2);
-        }
+    CComms comms(server);
+    comms.setSettingsName(m_commsSettingsName);
+    bool stored = false;
+    try {
+        stored = !m_commsSettingsName.isEmpty() && comms.StoreCurrentSettings();
+    } catch (const ComError&) {
     }
+    // The settings the user chose in an earlier run are the program's settings again.
+    if (stored)
+        stored = RestoreCommsSettings();
+    if (!stored)
+        UserPrompt::current().message(
+            QStringLiteral("Unable to store the communication settings in the temporary folder %1.")
+                .arg(Folders::tempFolder()),
+            UserPrompt::Icon::Error);
+    return stored;
+}
 
+bool CQRLabApp::openFirstScope()
+{
     if (!m_splashEnabled)
         m_skipStartupDialog = true;
-    if (!m_commandLine.fileToOpen.isEmpty()) {
-        m_skipStartupDialog = true;
-        if (!OpenScopeFile(m_commandLine.fileToOpen)) {
-            delete m_frame;
-            return fail(3);
-        }
-    } else {
-        NewEmptyScope();
-    }
+    if (m_commandLine.fileToOpen.isEmpty())
+        return NewEmptyScope() != nullptr;
+    m_skipStartupDialog = true;
+    return OpenScopeFile(m_commandLine.fileToOpen) != nullptr;
+}
 
-    m_frame->ApplyUserLayout();
+void CQRLabApp::showFrame()
+{
+    m_frame->panes().ApplyUserLayout();
     m_frame->setAcceptDrops(true);
-    if (settings.readInt(kSettings, QStringLiteral("OpenMaximized"), 1) == 1)
+    if (SettingsStore::instance().readInt(kSettings, QStringLiteral("OpenMaximized"), 1) == 1)
         m_frame->showMaximized();
     else
         m_frame->show();
@@ -205,16 +237,6 @@ bool CQRLabApp::InitInstance()
     if (CSplashWnd* splash = CSplashWnd::current())
         splash->raise();
     m_startupComplete = true;
-
-    if (!m_commandLine.smokeTestOutput.isEmpty())
-        runSmokeTest();
-    if (m_commandLine.exitWhenShown)
-        QTimer::singleShot(0, this, [] {
-            std::fputs("shown\n", stdout);
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
-    return true;
 }
 
 void CQRLabApp::chooseLanguage()
@@ -281,6 +303,11 @@ void CQRLabApp::ExitInstance()
     SettingsStore::instance().sync();
 }
 
+int CQRLabApp::openScopeCount() const
+{
+    return m_frame ? m_frame->scopeList().count() : 0;
+}
+
 bool CQRLabApp::IsDialogHidden(int dialogNumber) const
 {
     return SettingsStore::instance().isDialogHidden(dialogNumber);
@@ -298,7 +325,6 @@ CChildFrame* CQRLabApp::NewEmptyScope()
     const QString title = QLatin1String(kUntitledBase) + QString::number(++m_untitledCount);
     auto* frame = new CChildFrame(title, m_commsSettingsName);
     frame->document()->SetStarterChannels();
-    IncrementScopeCount();
     m_frame->AddScope(frame);
     return frame;
 }
@@ -311,7 +337,8 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
     }
     if (m_frame) {
         const QString wanted = QFileInfo(path).absoluteFilePath();
-        for (CChildFrame* scope : m_frame->scopes()) {
+        const std::vector<CChildFrame*> open = m_frame->scopeList().all();
+        for (CChildFrame* scope : open) {
             CChartRecorderDoc* doc = scope->document();
             if (doc->pathName().isEmpty() || QFileInfo(doc->pathName()).absoluteFilePath() != wanted)
                 continue;
@@ -336,7 +363,8 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
     }
     if (m_frame) {
         // A scope whose save-before-close step fails (or is cancelled) stays, and nothing opens.
-        for (CChildFrame* scope : m_frame->scopes())
+        const std::vector<CChildFrame*> open = m_frame->scopeList().all();
+        for (CChildFrame* scope : open)
             if (!scope->close())
                 return nullptr;
     }
@@ -347,7 +375,7 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
         scope->document()->setPathName(path);
         scope->setTitle(QFileInfo(path).fileName());
         if (m_frame)
-            m_frame->setWindowTitle(QStringLiteral("Varnesk - %1").arg(scope->title()));
+            m_frame->UpdateTitle();
         SettingsStore::instance().addRecentFile(path);
     }
     if (m_frame) {
@@ -374,8 +402,8 @@ void CQRLabApp::ShowChannelPanesFor(CChildFrame& scope)
     if (analog == digital)
         return;
     const int hide = analog ? AppIds::kPaneDigital : AppIds::kPaneAnalog;
-    if (QDockWidget* dock = m_frame->pane(hide); dock && !dock->isHidden())
-        m_frame->TogglePane(hide);
+    if (QDockWidget* dock = m_frame->panes().pane(hide); dock && !dock->isHidden())
+        m_frame->panes().Toggle(hide);
 }
 
 CHelpWindow* CQRLabApp::helpWindow()
@@ -439,12 +467,12 @@ void CQRLabApp::runSmokeTest()
     const QString folder = m_commandLine.smokeTestOutput;
     QDir().mkpath(folder);
     QTimer::singleShot(300, this, [this] {
-        if (CChartRecorderView* v = m_frame ? m_frame->activeView() : nullptr)
-            v->engine().StartCommand();
+        if (m_frame)
+            m_frame->StartCommand();
     });
     auto grab = [this, folder](const QString& name) {
-        CChartRecorderView* v = m_frame ? m_frame->activeView() : nullptr;
-        const bool running = v && v->engine().runState() == RunState::Running;
+        CChartRecorderDoc* doc = m_frame ? m_frame->activeDocument() : nullptr;
+        const bool running = doc && doc->runState() == RunState::Running;
         const bool saved = m_frame && m_frame->grab().save(folder + QLatin1Char('/') + name);
         if (!running || !saved)
             m_exitCode = 4;

@@ -12,6 +12,7 @@
 class CChildFrame;
 class CHelpWindow;
 class CMainFrame;
+class ICommsServer;
 class CSplashWnd;
 class QPluginLoader;
 class QTranslator;
@@ -61,15 +62,8 @@ public:
     bool IsDialogHidden(int dialogNumber) const;
     void SetDialogHidden(int dialogNumber, bool hidden);
 
-    int openScopeCount() const { return m_openScopes; }
-    void IncrementScopeCount() { ++m_openScopes; }
-    void DecrementScopeCount()
-    {
-        if (m_openScopes > 0)
-            --m_openScopes;
-    }
-    bool autoEnable() const { return m_autoEnable; }
-    void setAutoEnable(bool on) { m_autoEnable = on; }
+    // The scopes open in the main window.
+    int openScopeCount() const;
     bool recording() const { return m_recording; }
     void setRecording(bool on) { m_recording = on; }
     int theme() const { return m_theme; }
@@ -102,6 +96,13 @@ public:
 
 private:
     bool fail(int code);
+    // Start-up's steps, in their order; each false stops start-up (the reason was shown).
+    bool prepareSession();
+    // The comms server, if it is there and new enough.
+    ICommsServer* connectCommsServer();
+    bool storeCommsSettings(ICommsServer* server);
+    bool openFirstScope();
+    void showFrame();
     // Puts the settings kept by RememberCommsSettings into the new settings profile.
     bool RestoreCommsSettings();
     void ShowChannelPanesFor(CChildFrame& scope);
@@ -122,10 +123,8 @@ private:
     QPointer<CHelpWindow> m_help;
     ScopeReader m_readScope;
     int m_exitCode = 0;
-    int m_openScopes = 0;
     int m_untitledCount = 0;
     int m_theme = 0;
-    bool m_autoEnable = true;
     bool m_recording = false;
     bool m_skipStartupDialog = false;
     bool m_startupComplete = false;

@@ -36,8 +36,6 @@ public:
     ~CChartRecorderView() override;
 
     CChartRecorderDoc& document() { return m_doc; }
-    RecordingEngine& engine() { return m_engine; }
-    const RecordingEngine& engine() const { return m_engine; }
     CGraph& analogGraph() { return *m_analog; }
     CGraph& digitalGraph() { return *m_digital; }
     QScrollBar& analogScrollBar() { return *m_analogBar; }
@@ -70,13 +68,13 @@ public:
 
     // The chart commands of the Settings menu (all but the Y-axis label, whose dialog the
     // frame runs); enabled only while stopped.
-    void OnShowGrid();      // 32864
-    void OnGridColour();    // 32862
-    void OnBackColour();    // 32863
-    void OnGraphFont();     // 32870
-    void OnPan();           // 32851
-    void OnPanBoth();       // 32996
-    void OnZoom();          // 32853
+    void OnShowGrid();
+    void OnGridColour();
+    void OnBackColour();
+    void OnGraphFont();
+    void OnPan();
+    void OnPanBoth();
+    void OnZoom();
     bool chartCommandsEnabled() const { return m_engine.runState() == RunState::Stopped; }
 
     InteractionMode interactionMode() const { return m_interactionMode; }

@@ -60,15 +60,15 @@ struct Scope
 
     explicit Scope(int objects)
     {
-        view.engine().setSettingsName(QStringLiteral("profile"));
-        view.engine().chartData().sampleRate = 1;
+        doc.engine().setSettingsName(QStringLiteral("profile"));
+        doc.engine().chartData().sampleRate = 1;
         for (int i = 0; i < kScopeChannelCount; ++i) {
-            CChannel& c = view.engine().channel(ChannelId::fromScopeIndex(i));
+            CChannel& c = doc.engine().channel(ChannelId::fromScopeIndex(i));
             c.menu = 5;
             c.parameter = 1 + i % objects;
             c.enabled = true;
         }
-        view.engine().StartCommand();
+        doc.engine().StartCommand();
     }
 };
 
@@ -85,7 +85,7 @@ void BM_DrainFullQueue(benchmark::State& state)
             for (int o = 0; o < objects; ++o)
                 scope.server.sample(QStringLiteral("1"), 5, 1 + o, p, t);
         state.ResumeTiming();
-        scope.view.engine().OnDataWaiting(60);
+        scope.doc.engine().OnDataWaiting(60);
     }
     state.SetItemsProcessed(state.iterations() * kPeriods * objects);
     state.SetLabel(objects == 1 ? "one object into 12 matching channels" : "12 objects, one channel each");
@@ -102,10 +102,10 @@ void BM_PlotTick50ms(benchmark::State& state)
         for (int p = 0; p < 50; ++p, t += 1.0)
             for (int o = 0; o < 12; ++o)
                 scope.server.sample(QStringLiteral("1"), 5, 1 + o, p, t);
-        scope.view.engine().OnDataWaiting(60);
+        scope.doc.engine().OnDataWaiting(60);
         scope.clock.setMs(t);
         state.ResumeTiming();
-        scope.view.engine().OnPlotTick();
+        scope.doc.engine().OnPlotTick();
     }
     state.SetLabel("share of one core = CPU time / 50 ms");
 }
@@ -129,7 +129,7 @@ struct BigScope
         view.resize(1920, 1080);
         view.Layout();
         for (int i = 0; i < kScopeChannelCount; ++i) {
-            CChannel& c = view.engine().channel(ChannelId::fromScopeIndex(i));
+            CChannel& c = doc.engine().channel(ChannelId::fromScopeIndex(i));
             c.enabled = true;
             c.Configure(kSamples, kSamples, 0);
             for (std::int32_t t = 0; t < kSamples; ++t)

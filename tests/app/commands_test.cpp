@@ -1,7 +1,10 @@
 #include "app/appids.h"
 #include "app/childframe.h"
+#include "app/framecommands.h"
+#include "app/framepanes.h"
 #include "app/mainframe.h"
 #include "app/qrlabapp.h"
+#include "app/scopelist.h"
 #include "capture/chartrecorderview.h"
 #include "components/address/addressbook.h"
 #include "components/graph/graph.h"
@@ -31,7 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace AppIds;
+using enum AppIds::Command;
 
 namespace {
 
@@ -66,11 +72,11 @@ TEST(AppCommands, SelectMultipleParametersLandsInTheChosenChannel)
     auto app = startApp();
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
-    QAction* select = frame.command(kSelectMultiple);
+    QAction* select = frame.commands().action(kSelectMultiple);
     ASSERT_TRUE(select);
     EXPECT_EQ(select->text(), QStringLiteral("Select Multiple Parameters..."));
     ASSERT_TRUE(select->isEnabled());
-    EXPECT_TRUE(frame.command(kFileOpenPreset)); // always there: the install folder ships presets
+    EXPECT_TRUE(frame.commands().action(kFileOpenPreset)); // always there: the install folder ships presets
     QSignalSpy refresh(&frame, &CMainFrame::refreshPanels);
 
     bool seen = false;
@@ -82,7 +88,7 @@ TEST(AppCommands, SelectMultipleParametersLandsInTheChosenChannel)
     });
     select->trigger();
     ASSERT_TRUE(seen);
-    const CChannel& first = frame.activeView()->engine().channel(ChannelId::analog(0));
+    const CChannel& first = frame.activeDocument()->engine().channel(ChannelId::analog(0));
     EXPECT_EQ(first.menu, 5);
     EXPECT_EQ(first.parameter, 4);
     EXPECT_TRUE(first.enabled);
@@ -99,41 +105,41 @@ TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
     const QString path = testsupport::isolatedRoot() + QStringLiteral("/motor.sco");
 
     prompt.files = {{path, {false}}};
-    frame.command(kFileSaveAs)->trigger();
+    frame.commands().action(kFileSaveAs)->trigger();
     ASSERT_TRUE(QFile::exists(path)) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(SettingsStore::instance().recentFiles().value(0), path);
     EXPECT_EQ(frame.activeScope()->title(), QStringLiteral("motor.sco"));
     frame.UpdateCommandUI();
-    QAction* recent = frame.command(kRecentFileFirst);
+    QAction* recent = frame.commands().recentFile(0);
     EXPECT_TRUE(recent->isVisible());
     EXPECT_TRUE(recent->text().endsWith(path));
-    EXPECT_FALSE(frame.command(kRecentFileFirst + 1)->isVisible());
+    EXPECT_FALSE(frame.commands().recentFile(1)->isVisible());
 
     // Change the open scope, then Open brings back what was saved in a new scope.
     CChildFrame* before = frame.activeScope();
-    frame.activeView()->engine().channel(ChannelId::analog(0)).menu = 7;
+    frame.activeDocument()->engine().channel(ChannelId::analog(0)).menu = 7;
     frame.activeScope()->document()->setModified(true);
     prompt.answers = {true}; // abandon the changes and re-load
     prompt.files = {{path, {false}}};
-    frame.command(kFileOpen)->trigger();
+    frame.commands().action(kFileOpen)->trigger();
     ASSERT_EQ(prompt.fileRequests.size(), 2u);
     EXPECT_EQ(prompt.fileRequests[1].title, QStringLiteral("Open Scope"));
     EXPECT_EQ(prompt.fileRequests[1].filter,
               QStringLiteral("Varnesk and Corvex data files (*.sco, *.dat) | *.sco;*.dat||"));
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return frame.scopes().size() == 1 && frame.activeScope() != before; }));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return frame.scopeList().all().size() == 1 && frame.activeScope() != before; }));
     CChildFrame* opened = frame.activeScope();
-    EXPECT_EQ(opened->view()->engine().channel(ChannelId::analog(0)).menu, 5);
+    EXPECT_EQ(opened->document()->engine().channel(ChannelId::analog(0)).menu, 5);
     EXPECT_EQ(opened->document()->pathName(), path);
     EXPECT_EQ(opened->title(), QStringLiteral("motor.sco"));
     EXPECT_EQ(app->openScopeCount(), 1);
 
     // With the scope closed, the recent entry opens the file again.
-    frame.command(kFileClose)->trigger();
-    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopes().empty(); }));
+    frame.commands().action(kFileClose)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopeList().all().empty(); }));
     frame.UpdateCommandUI();
-    frame.command(kRecentFileFirst)->trigger();
-    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopes().size() == 1; }));
+    frame.commands().recentFile(0)->trigger();
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopeList().all().size() == 1; }));
     EXPECT_EQ(frame.activeScope()->document()->pathName(), path);
     EXPECT_EQ(prompt.texts(),
               QStringList{QStringLiteral("The scope file is already open. Do you wish to abandon "
@@ -150,34 +156,34 @@ TEST(AppCommands, PresetOpensUntitledOutsideTheRecentListAndHidesTheUnusedPane)
     auto app = startApp();
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
-    QAction* openPreset = frame.command(kFileOpenPreset);
+    QAction* openPreset = frame.commands().action(kFileOpenPreset);
     ASSERT_TRUE(openPreset);
 
     // An analog-only preset.
     CChartRecorderView& view = *frame.activeView();
     for (int i = 8; i < 12; ++i)
-        view.engine().channel(ChannelId::fromScopeIndex(i)).menu =
-            view.engine().channel(ChannelId::fromScopeIndex(i)).parameter = 0;
+        view.document().engine().channel(ChannelId::fromScopeIndex(i)).menu =
+            view.document().engine().channel(ChannelId::fromScopeIndex(i)).parameter = 0;
     const QString saved = testsupport::isolatedRoot() + QStringLiteral("/saved.sco");
     ASSERT_TRUE(frame.activeScope()->document()->SaveScope(saved, false));
     const QString preset = install + QStringLiteral("/presets/pump.sco");
     ASSERT_TRUE(QFile::copy(saved, preset));
-    ASSERT_FALSE(frame.pane(kPaneDigital)->isHidden());
+    ASSERT_FALSE(frame.panes().pane(kPaneDigital)->isHidden());
 
     prompt.files = {{preset, {false}}};
     openPreset->trigger();
     ASSERT_EQ(prompt.fileRequests.size(), 1u);
     EXPECT_EQ(prompt.fileRequests[0].title, QStringLiteral("Open Pre-configured Scope"));
     EXPECT_EQ(prompt.fileRequests[0].folder, install + QStringLiteral("/presets/*.sco"));
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return frame.activeView() != &view && frame.scopes().size() == 1; }));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return frame.activeView() != &view && frame.scopeList().all().size() == 1; }));
     CChildFrame* opened = frame.activeScope();
     EXPECT_EQ(opened->title(), QStringLiteral("Varnesk2"));
     EXPECT_TRUE(opened->document()->pathName().isEmpty());
     EXPECT_FALSE(SettingsStore::instance().recentFiles().contains(preset));
-    EXPECT_EQ(opened->view()->engine().channel(ChannelId::analog(0)).menu, 5);
-    EXPECT_TRUE(frame.pane(kPaneDigital)->isHidden());
-    EXPECT_FALSE(frame.pane(kPaneAnalog)->isHidden());
+    EXPECT_EQ(opened->document()->engine().channel(ChannelId::analog(0)).menu, 5);
+    EXPECT_TRUE(frame.panes().pane(kPaneDigital)->isHidden());
+    EXPECT_FALSE(frame.panes().pane(kPaneAnalog)->isHidden());
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
@@ -207,7 +213,7 @@ TEST(AppCommands, OpeningTheOpenFileAgainAsksOnlyWhenItWasChanged)
     EXPECT_NE(reloaded, scope);
     EXPECT_TRUE(prompt.fileRequests.empty());
     EXPECT_EQ(reloaded->document()->pathName(), path);
-    EXPECT_TRUE(testsupport::waitFor([&] { return frame.scopes().size() == 1; }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return frame.scopeList().all().size() == 1; }));
 }
 
 TEST(AppCommands, ACancelledSaveKeepsTheScopeAndTheProgramOpen)
@@ -219,7 +225,7 @@ TEST(AppCommands, ACancelledSaveKeepsTheScopeAndTheProgramOpen)
     CChildFrame* scope = frame.activeScope();
     scope->document()->setModified(true); // untitled and changed: closing asks for a name
 
-    frame.command(kFileClose)->trigger(); // the save dialog is cancelled
+    frame.commands().action(kFileClose)->trigger(); // the save dialog is cancelled
     ASSERT_EQ(prompt.fileRequests.size(), 1u);
     EXPECT_EQ(prompt.fileRequests[0].title, QStringLiteral("Save Scope Data To File"));
     EXPECT_FALSE(frame.close());
@@ -229,13 +235,13 @@ TEST(AppCommands, ACancelledSaveKeepsTheScopeAndTheProgramOpen)
 
     const QString path = testsupport::isolatedRoot() + QStringLiteral("/kept.sco");
     prompt.files = {{path, {false}}};
-    frame.command(kFileClose)->trigger();
+    frame.commands().action(kFileClose)->trigger();
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_TRUE(testsupport::waitFor([&] { return frame.scopes().empty(); }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return frame.scopeList().all().empty(); }));
     EXPECT_EQ(app->openScopeCount(), 0);
     frame.UpdateCommandUI();
-    EXPECT_FALSE(frame.command(kFileSave)->isEnabled());
-    EXPECT_FALSE(frame.command(kSelectMultiple)->isEnabled());
+    EXPECT_FALSE(frame.commands().action(kFileSave)->isEnabled());
+    EXPECT_FALSE(frame.commands().action(kSelectMultiple)->isEnabled());
 }
 
 TEST(AppCommands, ChartCommandsFollowTheRunStateAndTheGridToggleChangesTheChart)
@@ -244,33 +250,33 @@ TEST(AppCommands, ChartCommandsFollowTheRunStateAndTheGridToggleChangesTheChart)
     auto app = startApp();
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
-    const int chartIds[] = {kShowGrid,   kGridColour,  kBackColour,    kGraphFont, kYAxisLabel,
-                            kReplotData, kRestoreData, kDefaultZoom,   kPan,       kPanBoth,
-                            kZoom,       kCursors,     kSelectMultiple};
+    const Command chartIds[] = {kShowGrid,   kGridColour,  kBackColour,    kGraphFont, kYAxisLabel,
+                                kReplotData, kRestoreData, kDefaultZoom,   kPan,       kPanBoth,
+                                kZoom,       kCursors,     kSelectMultiple};
     auto allEnabled = [&](bool enabled) {
-        for (int id : chartIds)
-            if (frame.command(id)->isEnabled() != enabled)
+        for (Command id : chartIds)
+            if (frame.commands().action(id)->isEnabled() != enabled)
                 return false;
         return true;
     };
     EXPECT_TRUE(allEnabled(true));
 
-    frame.command(kStartScope)->trigger();
+    frame.commands().action(kStartScope)->trigger();
     ASSERT_TRUE(testsupport::waitFor([&] { return app->recording(); }));
     EXPECT_TRUE(allEnabled(false));
-    frame.command(kStopScope)->trigger();
+    frame.commands().action(kStopScope)->trigger();
     ASSERT_TRUE(testsupport::waitFor([&] { return !app->recording(); }));
     EXPECT_TRUE(allEnabled(true));
 
     CChartRecorderView& view = *frame.activeView();
-    QAction* grid = frame.command(kShowGrid);
+    QAction* grid = frame.commands().action(kShowGrid);
     EXPECT_TRUE(grid->isChecked());
     EXPECT_TRUE(view.analogGraph().xAxis().gridVisible());
     // A zoomed view stays zoomed: the command toggles the grid and nothing else.
     view.analogGraph().xAxis().setMinMax(120, 180);
     view.analogGraph().yAxis().setMinMax(-3, 4);
     grid->trigger();
-    EXPECT_FALSE(view.engine().chartData().showGrid);
+    EXPECT_FALSE(view.document().engine().chartData().showGrid);
     EXPECT_FALSE(view.analogGraph().xAxis().gridVisible());
     EXPECT_FALSE(view.digitalGraph().yAxis().gridVisible());
     EXPECT_FALSE(grid->isChecked());
@@ -290,13 +296,13 @@ TEST(AppCommands, EnteringCursorModeShowsTheCursorsPane)
     auto app = startApp();
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
-    QDockWidget* cursors = frame.pane(kPaneCursors);
+    QDockWidget* cursors = frame.panes().pane(kPaneCursors);
     ASSERT_TRUE(cursors);
     cursors->hide();
-    frame.command(kCursors)->trigger();
+    frame.commands().action(kCursors)->trigger();
     EXPECT_EQ(frame.activeView()->interactionMode(), CChartRecorderView::InteractionMode::Cursors);
     EXPECT_TRUE(cursors->isVisible());
-    frame.command(kCursors)->trigger(); // leaving cursor mode leaves the pane as it is
+    frame.commands().action(kCursors)->trigger(); // leaving cursor mode leaves the pane as it is
     EXPECT_NE(frame.activeView()->interactionMode(), CChartRecorderView::InteractionMode::Cursors);
     EXPECT_TRUE(cursors->isVisible());
 }
@@ -318,10 +324,10 @@ TEST(AppCommands, YAxisLabelAndRecorderMenu)
         d.edit()->setText(QStringLiteral("Torque"));
         d.accept();
     });
-    frame.command(kYAxisLabel)->trigger();
+    frame.commands().action(kYAxisLabel)->trigger();
     ASSERT_TRUE(seen);
     EXPECT_EQ(shownPrompt, QStringLiteral("Please enter a caption for the Y-Axis:"));
-    EXPECT_EQ(view.engine().chartData().yAxisLabel, QStringLiteral("Torque"));
+    EXPECT_EQ(view.document().engine().chartData().yAxisLabel, QStringLiteral("Torque"));
 
     // An empty label is allowed, and the dialog starts from the current one.
     seen = false;
@@ -331,13 +337,13 @@ TEST(AppCommands, YAxisLabelAndRecorderMenu)
         d.edit()->clear();
         d.accept();
     });
-    frame.command(kYAxisLabel)->trigger();
+    frame.commands().action(kYAxisLabel)->trigger();
     ASSERT_TRUE(seen);
     EXPECT_EQ(startedWith, QStringLiteral("Torque"));
-    EXPECT_TRUE(view.engine().chartData().yAxisLabel.isEmpty());
+    EXPECT_TRUE(view.document().engine().chartData().yAxisLabel.isEmpty());
 
     emit view.contextMenuWanted(QPoint(20, 20));
-    QMenu* menu = frame.recorderMenu();
+    QMenu* menu = frame.commands().recorderMenu();
     ASSERT_TRUE(testsupport::waitFor([&] { return menu->isVisible(); }));
     QStringList texts;
     for (QAction* a : menu->actions())
@@ -358,16 +364,16 @@ TEST(AppCommands, RestoreDataBringsBackTheSettingsOfTheLastStop)
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
     CChartRecorderView& view = *frame.activeView();
-    CChannel& first = view.engine().channel(ChannelId::analog(0));
+    CChannel& first = view.document().engine().channel(ChannelId::analog(0));
     first.offset = 3;
-    frame.command(kStartScope)->trigger();
+    frame.commands().action(kStartScope)->trigger();
     ASSERT_TRUE(testsupport::waitFor([&] { return first.heldCount() > 2; }));
-    frame.command(kStopScope)->trigger();
+    frame.commands().action(kStopScope)->trigger();
     ASSERT_TRUE(testsupport::waitFor([&] { return !app->recording(); }));
 
     first.offset = 77;
     first.scaling = 2000;
-    frame.command(kRestoreData)->trigger();
+    frame.commands().action(kRestoreData)->trigger();
     EXPECT_EQ(first.offset, 3);
     EXPECT_EQ(first.scaling, 1000);
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
@@ -379,7 +385,7 @@ TEST(AppCommands, OpenAndSaveKeepEveryChannelSettingTheFileHolds)
     auto app = startApp();
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
-    RecordingEngine& engine = frame.activeView()->engine();
+    RecordingEngine& engine = frame.activeDocument()->engine();
     // The new scope's channels, with colours of the user's own and a few samples each.
     const std::pair<int, std::uint32_t> colours[] = {
         {0, 0x112233}, {2, 0x0000AA}, {8, 0x445566}, {9, 0x778899}};
@@ -392,7 +398,7 @@ TEST(AppCommands, OpenAndSaveKeepEveryChannelSettingTheFileHolds)
     }
     const QString path = testsupport::isolatedRoot() + QStringLiteral("/colours.sco");
     prompt.files = {{path, {true}}};
-    frame.command(kFileSaveAs)->trigger();
+    frame.commands().action(kFileSaveAs)->trigger();
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
     const QByteArray original = saved.readAll();
@@ -404,9 +410,9 @@ TEST(AppCommands, OpenAndSaveKeepEveryChannelSettingTheFileHolds)
     ASSERT_TRUE(QFile::copy(path, copy));
     CChildFrame* before = frame.activeScope();
     prompt.files = {{copy, {false}}};
-    frame.command(kFileOpen)->trigger();
+    frame.commands().action(kFileOpen)->trigger();
     ASSERT_TRUE(testsupport::waitFor([&] { return frame.activeScope() && frame.activeScope() != before; }));
-    RecordingEngine& opened = frame.activeView()->engine();
+    RecordingEngine& opened = frame.activeDocument()->engine();
     for (const auto& [index12, colour] : colours)
         EXPECT_EQ(opened.channel(ChannelId::fromScopeIndex(index12)).colour, colour) << index12;
     EXPECT_EQ(opened.channel(ChannelId::digital(1)).heldCount(), 4u);
@@ -414,7 +420,7 @@ TEST(AppCommands, OpenAndSaveKeepEveryChannelSettingTheFileHolds)
     // Save writes the same bytes back.
     frame.activeScope()->document()->setModified(true);
     prompt.answers = {true};
-    frame.command(kFileSave)->trigger();
+    frame.commands().action(kFileSave)->trigger();
     QFile resaved(copy);
     ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));
     EXPECT_EQ(resaved.readAll(), original);
@@ -436,7 +442,7 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
             d.findChild<QLineEdit*>(QStringLiteral("deviceEdit"))->setText(QStringLiteral("/dev/ttyUSB3"));
             d.accept();
         });
-        app->mainFrame()->command(kCommsSettings)->trigger();
+        app->mainFrame()->commands().action(kCommsSettings)->trigger();
         ASSERT_TRUE(seen);
     }
     EXPECT_FALSE(QFile::exists(firstProfile)); // the profile itself is still a temporary file
@@ -457,11 +463,11 @@ TEST(AppCommands, AScopeOpensWithItsAnalogAxisScaledToItsTraces)
     auto app = startApp();
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
-    CChannel& first = frame.activeView()->engine().channel(ChannelId::analog(0));
+    CChannel& first = frame.activeDocument()->engine().channel(ChannelId::analog(0));
     first.Configure(16, 64, 16);
     first.Push(0, -50);
     first.Push(40, 149);
-    ASSERT_TRUE(frame.activeView()->engine().chartData().autoscaleY);
+    ASSERT_TRUE(frame.activeDocument()->engine().chartData().autoscaleY);
     const QString path = testsupport::isolatedRoot() + QStringLiteral("/range.sco");
     ASSERT_TRUE(frame.activeScope()->document()->SaveScope(path, true));
     const QString copy = testsupport::isolatedRoot() + QStringLiteral("/range-copy.sco");
@@ -469,7 +475,7 @@ TEST(AppCommands, AScopeOpensWithItsAnalogAxisScaledToItsTraces)
 
     CChildFrame* before = frame.activeScope();
     prompt.files = {{copy, {false}}};
-    frame.command(kFileOpen)->trigger();
+    frame.commands().action(kFileOpen)->trigger();
     ASSERT_TRUE(testsupport::waitFor([&] { return frame.activeScope() && frame.activeScope() != before; }));
     const CGraphAxis& y = frame.activeView()->analogGraph().yAxis();
     EXPECT_LE(y.minimum(), -50);
@@ -483,16 +489,16 @@ TEST(AppCommands, HidingAChannelPaneHidesItsGraph)
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
     CChartRecorderView& view = *frame.activeView();
-    ASSERT_TRUE(frame.pane(kPaneDigital)->isVisible());
+    ASSERT_TRUE(frame.panes().pane(kPaneDigital)->isVisible());
     EXPECT_FALSE(view.digitalGraph().isHidden());
-    frame.command(kViewDigital)->trigger();
+    frame.commands().action(kViewDigital)->trigger();
     EXPECT_TRUE(view.digitalGraph().isHidden());
     EXPECT_FALSE(view.analogGraph().isHidden());
     EXPECT_GT(view.analogGraph().height(), view.height() / 2); // the analog graph takes the room
-    frame.command(kViewAnalog)->trigger();
+    frame.commands().action(kViewAnalog)->trigger();
     EXPECT_TRUE(view.analogGraph().isHidden());
-    frame.command(kViewDigital)->trigger();
-    frame.command(kViewAnalog)->trigger();
+    frame.commands().action(kViewDigital)->trigger();
+    frame.commands().action(kViewAnalog)->trigger();
     EXPECT_FALSE(view.analogGraph().isHidden());
     EXPECT_FALSE(view.digitalGraph().isHidden());
 }
@@ -508,11 +514,11 @@ TEST(AppCommands, TheModePanesShowTheDragModeThatIsOn)
                            frame.statusPane(CMainFrame::PaneZoom)->text(),
                            frame.statusPane(CMainFrame::PanePan)->text()};
     };
-    frame.command(kZoom)->trigger();
+    frame.commands().action(kZoom)->trigger();
     EXPECT_EQ(panes(), (QStringList{QString(), "Zoom", QString()}));
-    frame.command(kCursors)->trigger();
+    frame.commands().action(kCursors)->trigger();
     EXPECT_EQ(panes(), (QStringList{"Cursors", QString(), QString()}));
-    frame.command(kPan)->trigger();
+    frame.commands().action(kPan)->trigger();
     EXPECT_EQ(panes(), (QStringList{QString(), QString(), "Pan"}));
 }
 
@@ -524,24 +530,26 @@ TEST(AppCommands, TheToolbarHoldsEveryWorkingCommandInItsGroups)
     CMainFrame& frame = *app->mainFrame();
     auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("Toolbar"));
     ASSERT_TRUE(toolbar);
-    std::vector<int> ids; // 0 for a separator
+    constexpr Command kSeparator = kCount; // an entry that is no command
+    std::vector<std::optional<Command>> ids;
     for (QAction* a : toolbar->actions()) {
         if (a->isSeparator()) {
-            ids.push_back(0);
+            ids.push_back(kSeparator);
             continue;
         }
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
-        int id = -1;
-        for (int candidate : {kFileOpen, kFileSave, kDefaultZoom, kZoom, kCursors, kPan, kPanBoth, kStopScope,
-                              kStartScope, kCommsSettings})
-            if (frame.command(candidate) == a)
+        std::optional<Command> id; // none: an action of no known command
+        for (Command candidate : {kFileOpen, kFileSave, kDefaultZoom, kZoom, kCursors, kPan, kPanBoth,
+                                  kStopScope, kStartScope, kCommsSettings})
+            if (frame.commands().action(candidate) == a)
                 id = candidate;
         ids.push_back(id);
     }
-    EXPECT_EQ(ids, (std::vector<int>{kFileOpen, kFileSave, 0, kDefaultZoom, kZoom, kCursors, kPan, kPanBoth, 0,
-                                     kStopScope, kStartScope, 0, kCommsSettings}));
+    EXPECT_EQ(ids, (std::vector<std::optional<Command>>{kFileOpen, kFileSave, kSeparator, kDefaultZoom, kZoom,
+                                                        kCursors, kPan, kPanBoth, kSeparator, kStopScope,
+                                                        kStartScope, kSeparator, kCommsSettings}));
     // A button is its command: Zoom from the toolbar switches the view to zoom.
-    auto* zoomButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(frame.command(kZoom)));
+    auto* zoomButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(frame.commands().action(kZoom)));
     ASSERT_TRUE(zoomButton);
     zoomButton->click();
     EXPECT_EQ(frame.activeView()->interactionMode(), CChartRecorderView::InteractionMode::Zoom);
@@ -564,11 +572,11 @@ TEST(AppCommands, CommunicationsReAddressesTheChannelsForTheNewProtocol)
             combo->setCurrentIndex(combo->findData(protocol));
             d.accept();
         });
-        frame.command(kCommsSettings)->trigger();
+        frame.commands().action(kCommsSettings)->trigger();
         return seen;
     };
     ASSERT_TRUE(chooseProtocol(4));
-    RecordingEngine& engine = scope.view()->engine();
+    RecordingEngine& engine = scope.document()->engine();
     EXPECT_EQ(engine.channel(ChannelId::analog(0)).nodeAddr, QStringLiteral("(192.168.100.10)"));
     EXPECT_EQ(engine.channel(ChannelId::analog(1)).nodeAddr, QStringLiteral("(127.0.0.2)"));
     EXPECT_EQ(engine.channel(ChannelId::digital(1)).nodeAddr,
@@ -603,23 +611,23 @@ TEST(AppCommands, TheShippedPresetsOpenWithTheirChannelsBound)
         EXPECT_FALSE(CChartRecorderDoc::InfoPreview(path).value_or(QString()).isEmpty());
         CChildFrame* before = frame.activeScope();
         prompt.files = {{path, {false}}};
-        frame.command(kFileOpenPreset)->trigger();
+        frame.commands().action(kFileOpenPreset)->trigger();
         const auto enabledCount = [&frame] {
             int enabled = 0;
             for (int i = 0; i < kScopeChannelCount; ++i)
-                enabled += frame.activeView()->engine().channel(ChannelId::fromScopeIndex(i)).enabled ? 1 : 0;
+                enabled +=
+                    frame.activeDocument()->engine().channel(ChannelId::fromScopeIndex(i)).enabled ? 1 : 0;
             return enabled;
         };
         // The new scope shows first; the preset is read into it right after.
         EXPECT_TRUE(testsupport::waitFor([&] {
             return frame.activeScope() && frame.activeScope() != before &&
-                   frame.activeView()
-                           ->engine()
-                           .channel(ChannelId::fromScopeIndex(c.bound.back().first))
+                   frame.activeDocument()
+                           ->channel(ChannelId::fromScopeIndex(c.bound.back().first))
                            .ParameterLabel() == c.bound.back().second &&
                    enabledCount() == static_cast<int>(c.bound.size());
         }));
-        const RecordingEngine& engine = frame.activeView()->engine();
+        const RecordingEngine& engine = frame.activeDocument()->engine();
         for (const auto& [index12, label] : c.bound) {
             EXPECT_TRUE(engine.channel(ChannelId::fromScopeIndex(index12)).enabled) << index12;
             EXPECT_EQ(engine.channel(ChannelId::fromScopeIndex(index12)).ParameterLabel(), label) << index12;
@@ -645,19 +653,19 @@ TEST(AppCommands, DefaultWindowLayoutPutsEveryPaneBack)
             ASSERT_TRUE(app);
             CMainFrame& frame = *app->mainFrame();
             EXPECT_EQ(QFile::exists(app->installFolder() + QStringLiteral("/DefaultLayout.xml")), shipped);
-            QDockWidget* cursors = frame.pane(kPaneCursors);
-            QDockWidget* triggers = frame.pane(kPaneTriggers);
-            frame.command(kViewTriggers)->trigger(); // closed
+            QDockWidget* cursors = frame.panes().pane(kPaneCursors);
+            QDockWidget* triggers = frame.panes().pane(kPaneTriggers);
+            frame.commands().action(kViewTriggers)->trigger(); // closed
             cursors->setFloating(true);
-            frame.addDockWidget(Qt::RightDockWidgetArea, frame.pane(kPaneTimebase));
+            frame.addDockWidget(Qt::RightDockWidgetArea, frame.panes().pane(kPaneTimebase));
             ASSERT_TRUE(triggers->isHidden());
-            frame.command(kDefaultLayout)->trigger();
+            frame.commands().action(kDefaultLayout)->trigger();
             EXPECT_FALSE(triggers->isHidden());
             EXPECT_FALSE(cursors->isFloating());
             EXPECT_EQ(frame.dockWidgetArea(cursors), Qt::LeftDockWidgetArea);
-            EXPECT_EQ(frame.dockWidgetArea(frame.pane(kPaneTimebase)), Qt::BottomDockWidgetArea);
-            EXPECT_EQ(frame.dockWidgetArea(frame.pane(kPaneSummary)), Qt::BottomDockWidgetArea);
-            EXPECT_EQ(frame.dockWidgetArea(frame.pane(kPaneDigital)), Qt::RightDockWidgetArea);
+            EXPECT_EQ(frame.dockWidgetArea(frame.panes().pane(kPaneTimebase)), Qt::BottomDockWidgetArea);
+            EXPECT_EQ(frame.dockWidgetArea(frame.panes().pane(kPaneSummary)), Qt::BottomDockWidgetArea);
+            EXPECT_EQ(frame.dockWidgetArea(frame.panes().pane(kPaneDigital)), Qt::RightDockWidgetArea);
         }
         qputenv("VARNESK_INSTALL_DIR", install);
     }

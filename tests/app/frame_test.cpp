@@ -1,11 +1,15 @@
 #include "app/appids.h"
 #include "app/childframe.h"
+#include "app/framecommands.h"
+#include "app/framepanes.h"
 #include "app/helpwindow.h"
 #include "app/layoutfile.h"
 #include "app/mainframe.h"
 #include "app/qrlabapp.h"
+#include "app/scopelist.h"
 #include "app/splashwnd.h"
 #include "capture/chartrecorderview.h"
+#include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
@@ -26,6 +30,7 @@
 #include <gtest/gtest.h>
 
 using namespace AppIds;
+using enum AppIds::Command;
 
 namespace {
 
@@ -50,9 +55,9 @@ std::unique_ptr<CQRLabApp> startApp(QStringList arguments = {QStringLiteral("/no
 bool allToggles(CMainFrame& frame, bool enabled)
 {
     for (const PaneInfo& p : kPanes)
-        if (frame.command(p.toggleCommand)->isEnabled() != enabled)
+        if (frame.commands().action(p.toggleCommand)->isEnabled() != enabled)
             return false;
-    return frame.command(kDefaultLayout)->isEnabled() == enabled;
+    return frame.commands().action(kDefaultLayout)->isEnabled() == enabled;
 }
 
 } // namespace
@@ -82,10 +87,10 @@ TEST(AppStartup, OpensAnEmptyScopeAndCleansUpAtExit)
     EXPECT_GT(QFile(profile).size(), 0);
 
     for (const PaneInfo& p : kPanes) {
-        QDockWidget* dock = frame->pane(p.id);
+        QDockWidget* dock = frame->panes().pane(p.id);
         ASSERT_TRUE(dock) << p.id;
         EXPECT_EQ(dock->windowTitle(), QString::fromLatin1(p.title));
-        EXPECT_TRUE(frame->command(p.toggleCommand)->isChecked()) << p.id;
+        EXPECT_TRUE(frame->commands().action(p.toggleCommand)->isChecked()) << p.id;
     }
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(frame->statusPane(i)->text().isEmpty()) << i;
@@ -144,7 +149,8 @@ TEST(AppStartup, LastQualifyingLanguageLibraryWins)
     const QList<QAction*> menus = app->mainFrame()->menuBar()->actions();
     ASSERT_FALSE(menus.isEmpty());
     EXPECT_EQ(menus.first()->text(), QStringLiteral("&Datei"));
-    EXPECT_EQ(app->mainFrame()->pane(kPaneAnalog)->windowTitle(), QStringLiteral("Analogkan\u00e4le"));
+    EXPECT_EQ(app->mainFrame()->panes().pane(kPaneAnalog)->windowTitle(),
+              QStringLiteral("Analogkan\u00e4le"));
     app.reset();
     // The program's own texts are back once the library is freed.
     EXPECT_EQ(QCoreApplication::translate("CMainFrame", "&File"), QStringLiteral("&File"));
@@ -162,29 +168,29 @@ TEST(AppFrame, LastScopeClosedRemovesPanesAndNewBringsThemBack)
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
     EXPECT_TRUE(allToggles(frame, true));
-    frame.TogglePane(kPaneTriggers);
-    EXPECT_FALSE(frame.command(kViewTriggers)->isChecked());
-    EXPECT_TRUE(frame.pane(kPaneTriggers)->isHidden());
+    frame.panes().Toggle(kPaneTriggers);
+    EXPECT_FALSE(frame.commands().action(kViewTriggers)->isChecked());
+    EXPECT_TRUE(frame.panes().pane(kPaneTriggers)->isHidden());
 
     frame.activeScope()->close();
-    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopes().empty(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopeList().all().empty(); }));
     EXPECT_EQ(app->openScopeCount(), 0);
-    EXPECT_FALSE(frame.panesCreated());
+    EXPECT_FALSE(frame.panes().created());
     for (const PaneInfo& p : kPanes)
-        EXPECT_FALSE(frame.pane(p.id)) << p.id;
+        EXPECT_FALSE(frame.panes().pane(p.id)) << p.id;
     EXPECT_TRUE(allToggles(frame, false));
-    EXPECT_FALSE(frame.command(kStartScope)->isEnabled());
+    EXPECT_FALSE(frame.commands().action(kStartScope)->isEnabled());
 
     CChildFrame* scope = app->NewEmptyScope();
     ASSERT_TRUE(scope);
     EXPECT_EQ(scope->title(), QStringLiteral("Varnesk2"));
     EXPECT_EQ(app->openScopeCount(), 1);
-    EXPECT_TRUE(frame.panesCreated());
+    EXPECT_TRUE(frame.panes().created());
     EXPECT_TRUE(allToggles(frame, true));
     // The user layout saved when the scope closed comes back with the panes.
-    EXPECT_TRUE(frame.pane(kPaneTriggers)->isHidden());
-    EXPECT_TRUE(frame.pane(kPaneAnalog) && !frame.pane(kPaneAnalog)->isHidden());
-    EXPECT_FALSE(frame.analogHidden());
+    EXPECT_TRUE(frame.panes().pane(kPaneTriggers)->isHidden());
+    EXPECT_TRUE(frame.panes().pane(kPaneAnalog) && !frame.panes().pane(kPaneAnalog)->isHidden());
+    EXPECT_FALSE(frame.panes().analogHidden());
 }
 
 TEST(AppFrame, UserLayoutWithoutDigitalPaneIsReplacedByTheDefault)
@@ -196,8 +202,8 @@ TEST(AppFrame, UserLayoutWithoutDigitalPaneIsReplacedByTheDefault)
     {
         auto app = startApp();
         ASSERT_TRUE(app);
-        app->mainFrame()->TogglePane(kPaneCursors);
-        ASSERT_TRUE(app->mainFrame()->SaveUserLayout());
+        app->mainFrame()->panes().Toggle(kPaneCursors);
+        ASSERT_TRUE(app->mainFrame()->panes().SaveUserLayout());
     }
     auto old = LayoutFile::read(path, QStringLiteral("MyLayout"));
     ASSERT_TRUE(old && old->hasPane(kPaneDigital));
@@ -208,7 +214,7 @@ TEST(AppFrame, UserLayoutWithoutDigitalPaneIsReplacedByTheDefault)
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
     // Not applied: Cursors shows again, and the file now holds a layout with every pane.
-    EXPECT_FALSE(frame.pane(kPaneCursors)->isHidden());
+    EXPECT_FALSE(frame.panes().pane(kPaneCursors)->isHidden());
     const auto now = LayoutFile::read(path, QStringLiteral("MyLayout"));
     ASSERT_TRUE(now);
     EXPECT_TRUE(now->hasPane(kPaneDigital));
@@ -221,32 +227,32 @@ TEST(AppFrame, RightControlWritesTheDefaultLayoutInsteadOfReadingIt)
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
     const QString defaultPath = install + QStringLiteral("/DefaultLayout.xml");
-    EXPECT_EQ(frame.defaultLayoutPath(), defaultPath);
+    EXPECT_EQ(frame.panes().defaultLayoutPath(), defaultPath);
     SettingsStore::instance().writeInt(QStringLiteral("Settings"), QStringLiteral("KnobMultiTurnTipShown"),
                                        1);
 
     bool rightControl = false;
-    frame.setRightControlProbe([&] { return rightControl; });
-    frame.OnDefaultLayoutCommand(); // no default file: the panes stay as they are
+    frame.panes().setRightControlProbe([&] { return rightControl; });
+    frame.panes().OnDefaultLayoutCommand(); // no default file: the panes stay as they are
     EXPECT_FALSE(QFile::exists(defaultPath));
     EXPECT_EQ(SettingsStore::instance().readInt(QStringLiteral("Settings"),
                                                 QStringLiteral("KnobMultiTurnTipShown"), 1),
               0);
 
-    frame.TogglePane(kPaneSummary); // this arrangement becomes the default
+    frame.panes().Toggle(kPaneSummary); // this arrangement becomes the default
     rightControl = true;
-    frame.OnDefaultLayoutCommand();
+    frame.panes().OnDefaultLayoutCommand();
     const auto written = LayoutFile::read(defaultPath, QStringLiteral("DefaultLayout"));
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->hasPane(kPaneDigital));
-    EXPECT_TRUE(frame.pane(kPaneSummary)->isHidden());
+    EXPECT_TRUE(frame.panes().pane(kPaneSummary)->isHidden());
 
     rightControl = false;
-    frame.TogglePane(kPaneSummary);
-    ASSERT_FALSE(frame.pane(kPaneSummary)->isHidden());
-    frame.OnDefaultLayoutCommand(); // read back: Summary hidden again
-    EXPECT_TRUE(frame.pane(kPaneSummary)->isHidden());
-    EXPECT_FALSE(frame.command(kViewSummary)->isChecked());
+    frame.panes().Toggle(kPaneSummary);
+    ASSERT_FALSE(frame.panes().pane(kPaneSummary)->isHidden());
+    frame.panes().OnDefaultLayoutCommand(); // read back: Summary hidden again
+    EXPECT_TRUE(frame.panes().pane(kPaneSummary)->isHidden());
+    EXPECT_FALSE(frame.commands().action(kViewSummary)->isChecked());
 }
 
 TEST(AppFrame, ThemeIsCheckedAndRestoredAtTheNextStart)
@@ -255,11 +261,11 @@ TEST(AppFrame, ThemeIsCheckedAndRestoredAtTheNextStart)
         auto app = startApp();
         ASSERT_TRUE(app);
         CMainFrame& frame = *app->mainFrame();
-        EXPECT_TRUE(frame.command(kThemeCobalt)->isChecked());
-        frame.command(kThemeTungsten)->trigger();
+        EXPECT_TRUE(frame.commands().action(kThemeCobalt)->isChecked());
+        frame.commands().action(kThemeTungsten)->trigger();
         EXPECT_EQ(app->theme(), 2);
-        EXPECT_TRUE(frame.command(kThemeTungsten)->isChecked());
-        EXPECT_FALSE(frame.command(kThemeCobalt)->isChecked());
+        EXPECT_TRUE(frame.commands().action(kThemeTungsten)->isChecked());
+        EXPECT_FALSE(frame.commands().action(kThemeCobalt)->isChecked());
         frame.statusBar()->hide();
         frame.close();
     }
@@ -271,7 +277,7 @@ TEST(AppFrame, ThemeIsCheckedAndRestoredAtTheNextStart)
     auto app = startApp();
     ASSERT_TRUE(app);
     EXPECT_EQ(app->theme(), 2);
-    EXPECT_TRUE(app->mainFrame()->command(kThemeTungsten)->isChecked());
+    EXPECT_TRUE(app->mainFrame()->commands().action(kThemeTungsten)->isChecked());
     EXPECT_TRUE(app->mainFrame()->statusBar()->isHidden());
 }
 
@@ -281,27 +287,26 @@ TEST(AppFrame, RunStateIsBroadcastAndSetsTheRecordingFlag)
     auto app = startApp();
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
-    qRegisterMetaType<CChartRecorderView*>();
     QSignalSpy spy(&frame, &CMainFrame::runStateChanged);
-    EXPECT_TRUE(frame.command(kStartScope)->isEnabled());
-    EXPECT_FALSE(frame.command(kStopScope)->isEnabled());
+    EXPECT_TRUE(frame.commands().action(kStartScope)->isEnabled());
+    EXPECT_FALSE(frame.commands().action(kStopScope)->isEnabled());
 
-    frame.command(kStartScope)->trigger();
+    frame.commands().action(kStartScope)->trigger();
     ASSERT_TRUE(testsupport::waitFor([&] { return app->recording(); }))
         << prompt.texts().join(QStringLiteral(" | ")).toStdString();
     ASSERT_GE(spy.count(), 1);
-    EXPECT_EQ(spy.last().at(0).value<CChartRecorderView*>(), frame.activeView());
-    EXPECT_NE(spy.last().at(1).toInt(), 0);
-    EXPECT_FALSE(frame.command(kStartScope)->isEnabled());
-    EXPECT_TRUE(frame.command(kStopScope)->isEnabled());
+    EXPECT_EQ(spy.last().at(0).value<CChartRecorderDoc*>(), frame.activeDocument());
+    EXPECT_NE(spy.last().at(1).value<RunState>(), RunState::Stopped);
+    EXPECT_FALSE(frame.commands().action(kStartScope)->isEnabled());
+    EXPECT_TRUE(frame.commands().action(kStopScope)->isEnabled());
     // Samples of the simulated drives arrive in the starter channels.
-    CChannel& first = frame.activeView()->engine().channel(ChannelId::analog(0));
+    CChannel& first = frame.activeDocument()->engine().channel(ChannelId::analog(0));
     EXPECT_TRUE(testsupport::waitFor([&] { return first.totalCount() > 5; }));
 
-    frame.command(kStartStopToggle)->trigger(); // F9 stops a running scope
+    frame.commands().action(kStartStopToggle)->trigger(); // F9 stops a running scope
     ASSERT_TRUE(testsupport::waitFor([&] { return !app->recording(); }));
-    EXPECT_EQ(spy.last().at(1).toInt(), 0);
-    EXPECT_TRUE(frame.command(kStartScope)->isEnabled());
+    EXPECT_EQ(spy.last().at(1).value<RunState>(), RunState::Stopped);
+    EXPECT_TRUE(frame.commands().action(kStartScope)->isEnabled());
 }
 
 TEST(AppFrame, ChannelNotificationsReachThePanelsAndTheView)
@@ -311,9 +316,10 @@ TEST(AppFrame, ChannelNotificationsReachThePanelsAndTheView)
     CMainFrame& frame = *app->mainFrame();
     QSignalSpy changed(&frame, &CMainFrame::channelChanged);
     QSignalSpy refresh(&frame, &CMainFrame::refreshPanels);
-    frame.ChannelChanged(9, true);
+    // A panel's edit of the active scope's channel reaches the panels with the channel's state.
+    frame.activeDocument()->EditChannel(ChannelId::digital(1), [](CChannel& c) { c.enabled = true; });
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.at(0).at(0).toInt(), 9);
+    EXPECT_EQ(changed.at(0).at(0).value<ChannelId>(), ChannelId::digital(1));
     EXPECT_TRUE(changed.at(0).at(1).toBool());
     frame.RefreshAllPanels();
     EXPECT_EQ(refresh.count(), 1);
@@ -412,7 +418,7 @@ TEST(AppOpen, ScopeFileSizeQuestionAndReader)
     EXPECT_TRUE(prompt.shown.empty());
     EXPECT_EQ(read, QStringList{exact});
     EXPECT_EQ(SettingsStore::instance().recentFiles().value(0), exact);
-    EXPECT_TRUE(testsupport::waitFor([&] { return app->mainFrame()->scopes().size() == 1; }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return app->mainFrame()->scopeList().all().size() == 1; }));
     EXPECT_EQ(app->openScopeCount(), 1);
 
     prompt.answers = {false};

@@ -1,8 +1,11 @@
 #include "app/appids.h"
 #include "app/appuserprompt.h"
 #include "app/childframe.h"
+#include "app/framecommands.h"
+#include "app/framepanes.h"
 #include "app/mainframe.h"
 #include "app/qrlabapp.h"
+#include "app/scopelist.h"
 #include "dialogs/dlgsaving.h"
 #include "dialogs/dlgscopefile.h"
 #include "files/chartrecorderdoc.h"
@@ -115,7 +118,7 @@ TEST_F(ScopeDialogsApp, ClosingTheScopeWhileTheSavingBoxStaysTakesTheBoxAlong)
 
 TEST_F(ScopeDialogsApp, OpenRequestsPreviewTheScopeInformation)
 {
-    app->mainFrame()->command(AppIds::kFileOpen)->trigger();
+    app->mainFrame()->commands().action(AppIds::Command::kFileOpen)->trigger();
     ASSERT_EQ(prompt.fileRequests.size(), 1u);
     const UserPrompt::FileRequest requests[] = {prompt.fileRequests[0],
                                                 CChartRecorderDoc::OpenPresetRequest()};

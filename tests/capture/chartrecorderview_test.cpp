@@ -14,9 +14,12 @@
 #include "waitfor.h"
 
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -32,11 +35,11 @@ struct ViewFixture : ::testing::Test
     {
         doc = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(&server), clock);
         view = std::make_unique<CChartRecorderView>(*doc);
-        view->engine().setSettingsName("profile");
+        doc->engine().setSettingsName("profile");
         view->setBaseTitle("Varnesk1");
         view->resize(800, 600);
     }
-    RecordingEngine& engine() { return view->engine(); }
+    RecordingEngine& engine() { return doc->engine(); }
     void bind(ChannelId id, int menu, int parameter)
     {
         CChannel& c = engine().channel(id);
@@ -149,10 +152,19 @@ TEST_F(ViewFixture, CursorModeReadoutsAndTheModeItReturnsTo)
     EXPECT_EQ(view->analogReadouts(), CursorReadouts{}); // hidden cursors read zero
 
     view->SetInteractionMode(CChartRecorderView::InteractionMode::Zoom);
+    QSignalSpy readouts(view.get(), &CChartRecorderView::cursorReadoutsChanged);
     view->ToggleCursorMode();
     EXPECT_EQ(view->interactionMode(), CChartRecorderView::InteractionMode::Cursors);
     EXPECT_TRUE(view->analogGraph().cursor(1)->visible());
+    EXPECT_TRUE(doc->chartData().cursorsVisible);
     const CursorReadouts r = view->analogReadouts();
+    // The cursors panel hears the readouts of both graphs.
+    std::optional<CursorReadouts> lastAnalog, lastDigital;
+    for (const QList<QVariant>& emitted : readouts)
+        (emitted[0].toBool() ? lastDigital : lastAnalog) = emitted[1].value<CursorReadouts>();
+    ASSERT_TRUE(lastAnalog && lastDigital);
+    EXPECT_EQ(*lastAnalog, view->analogReadouts());
+    EXPECT_EQ(*lastDigital, view->digitalReadouts());
     EXPECT_DOUBLE_EQ(r.x1, 1.08); // 8% into the visible 1000..2000 ms
     EXPECT_DOUBLE_EQ(r.x2, 1.16);
     EXPECT_NEAR(r.period, 0.08, 1e-12);

@@ -60,6 +60,56 @@ protected:
 
 } // namespace
 
+// The model's contract: every edit announces itself once, with the channel it touched,
+// and the files the model keeps go with it.
+TEST_F(DocTest, EditsAnnounceThemselvesAndTheKeptFilesGoWithTheModel)
+{
+    QSignalSpy channels(&doc, &CChartRecorderDoc::channelSettingsChanged);
+    QSignalSpy plots(&engine, &RecordingEngine::plotVisibilityChanged);
+    QSignalSpy chart(&doc, &CChartRecorderDoc::chartDataChanged);
+    QSignalSpy fileState(&doc, &CChartRecorderDoc::fileStateChanged);
+
+    doc.EditChannel(ChannelId::digital(2), [](CChannel& c) {
+        c.menu = 10;
+        c.parameter = 40;
+        c.enabled = true;
+    });
+    ASSERT_EQ(channels.count(), 1);
+    EXPECT_EQ(channels[0][0].value<ChannelId>(), ChannelId::digital(2));
+    EXPECT_EQ(doc.channel(ChannelId::digital(2)).menu, 10);
+    ASSERT_EQ(plots.count(), 1); // the engine hears of it too: the trace shows
+    EXPECT_EQ(plots[0][0].value<ChannelId>(), ChannelId::digital(2));
+    EXPECT_TRUE(plots[0][1].toBool());
+
+    doc.EditChartData([](ChartData& c) { c.showGrid = !c.showGrid; });
+    EXPECT_EQ(chart.count(), 1);
+
+    doc.setModified(true);
+    doc.setModified(true);
+    EXPECT_EQ(fileState.count(), 1);
+    record();
+    ASSERT_TRUE(doc.SaveScope(dir.filePath("a.sco"), true));
+    EXPECT_EQ(fileState.count(), 2);
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(doc.pathName(), dir.filePath("a.sco"));
+
+    // A protocol change re-addresses all twelve channels, each announced.
+    channels.clear();
+    doc.ReAddressChannels(1);
+    EXPECT_EQ(channels.count(), kScopeChannelCount);
+
+    auto other = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(nullptr), Clock::system());
+    ASSERT_TRUE(other->LoadScope(dir.filePath("a.sco")));
+    const QString addressesFile = other->addressesFile();
+    const QString settingsFile = other->settingsFile();
+    ASSERT_TRUE(QFileInfo::exists(addressesFile));
+    ASSERT_TRUE(QFileInfo::exists(settingsFile));
+    EXPECT_NE(addressesFile, doc.addressesFile()); // two scopes never share their addresses
+    other.reset();
+    EXPECT_FALSE(QFileInfo::exists(addressesFile));
+    EXPECT_FALSE(QFileInfo::exists(settingsFile));
+}
+
 TEST_F(DocTest, SaveAsProposesTheScopeNameOfADatFileAndSavesAsTheBoxSays)
 {
     record();

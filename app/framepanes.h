@@ -1,0 +1,80 @@
+#pragma once
+
+#include "layoutfile.h"
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+
+class CQRLabApp;
+class CScopeList;
+class QDockWidget;
+class QMainWindow;
+
+// The main window's six docking panes, their three layouts (the user's, the default
+// one and a scope file's own) and the themes. The panes exist only while a scope is open.
+class CFramePanes : public QObject
+{
+    Q_OBJECT
+
+public:
+    CFramePanes(QMainWindow& window, CQRLabApp& app, const CScopeList& scopes);
+    ~CFramePanes() override;
+
+    bool created() const { return m_created; }
+    QDockWidget* pane(int id) const;
+    void Create();
+    void Destroy();
+    // The View menu's toggle of a pane.
+    void Toggle(int id);
+    bool analogHidden() const { return m_analogHidden; }
+    bool digitalHidden() const { return m_digitalHidden; }
+    // Reads which channel panes are hidden and announces it.
+    void AttachPanels();
+
+    QString userLayoutPath() const;
+    QString defaultLayoutPath() const;
+    void ApplyUserLayout();
+    void ApplyDefaultLayout();
+    bool ApplyProjectLayout(const QString& scopePath);
+    bool SaveProjectLayout(const QString& scopePath);
+    bool SaveUserLayout();
+    // The "Default Window Layout" command.
+    void OnDefaultLayoutCommand();
+    // Whether the right Control key is down; the default reads the keyboard.
+    void setRightControlProbe(std::function<bool()> probe) { m_rightControl = std::move(probe); }
+
+    // Themes: 0 Cobalt, 1 Titanium, 2 Tungsten, 3 Zinc.
+    void SetTheme(int number);
+    // Writes the theme and the user layout (Exit and the system-menu close).
+    void StoreThemeAndLayout();
+
+signals:
+    // A pane was shown, hidden or replaced, or the theme changed: the commands' checks follow.
+    void changed();
+    // Which channel sets have their pane shown; the active view shows their graphs.
+    void channelPanesShown(bool analog, bool digital);
+    // The default layout was put back; the panels reload.
+    void defaultLayoutApplied();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QDockWidget* createPane(int id);
+    void placeDefault(QDockWidget* dock, int id);
+    void placeAllDefault();
+    LayoutFile::Layout currentLayout() const;
+    void RepairPanes();
+
+    QMainWindow& m_window;
+    CQRLabApp& m_app;
+    const CScopeList& m_scopes;
+    std::map<int, QDockWidget*> m_panes;
+    std::function<bool()> m_rightControl;
+    bool m_rightControlDown = false;
+    bool m_created = false;
+    bool m_analogHidden = true;
+    bool m_digitalHidden = true;
+};
