@@ -60,7 +60,7 @@ RecordingEngine::~RecordingEngine()
 void RecordingEngine::ResetChannels()
 {
     for (const ChannelId id : ChannelId::all()) {
-        channel(id).ResetSettings(id.indexInSet(), id.isDigital());
+        channel(id).ResetSettings(id);
         channel(id).Reset();
     }
 }

@@ -139,7 +139,7 @@ bool LoadFromDataFile(CChannel& channel, int n, const QString& path)
     return LoadFromDataFile(channel, n, file);
 }
 
-bool LoadDataFile(const std::array<CChannel*, 12>& channels, QIODevice& device)
+bool LoadDataFile(const std::array<CChannel*, kScopeChannelCount>& channels, QIODevice& device)
 {
     for (CChannel* c : channels)
         c->Reset();
@@ -163,7 +163,7 @@ std::optional<quint32> SamplePeriodUs(QIODevice& device)
     return period;
 }
 
-bool LoadDataFile(const std::array<CChannel*, 12>& channels, const QString& path)
+bool LoadDataFile(const std::array<CChannel*, kScopeChannelCount>& channels, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
