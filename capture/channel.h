@@ -155,8 +155,10 @@ public:
     // refused and nothing changes.
     bool SaveSettings(ChannelId id, IniText& file) const;
     bool LoadSettings(ChannelId id, const IniText& file);
-    // Digital channels always draw in their own band of the 0..7 axis.
+    // Digital channels always draw in their own band, two units high, of the digital
+    // graph's fixed 0..kDigitalAxisMax axis.
     void ForceDigitalDisplay(int index);
+    static constexpr int kDigitalAxisMax = 2 * kDigitalChannelCount - 1;
 
 private:
     bool storeTo(std::uint32_t size);

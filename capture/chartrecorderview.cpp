@@ -173,7 +173,7 @@ void CChartRecorderView::SetUpGraphs()
         plot->setColor(ColourFromRef(c.colour));
         plot->setVisible(c.enabled);
     }
-    m_digital->yAxis().setMinMax(0, 7);
+    m_digital->yAxis().setMinMax(0, CChannel::kDigitalAxisMax);
     if (chart.autoscaleY)
         m_analog->yAxis().setAutoScale(true);
     else
@@ -217,7 +217,7 @@ void CChartRecorderView::ApplyChartData()
     setXRange(*m_digital, xMin, xMin + chart.xSpanMs());
     if (!chart.autoscaleY) {
         m_analog->yAxis().setMinMax(chart.yAxisMin, chart.yAxisMax);
-        m_digital->yAxis().setMinMax(0, 7);
+        m_digital->yAxis().setMinMax(0, CChannel::kDigitalAxisMax);
     }
     if (chart.cursorsVisible) {
         ShowCursors(true);
@@ -350,7 +350,7 @@ void CChartRecorderView::DefaultZoom()
     setXRange(*m_analog, m_defaultZoom.xMin, m_defaultZoom.xMax);
     setXRange(*m_digital, m_defaultZoom.xMin, m_defaultZoom.xMax);
     m_analog->yAxis().setMinMax(m_defaultZoom.yMin, m_defaultZoom.yMax);
-    m_digital->yAxis().setMinMax(0, 7);
+    m_digital->yAxis().setMinMax(0, CChannel::kDigitalAxisMax);
     RememberRanges(true);
     m_linkedPan = true;
     SetInteractionMode(InteractionMode::Pan);
@@ -515,7 +515,7 @@ void CChartRecorderView::onDisplayReset(int chartLength)
         m_analog->yAxis().setAutoScale(true);
     else
         m_analog->yAxis().setMinMax(chart.yAxisMin, chart.yAxisMax);
-    m_digital->yAxis().setMinMax(0, 7);
+    m_digital->yAxis().setMinMax(0, CChannel::kDigitalAxisMax);
     for (const ChannelId id : ChannelId::all()) {
         const CChannel& c = m_engine.channel(id);
         CGraphPlot* plot = plotOf(id);

@@ -13,6 +13,7 @@ namespace DatFile {
 namespace {
 
 constexpr qint64 kFirstBlock = 64;
+constexpr int kFileChannelCount = 4; // a file's channels, read into analog channels 1 to 4
 
 bool ReadAt(QIODevice& device, qint64 offset, char* out, qint64 size)
 {
@@ -143,8 +144,8 @@ bool LoadDataFile(const std::array<CChannel*, kScopeChannelCount>& channels, QIO
 {
     for (CChannel* c : channels)
         c->Reset();
-    for (int n = 0; n < 4; ++n) {
-        CChannel& c = *channels[n];
+    for (int n = 0; n < kFileChannelCount; ++n) {
+        CChannel& c = *channels[ChannelId::analog(n).scopeIndex()];
         if (!LoadFromDataFile(c, n, device))
             return false;
         c.enabled = c.menu != 0 || c.parameter != 0;
