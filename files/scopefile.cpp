@@ -963,94 +963,131 @@ qint64 LineStartFrom(int fd, qint64 at, qint64 size)
 
 constexpr qint64 kAheadAuto = -1;
 
+// Where a second thread is to start parsing the file from `at` on, or -1 for nowhere:
+// halfway through a large file, or from `aheadFrom` when that is given.
+qint64 SplitPoint(int fd, qint64 at, qint64 size, qint64 aheadFrom)
+{
+    if (aheadFrom == kAheadAuto && size - at >= kAheadMinimum && std::thread::hardware_concurrency() > 1)
+        return LineStartFrom(fd, at + (size - at) / 2, size);
+    if (aheadFrom > at && aheadFrom < size)
+        return LineStartFrom(fd, aheadFrom, size);
+    return -1;
+}
+
+// A read under way: the reader, the splitter in front of it and the bytes read so far.
+struct ReadState
+{
+    ReadState(Scope& scope, std::uint64_t reserveBound, const Progress& progress, qint64 size)
+        : reader(scope, reserveBound), splitter(reader), progress(progress), size(size)
+    {
+    }
+    // False when the caller cancels; `elsewhere` bytes were parsed on a second thread.
+    bool report(qint64 elsewhere = 0) const { return !progress || progress(done + elsewhere, size); }
+
+    Reader reader;
+    LineSplitter splitter;
+    const Progress& progress;
+    const qint64 size;
+    qint64 done = 0;
+};
+
+enum class Outcome
+{
+    Done,
+    Cancelled,
+    CutShort
+};
+
+// [at, to) of a plain file a block at a time; `at` ends where the parse got to.
+Outcome ParseBlocks(int fd, qint64& at, qint64 to, char* block, ReadState& state, const LinesAhead* ahead)
+{
+    while (at < to) {
+        const qint64 length = std::min(kBlock, to - at);
+        if (!ReadAt(fd, block, at, length))
+            return Outcome::CutShort;
+        state.splitter.feed(block, block + length);
+        at += length;
+        state.done += length;
+        if (!state.report(ahead ? ahead->parsed() : 0))
+            return Outcome::Cancelled;
+    }
+    return Outcome::Done;
+}
+
+// Hands the reader the lines the second thread parsed, in file order, each as the reader
+// would have taken it; the result is where the reader goes on in the file by itself.
+qint64 TakeLinesAhead(LinesAhead& ahead, Reader& reader)
+{
+    ahead.join();
+    for (const LinesAhead::Run& run : ahead.runs()) {
+        if (run.text) {
+            reader.line(ahead.text(run));
+            continue;
+        }
+        if (!reader.takesSamples())
+            return run.offset; // the general rules take it from here
+        ahead.forEachStretch(
+            run, [&](const LinesAhead::Sample* samples, std::size_t n) { reader.samplesParsed(samples, n); });
+    }
+    return ahead.stoppedAt();
+}
+
+// A plain file from the device's position on, read a block at a time at known places, so
+// that its later half can be parsed on a second thread meanwhile, and so that a file cut
+// short while it is read fails the read. When done the device stands where the parse got
+// to, for the general read loop to take the rest.
+Outcome ReadPlainFile(QIODevice& device, int fd, qint64 aheadFrom, ReadState& state)
+{
+    const qint64 first = device.pos();
+    qint64 at = first;
+    const qint64 split = SplitPoint(fd, at, state.size, aheadFrom);
+    std::unique_ptr<LinesAhead> ahead;
+    try {
+        if (split > at)
+            ahead = std::make_unique<LinesAhead>(fd, split, state.size);
+    } catch (const std::system_error&) {
+        // No thread to be had: all of it in one pass.
+    }
+
+    const std::unique_ptr<char[]> block(new char[kBlock]);
+    Outcome outcome = ParseBlocks(fd, at, ahead ? split : state.size, block.get(), state, ahead.get());
+    if (outcome == Outcome::Done && ahead) {
+        // The first half ends at a line start, so no line is cut.
+        at = TakeLinesAhead(*ahead, state.reader);
+        ahead.reset();
+        state.done = at - first;
+        outcome = state.report() ? ParseBlocks(fd, at, state.size, block.get(), state, nullptr)
+                                 : Outcome::Cancelled;
+    }
+    ahead.reset(); // a second thread still parsing is stopped before anything else
+    if (outcome == Outcome::Done && !device.seek(at))
+        return Outcome::CutShort;
+    return outcome;
+}
+
 ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, qint64 aheadFrom)
 {
     const qint64 size = device.isSequential() ? -1 : device.size();
     // The shortest element line has 20 bytes; a file cannot fill more slots than that.
     const std::uint64_t bound =
         std::max<std::uint64_t>(size > 0 ? static_cast<std::uint64_t>(size) / 16 : 0, 1u << 16);
-    Reader reader(scope, bound);
-    LineSplitter splitter(reader);
+    ReadState state(scope, bound, progress, size);
     auto cancelled = [&] {
-        reader.abandon();
+        state.reader.abandon();
         ReadResult result;
         result.cancelled = true;
         return result;
     };
-    qint64 done = 0;
 
-    // A plain file is read a block at a time at known places, so that its later half can be
-    // parsed on a second thread meanwhile, and so that a file cut short while it is read
-    // fails the read. Anything else goes through the read loop below.
+    // A plain file is read by ReadPlainFile; anything else goes through the read loop below.
     auto* file = qobject_cast<QFileDevice*>(&device);
     const int fd = file && size > 0 ? file->handle() : -1;
     if (fd >= 0) {
-        const qint64 first = device.pos();
-        qint64 at = first;
-        // A large file's second half is parsed on a second thread meanwhile.
-        qint64 split = -1;
-        if (aheadFrom == kAheadAuto && size - at >= kAheadMinimum && std::thread::hardware_concurrency() > 1)
-            split = LineStartFrom(fd, at + (size - at) / 2, size);
-        else if (aheadFrom > at && aheadFrom < size)
-            split = LineStartFrom(fd, aheadFrom, size);
-        std::unique_ptr<LinesAhead> ahead;
-        try {
-            if (split > at)
-                ahead = std::make_unique<LinesAhead>(fd, split, size);
-        } catch (const std::system_error&) {
-            // No thread to be had: all of it in one pass.
-        }
-
-        enum class Outcome
-        {
-            Done,
-            Cancelled,
-            CutShort
-        };
-        const std::unique_ptr<char[]> block(new char[kBlock]);
-        // [at, to) a block at a time; `at` ends where the parse got to.
-        auto parseTo = [&](qint64 to) {
-            while (at < to) {
-                const qint64 length = std::min(kBlock, to - at);
-                if (!ReadAt(fd, block.get(), at, length))
-                    return Outcome::CutShort;
-                splitter.feed(block.get(), block.get() + length);
-                at += length;
-                done += length;
-                if (progress && !progress(done + (ahead ? ahead->parsed() : 0), size))
-                    return Outcome::Cancelled;
-            }
-            return Outcome::Done;
-        };
-
-        Outcome outcome = parseTo(ahead ? split : size);
-        if (outcome == Outcome::Done && ahead) {
-            // The first half ends at a line start, so no line is cut; the second half's
-            // lines follow in order, each as this reader would have taken it.
-            ahead->join();
-            at = ahead->stoppedAt();
-            for (const LinesAhead::Run& run : ahead->runs()) {
-                if (run.text) {
-                    reader.line(ahead->text(run));
-                    continue;
-                }
-                if (!reader.takesSamples()) {
-                    at = run.offset; // the general rules take it from here
-                    break;
-                }
-                ahead->forEachStretch(run, [&](const LinesAhead::Sample* samples, std::size_t n) {
-                    reader.samplesParsed(samples, n);
-                });
-            }
-            ahead.reset();
-            done = at - first;
-            outcome = progress && !progress(done, size) ? Outcome::Cancelled : parseTo(size);
-        }
-        ahead.reset(); // a second thread still parsing is stopped before anything else
+        const Outcome outcome = ReadPlainFile(device, fd, aheadFrom, state);
         if (outcome == Outcome::Cancelled)
             return cancelled();
-        if (outcome == Outcome::CutShort || !device.seek(at)) {
-            reader.abandon();
+        if (outcome == Outcome::CutShort) {
+            state.reader.abandon();
             return {};
         }
     }
@@ -1062,13 +1099,13 @@ ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, q
         const qint64 got = device.read(block.data(), blockSize);
         if (got <= 0)
             break;
-        done += got;
-        splitter.feed(block.constData(), block.constData() + got);
-        if (progress && !progress(done, size))
+        state.done += got;
+        state.splitter.feed(block.constData(), block.constData() + got);
+        if (!state.report())
             return cancelled();
     }
-    splitter.finish();
-    return reader.finish();
+    state.splitter.finish();
+    return state.reader.finish();
 }
 
 } // namespace
