@@ -1,5 +1,7 @@
 #include "channel.h"
 
+#include "settingkeys.h"
+
 #include "platform/initext.h"
 #include "platform/userprompt.h"
 
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include <sys/mman.h>
@@ -14,8 +17,8 @@
 
 namespace {
 
-constexpr std::uint32_t kPalette[8] = {0x00FFFF, 0x0000FF, 0x00FF00, 0xFFFFFF,
-                                       0xFFFF00, 0xFF0000, 0xFF00FF, 0x008080};
+constexpr std::uint32_t kPalette[] = {0x00FFFF, 0x0000FF, 0x00FF00, 0xFFFFFF,
+                                      0xFFFF00, 0xFF0000, 0xFF00FF, 0x008080};
 
 // The rounded multiply-divide of the classic integer helper (halves away from zero).
 std::int64_t mulDivRounded(std::int64_t a, std::int64_t b, std::int64_t c)
@@ -25,12 +28,6 @@ std::int64_t mulDivRounded(std::int64_t a, std::int64_t b, std::int64_t c)
     const bool negative = (product < 0) != (c < 0);
     const std::int64_t magnitude = ((product < 0 ? -product : product) + half) / (c < 0 ? -c : c);
     return negative ? -magnitude : magnitude;
-}
-
-QString sectionName(int index, bool digital)
-{
-    return digital ? QStringLiteral("DigiChannel %1 Settings").arg(index + 1)
-                   : QStringLiteral("Channel %1 Settings").arg(index + 1);
 }
 
 } // namespace
@@ -257,37 +254,22 @@ void CChannel::CopyFrom(const CChannel& other)
     enabled = other.enabled;
 }
 
-void CChannel::ResetSettings(int idx, bool digital)
+void CChannel::ResetSettings(ChannelId id)
 {
     const CChannel fresh;
-    objectType = fresh.objectType;
+    static_cast<ChannelSettings&>(*this) = fresh;
     driveModelRow = fresh.driveModelRow;
     slot = fresh.slot;
-    menu = fresh.menu;
-    parameter = fresh.parameter;
-    arrayIndex = fresh.arrayIndex;
-    bitNumber = fresh.bitNumber;
-    paramDesc = fresh.paramDesc;
-    paramUnits = fresh.paramUnits;
-    alphaMenu = fresh.alphaMenu;
-    nodeAddr = fresh.nodeAddr;
-    offset = fresh.offset;
-    scaling = fresh.scaling;
-    enabled = fresh.enabled;
-    colour = fresh.colour;
-    applicationName = fresh.applicationName;
-    projectName = fresh.projectName;
-    driveName = fresh.driveName;
     loopMenu = fresh.loopMenu;
     loopParameter = fresh.loopParameter;
     loopNodeAddr = fresh.loopNodeAddr;
     commsError = fresh.commsError;
     onLoop = fresh.onLoop;
     loopUsed = fresh.loopUsed;
-    index = idx;
-    SetDefaultColour(idx);
-    if (digital)
-        ForceDigitalDisplay(idx);
+    index = id.indexInSet();
+    SetDefaultColour(index);
+    if (id.isDigital())
+        ForceDigitalDisplay(index);
 }
 
 bool CChannel::Matches(const QString& node, std::int32_t m, std::int32_t p, std::int32_t a,
@@ -308,12 +290,13 @@ QString CChannel::ParameterLabel() const
 
 std::uint32_t CChannel::DefaultColour(int paletteIndex)
 {
-    return paletteIndex >= 0 && paletteIndex < 8 ? kPalette[paletteIndex] : kPalette[0];
+    return paletteIndex >= 0 && paletteIndex < int(std::size(kPalette)) ? kPalette[paletteIndex]
+                                                                        : kPalette[0];
 }
 
 void CChannel::SetDefaultColour(int paletteIndex)
 {
-    if (paletteIndex >= 0 && paletteIndex < 8)
+    if (paletteIndex >= 0 && paletteIndex < int(std::size(kPalette)))
         colour = kPalette[paletteIndex];
 }
 
@@ -323,51 +306,34 @@ void CChannel::ForceDigitalDisplay(int idx)
     scaling = 1000;
 }
 
-bool CChannel::SaveSettings(int idx, IniText& file, bool digital) const
+bool CChannel::SaveSettings(ChannelId id, IniText& file) const
 {
-    const QString s = sectionName(idx, digital);
-    file.writeInt(s, QStringLiteral("Colour"), colour);
-    file.writeInt(s, QStringLiteral("Enabled"), enabled ? 1 : 0);
-    file.writeInt(s, QStringLiteral("Menu"), menu);
-    file.writeInt(s, QStringLiteral("Parameter"), parameter);
-    file.writeString(s, QStringLiteral("NodeAddr"), nodeAddr);
-    file.writeString(s, QStringLiteral("ParamDesc"), paramDesc);
-    file.writeString(s, QStringLiteral("ParamUnits"), paramUnits);
-    file.writeInt(s, QStringLiteral("AlphaMenu"), alphaMenu ? 1 : 0);
-    file.writeInt(s, QStringLiteral("Offset"), offset);
-    file.writeInt(s, QStringLiteral("Scaling"), scaling);
-    file.writeInt(s, QStringLiteral("ObjectType"), objectType);
-    file.writeInt(s, QStringLiteral("ArrayIndex"), arrayIndex);
-    file.writeInt(s, QStringLiteral("BitNumber"), bitNumber);
-    file.writeString(s, QStringLiteral("ApplicationName"), applicationName);
-    file.writeString(s, QStringLiteral("ProjectName"), projectName);
-    file.writeString(s, QStringLiteral("DriveName"), driveName);
+    WriteKeys<ChannelSettings>(file, id.settingsSection(), *this, kChannelKeys);
     return true;
 }
 
-bool CChannel::LoadSettings(int idx, const IniText& file, bool digital)
+bool CChannel::LoadSettings(ChannelId id, const IniText& file)
 {
-    if (!file.sections().contains(QStringLiteral("Channel 1 Settings"), Qt::CaseInsensitive))
+    if (!file.sections().contains(ChannelId::analog(0).settingsSection(), Qt::CaseInsensitive))
         return false;
-    const QString s = sectionName(idx, digital);
-    auto text = [&](const char* key) { return file.readString(s, QLatin1String(key)).left(kStringLimit); };
-    colour = static_cast<std::uint32_t>(file.readInt(s, QStringLiteral("Colour"), static_cast<int>(colour)));
-    enabled = file.readInt(s, QStringLiteral("Enabled"), 0) != 0;
-    menu = file.readInt(s, QStringLiteral("Menu"), 0);
-    parameter = file.readInt(s, QStringLiteral("Parameter"), 0);
-    nodeAddr = text("NodeAddr");
-    paramDesc = text("ParamDesc");
-    paramUnits = text("ParamUnits");
-    alphaMenu = file.readInt(s, QStringLiteral("AlphaMenu"), 0) != 0;
-    offset = file.readInt(s, QStringLiteral("Offset"), 0);
-    scaling = file.readInt(s, QStringLiteral("Scaling"), 1000);
-    objectType = file.readInt(s, QStringLiteral("ObjectType"), 1);
-    arrayIndex = file.readInt(s, QStringLiteral("ArrayIndex"), 0);
-    bitNumber = file.readInt(s, QStringLiteral("BitNumber"), 0);
-    applicationName = text("ApplicationName");
-    projectName = text("ProjectName");
-    driveName = text("DriveName");
-    if (digital)
-        ForceDigitalDisplay(idx);
+    const QString s = id.settingsSection();
+    for (const SettingKey<ChannelSettings>& k : kChannelKeys) {
+        const QString key = KeyText(k.name);
+        auto number = [&](std::int64_t current) {
+            return file.readInt(s, key, k.missing.value_or(static_cast<std::int32_t>(current)));
+        };
+        std::visit(Overloaded{[&](bool ChannelSettings::*m) { this->*m = number(this->*m) != 0; },
+                              [&](std::int32_t ChannelSettings::*m) { this->*m = number(this->*m); },
+                              [&](std::uint32_t ChannelSettings::*m) {
+                                  this->*m = static_cast<std::uint32_t>(number(this->*m));
+                              },
+                              [&](QString ChannelSettings::*m) {
+                                  this->*m = file.readString(s, key).left(kStringLimit);
+                              },
+                              [](double ChannelSettings::*) {}}, // no channel setting is a real number
+                   k.member);
+    }
+    if (id.isDigital())
+        ForceDigitalDisplay(id.indexInSet());
     return true;
 }

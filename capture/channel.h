@@ -1,5 +1,8 @@
 #pragma once
 
+#include "channelid.h"
+#include "channelsettings.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -29,7 +32,7 @@ struct TraceBlock
 // One capture channel: binds a drive object to a trace and keeps that trace's
 // samples in a growable ring buffer, with the display transform and the
 // bookkeeping that ties it to the comms loop while recording.
-class CChannel
+class CChannel : public ChannelSettings
 {
 public:
     static constexpr int kStringLimit = 254; // texts read back from a settings file are cut here
@@ -39,25 +42,9 @@ public:
     CChannel(const CChannel&) = delete;
     CChannel& operator=(const CChannel&) = delete;
 
-    // Bound object and display settings (saved in the channel's settings section).
-    std::int32_t objectType = 1; // 1 drive parameter; 2 double, 3 integer, 4 single variable
-    std::int32_t driveModelRow = 0;
-    std::int32_t slot = 0;
-    std::int32_t menu = 0;
-    std::int32_t parameter = 0;
-    std::int32_t arrayIndex = 0;
-    std::int32_t bitNumber = 0;
-    QString paramDesc;
-    QString paramUnits;
-    bool alphaMenu = false;
-    QString nodeAddr = QStringLiteral("1");
-    std::int32_t offset = 0;
-    std::int32_t scaling = 1000; // thousandths
-    bool enabled = false;
-    std::uint32_t colour = 0x00FFFF; // 0x00BBGGRR
-    QString applicationName;
-    QString projectName;
-    QString driveName;
+    // Set by the channel panels and the selection dialogs; not saved.
+    std::int32_t driveModelRow = 0; // the drive model row the parameter was chosen for
+    std::int32_t slot = 0;          // option slot of a slot-menu parameter; 0 a drive menu
 
     // Comms loop bookkeeping of the recording view.
     std::int32_t index = 0; // within its set
@@ -150,10 +137,10 @@ public:
     TraceBlock TakeAll(bool scaled) const;
     std::vector<double> Resample(std::int32_t span, std::int32_t step) const;
     void CopyFrom(const CChannel& other);
-    // Every setting and the loop bookkeeping as a new scope gives them to the channel of
-    // this index within its set: a new channel's, with the palette colour of its index and,
-    // digital, its band of the 0..7 axis. The buffer is kept.
-    void ResetSettings(int index, bool digital);
+    // Every setting and the loop bookkeeping as a new scope gives them to this channel: a
+    // new channel's, with the palette colour of its index within its set and, digital, its
+    // band of the 0..7 axis. The buffer is kept.
+    void ResetSettings(ChannelId id);
 
     // displayed value = value x Scaling / 1000 + Offset, in extended precision.
     double Transform(double value) const;
@@ -163,11 +150,15 @@ public:
     void SetDefaultColour(int paletteIndex);
     static std::uint32_t DefaultColour(int paletteIndex);
 
-    // Section "Channel %d Settings" or "DigiChannel %d Settings" with %d = index + 1.
-    bool SaveSettings(int index, IniText& file, bool digital) const;
-    bool LoadSettings(int index, const IniText& file, bool digital);
-    // Digital channels always draw in their own band of the 0..7 axis.
+    // The channel's settings section (ChannelId::settingsSection), keys as settingkeys.h
+    // lists them. Loading needs a "Channel 1 Settings" section in the file, else it is
+    // refused and nothing changes.
+    bool SaveSettings(ChannelId id, IniText& file) const;
+    bool LoadSettings(ChannelId id, const IniText& file);
+    // Digital channels always draw in their own band, two units high, of the digital
+    // graph's fixed 0..kDigitalAxisMax axis.
     void ForceDigitalDisplay(int index);
+    static constexpr int kDigitalAxisMax = 2 * kDigitalChannelCount - 1;
 
 private:
     bool storeTo(std::uint32_t size);

@@ -3,6 +3,7 @@
 #include "qrstooltip.h"
 
 #include "files/chartrecorderdoc.h"
+#include "platform/colourref.h"
 #include "platform/locale.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
@@ -92,11 +93,6 @@ void CChartRecorderView::setCursorReadouts(bool digital, const CursorReadouts& r
     emit cursorReadoutsChanged(digital, readouts);
 }
 
-QColor CChartRecorderView::ToColor(std::uint32_t c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 void CChartRecorderView::connectGraph(CGraph& graph)
 {
     CGraph* g = &graph;
@@ -162,10 +158,10 @@ void CChartRecorderView::SetUpGraphs()
         g->yAxis().setLabelFormat(separator + QStringLiteral("########"));
         g->yAxis().setGridVisible(true);
         g->setChartLength(chartLength);
-        g->cursor(1)->setColor(ToColor(chart.cursor1Colour));
-        g->cursor(2)->setColor(ToColor(chart.cursor2Colour));
-        g->xAxis().setGridColor(ToColor(chart.gridColour));
-        g->yAxis().setGridColor(ToColor(chart.gridColour));
+        g->cursor(1)->setColor(ColourFromRef(chart.cursor1Colour));
+        g->cursor(2)->setColor(ColourFromRef(chart.cursor2Colour));
+        g->xAxis().setGridColor(ColourFromRef(chart.gridColour));
+        g->yAxis().setGridColor(ColourFromRef(chart.gridColour));
         setXRange(*g, 0, chart.xSpanMs());
         g->setTrackMode(CGraph::TrackMode::PlotAreaEvents);
         for (int i = 1; i <= g->captionCount(); ++i)
@@ -174,10 +170,10 @@ void CChartRecorderView::SetUpGraphs()
     for (const ChannelId id : ChannelId::all()) {
         const CChannel& c = m_engine.channel(id);
         CGraphPlot* plot = plotOf(id);
-        plot->setColor(ToColor(c.colour));
+        plot->setColor(ColourFromRef(c.colour));
         plot->setVisible(c.enabled);
     }
-    m_digital->yAxis().setMinMax(0, 7);
+    m_digital->yAxis().setMinMax(0, CChannel::kDigitalAxisMax);
     if (chart.autoscaleY)
         m_analog->yAxis().setAutoScale(true);
     else
@@ -200,9 +196,9 @@ void CChartRecorderView::ShowAppearance()
     for (CGraph* g : {m_analog, m_digital}) {
         for (CGraphAxis* axis : {&g->xAxis(), &g->yAxis()}) {
             axis->setGridVisible(chart.showGrid);
-            axis->setGridColor(ToColor(chart.gridColour));
+            axis->setGridColor(ColourFromRef(chart.gridColour));
         }
-        g->setPlotAreaColor(ToColor(chart.backColour));
+        g->setPlotAreaColor(ColourFromRef(chart.backColour));
         QFont font(chart.graphFontName, chart.graphFontSize);
         font.setItalic(chart.graphFontItalic);
         font.setWeight(chart.graphFontWeight >= 700 ? QFont::Bold : QFont::Normal);
@@ -221,7 +217,7 @@ void CChartRecorderView::ApplyChartData()
     setXRange(*m_digital, xMin, xMin + chart.xSpanMs());
     if (!chart.autoscaleY) {
         m_analog->yAxis().setMinMax(chart.yAxisMin, chart.yAxisMax);
-        m_digital->yAxis().setMinMax(0, 7);
+        m_digital->yAxis().setMinMax(0, CChannel::kDigitalAxisMax);
     }
     if (chart.cursorsVisible) {
         ShowCursors(true);
@@ -229,7 +225,7 @@ void CChartRecorderView::ApplyChartData()
             ToggleCursorMode();
     }
     for (const ChannelId id : ChannelId::all())
-        plotOf(id)->setColor(ToColor(m_engine.channel(id).colour));
+        plotOf(id)->setColor(ColourFromRef(m_engine.channel(id).colour));
     UpdateScrollBars(true);
 }
 
@@ -306,7 +302,7 @@ void CChartRecorderView::Replot(bool fromFile)
         CChannel& c = m_engine.channel(id);
         CGraph& g = graphOf(id);
         CGraphPlot* plot = plotOf(id);
-        plot->setColor(ToColor(c.colour));
+        plot->setColor(ColourFromRef(c.colour));
         plot->setVisible(c.enabled);
         if (!c.enabled)
             continue;
@@ -354,7 +350,7 @@ void CChartRecorderView::DefaultZoom()
     setXRange(*m_analog, m_defaultZoom.xMin, m_defaultZoom.xMax);
     setXRange(*m_digital, m_defaultZoom.xMin, m_defaultZoom.xMax);
     m_analog->yAxis().setMinMax(m_defaultZoom.yMin, m_defaultZoom.yMax);
-    m_digital->yAxis().setMinMax(0, 7);
+    m_digital->yAxis().setMinMax(0, CChannel::kDigitalAxisMax);
     RememberRanges(true);
     m_linkedPan = true;
     SetInteractionMode(InteractionMode::Pan);
@@ -397,8 +393,8 @@ void CChartRecorderView::ShowCursors(bool visible)
     const ChartData& chart = m_engine.chartData();
     for (CGraph* g : {m_analog, m_digital}) {
         if (visible) {
-            g->cursor(1)->setColor(ToColor(chart.cursor1Colour));
-            g->cursor(2)->setColor(ToColor(chart.cursor2Colour));
+            g->cursor(1)->setColor(ColourFromRef(chart.cursor1Colour));
+            g->cursor(2)->setColor(ColourFromRef(chart.cursor2Colour));
         }
         g->cursor(1)->setVisible(visible);
         g->cursor(2)->setVisible(visible);
@@ -519,11 +515,11 @@ void CChartRecorderView::onDisplayReset(int chartLength)
         m_analog->yAxis().setAutoScale(true);
     else
         m_analog->yAxis().setMinMax(chart.yAxisMin, chart.yAxisMax);
-    m_digital->yAxis().setMinMax(0, 7);
+    m_digital->yAxis().setMinMax(0, CChannel::kDigitalAxisMax);
     for (const ChannelId id : ChannelId::all()) {
         const CChannel& c = m_engine.channel(id);
         CGraphPlot* plot = plotOf(id);
-        plot->setColor(ToColor(c.colour));
+        plot->setColor(ColourFromRef(c.colour));
         plot->setVisible(c.enabled);
     }
 }
@@ -546,7 +542,7 @@ void CChartRecorderView::onCaptions(bool digital, const QStringList& texts, std:
         CGraphCaption* caption = g.caption(i);
         if (i <= texts.size()) {
             caption->setText(texts[i - 1]);
-            caption->setColor(ToColor(colour));
+            caption->setColor(ColourFromRef(colour));
             caption->setVisible(true);
         } else {
             caption->setVisible(false);
@@ -559,7 +555,7 @@ void CChartRecorderView::onPlotVisibility(ChannelId id, bool visible, std::uint3
     CGraphPlot* plot = plotOf(id);
     if (cleared)
         plot->clearData();
-    plot->setColor(ToColor(colour));
+    plot->setColor(ColourFromRef(colour));
     plot->setVisible(visible);
 }
 

@@ -90,9 +90,6 @@ public:
     void setBaseTitle(const QString& title);
     QString baseTitle() const { return m_baseTitle; }
 
-    // Colours travel as 0x00BBGGRR.
-    static QColor ToColor(std::uint32_t colourRef);
-
 signals:
     // The cursors panel should show (cursor mode entered).
     void cursorsPanelWanted();

@@ -60,7 +60,7 @@ RecordingEngine::~RecordingEngine()
 void RecordingEngine::ResetChannels()
 {
     for (const ChannelId id : ChannelId::all()) {
-        channel(id).ResetSettings(id.indexInSet(), id.isDigital());
+        channel(id).ResetSettings(id);
         channel(id).Reset();
     }
 }
@@ -347,7 +347,7 @@ void RecordingEngine::OnDataWaiting(int wParam)
             break;
         if (code != 0) {
             for (auto& c : m_channels) {
-                if (c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber)) {
+                if (Matches(*c, address, record)) {
                     c->commsError = code;
                     errorsChanged = true;
                 }
@@ -358,72 +358,87 @@ void RecordingEngine::OnDataWaiting(int wParam)
             continue;
         }
         const SampleValue sample = DecodeSample(record, m_clock.nowMs());
-        int triggerChannel = -1;
-        for (int i = 0; i < kScopeChannelCount; ++i) {
-            CChannel& c = *m_channels[i];
-            if (!c.Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
-                continue;
-            ++m_received[static_cast<std::size_t>(i)];
-            if (c.commsError != 0) {
-                c.commsError = 0;
-                errorsChanged = true;
-            }
-        }
-        {
-            const int c = m_runModes.startTrigChannel - 1;
-            if (c >= 0 && c < kAnalogChannelCount &&
-                m_channels[c]->Matches(address, record.menu, record.parameter, record.arrayIndex,
-                                       record.bitNumber))
-                triggerChannel = c;
-        }
+        if (CountSample(address, record))
+            errorsChanged = true;
         if (m_runState == RunState::Armed || m_runState == RunState::Paused)
-            StartTriggerTest(triggerChannel, sample.value, sample.timeStamp);
-
-        if (m_runState == RunState::Armed) {
-            for (auto& c : m_channels)
-                if (c->enabled && c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
-                    c->Push(0, sample.value);
-        } else if (m_runState == RunState::Running || m_runState == RunState::Paused) {
-            std::int32_t time;
-            if (!m_timeBaseSet) {
-                m_timeBase = sample.timeStamp;
-                m_timeBaseSet = true;
-            TakeDroppedBaseline();
-                TakeDroppedBaseline();
-                m_triggerWallTime = wallNow();
-                time = 0;
-            } else {
-                // Nodes are read on threads of their own, so another node's sample read just
-                // before time 0 can arrive after it: it stands at time 0, not before the trace.
-                time = std::max(0, static_cast<std::int32_t>(std::trunc(sample.timeStamp - m_timeBase)));
-            }
-            const double value = m_runState == RunState::Paused ? 0.0 : sample.value;
-            for (auto& c : m_channels) {
-                if (!c->enabled || !c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
-                    continue;
-                // A stored hold point may already stand at the last plot tick while samples stamped
-                // before it were still on their way from the loop; such a sample is kept at the hold
-                // point's time, so the trace's times never run backwards and nothing is dropped.
-                const std::int32_t at = (time != 0 && c->heldCount() > 0) ? std::max(time, c->lastSample().time) : time;
-                c->Push(at, value);
-            }
-            if (m_runState == RunState::Running) {
-                const int stop = m_runModes.stopTrigChannel - 1;
-                if (m_runModes.stopMode == RunModes::StopOnTrigger && stop >= 0 &&
-                    stop < kAnalogChannelCount &&
-                    m_channels[stop]->Matches(address, record.menu, record.parameter, record.arrayIndex,
-                                              record.bitNumber))
-                    StopTriggerTest(sample.value);
-            }
-        }
+            StartTriggerTest(AnalogChannelMatches(m_runModes.startTrigChannel, address, record), sample.value,
+                             sample.timeStamp);
+        PushSample(address, record, sample);
     }
     if (errorsChanged)
         ShowChannelErrors();
 }
 
-void RecordingEngine::StartTriggerTest(int analogMatch, double value, double timeStamp)
+bool RecordingEngine::Matches(const CChannel& c, const QString& address, const ObjectRecord& record)
 {
-    if (m_runModes.runMode != RunModes::StartOnTrigger || analogMatch < 0)
+    return c.Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber);
+}
+
+bool RecordingEngine::AnalogChannelMatches(int number, const QString& address,
+                                           const ObjectRecord& record) const
+{
+    return number >= 1 && number <= kAnalogChannelCount &&
+           Matches(channel(ChannelId::analog(number - 1)), address, record);
+}
+
+bool RecordingEngine::CountSample(const QString& address, const ObjectRecord& record)
+{
+    bool errorsCleared = false;
+    for (const ChannelId id : ChannelId::all()) {
+        CChannel& c = channel(id);
+        if (!Matches(c, address, record))
+            continue;
+        ++m_received[static_cast<std::size_t>(id.scopeIndex())];
+        if (c.commsError != 0) {
+            c.commsError = 0;
+            errorsCleared = true;
+        }
+    }
+    return errorsCleared;
+}
+
+void RecordingEngine::PushSample(const QString& address, const ObjectRecord& record,
+                                 const SampleValue& sample)
+{
+    if (m_runState == RunState::Armed) {
+        for (auto& c : m_channels)
+            if (c->enabled && Matches(*c, address, record))
+                c->Push(0, sample.value);
+        return;
+    }
+    if (m_runState != RunState::Running && m_runState != RunState::Paused)
+        return;
+    std::int32_t time;
+    if (!m_timeBaseSet) {
+        m_timeBase = sample.timeStamp;
+        m_timeBaseSet = true;
+        TakeDroppedBaseline();
+        m_triggerWallTime = wallNow();
+        time = 0;
+    } else {
+        // Nodes are read on threads of their own, so another node's sample read just
+        // before time 0 can arrive after it: it stands at time 0, not before the trace.
+        time = std::max(0, static_cast<std::int32_t>(std::trunc(sample.timeStamp - m_timeBase)));
+    }
+    const double value = m_runState == RunState::Paused ? 0.0 : sample.value;
+    for (auto& c : m_channels) {
+        if (!c->enabled || !Matches(*c, address, record))
+            continue;
+        // A stored hold point may already stand at the last plot tick while samples stamped
+        // before it were still on their way from the loop; such a sample is kept at the hold
+        // point's time, so the trace's times never run backwards and nothing is dropped.
+        const std::int32_t at =
+            (time != 0 && c->heldCount() > 0) ? std::max(time, c->lastSample().time) : time;
+        c->Push(at, value);
+    }
+    if (m_runState == RunState::Running && m_runModes.stopMode == RunModes::StopOnTrigger &&
+        AnalogChannelMatches(m_runModes.stopTrigChannel, address, record))
+        StopTriggerTest(sample.value);
+}
+
+void RecordingEngine::StartTriggerTest(bool fromTriggerChannel, double value, double timeStamp)
+{
+    if (m_runModes.runMode != RunModes::StartOnTrigger || !fromTriggerChannel)
         return;
     if (!m_startPrevValid) {
         m_startPrevValid = true;

@@ -1,7 +1,6 @@
 #include "runmodes.h"
 
-#include "platform/initext.h"
-#include "platform/locale.h"
+#include "settingkeys.h"
 
 #include <cmath>
 
@@ -19,20 +18,7 @@ bool RunModes::startConditionsDiffer(const RunModes& o) const
 
 void RunModes::Save(IniText& file) const
 {
-    const QString s = QStringLiteral("RunModes Data");
-    file.writeInt(s, QStringLiteral("Run Mode"), runMode);
-    file.writeInt(s, QStringLiteral("Start Edge Type"), startEdgeType);
-    file.writeString(s, QStringLiteral("Start Time"), startTime);
-    file.writeInt(s, QStringLiteral("Start Trig Channel"), startTrigChannel);
-    // "%f" in the user's locale, as the C runtime writes it once the program has set its locale.
-    const auto real = [](double v) { return QString::asprintf("%f", v).replace(QLatin1Char('.'), DecimalSeparator()); };
-    file.writeString(s, QStringLiteral("Start Value"), real(startValue));
-    file.writeInt(s, QStringLiteral("Stop Mode"), stopMode);
-    file.writeInt(s, QStringLiteral("Stop Edge Type"), stopEdgeType);
-    file.writeInt(s, QStringLiteral("Stop After Time"), stopAfterTime);
-    file.writeInt(s, QStringLiteral("Stop Trig Channel"), stopTrigChannel);
-    file.writeString(s, QStringLiteral("Stop Value"), real(stopValue));
-    file.writeInt(s, QStringLiteral("Trigger Mode"), triggerMode);
+    WriteKeys(file, KeyText(kRunModesSection.name), *this, kRunModesSection.keys);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "rawexport.h"
 
 #include "capture/recordingengine.h"
+#include "capture/settingkeys.h"
 #include "comms/comms.h"
 #include "comms/nodeaddress.h"
 #include "components/address/addressbook.h"
@@ -148,7 +149,7 @@ bool CChartRecorderDoc::RestoreKeptAnalogSettings()
         return false;
     bool restored = false;
     for (const ChannelId id : ChannelId::analogs()) {
-        if (m_engine->channel(id).LoadSettings(id.indexInSet(), settings, false)) {
+        if (m_engine->channel(id).LoadSettings(id, settings)) {
             restored = true;
             emit channelSettingsChanged(id);
         }
@@ -543,13 +544,14 @@ std::optional<QString> CChartRecorderDoc::InfoPreview(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     // The "[User Data]" section up to the end of the settings text, read as a settings file.
+    const QByteArray header = '[' + ScopeFile::kUserDataSection.toUtf8() + ']';
     QByteArray section;
     bool inside = false;
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
-        if (!inside && line == "[User Data]")
+        if (!inside && line == header)
             inside = true;
         else if (inside && line == "]]>")
             break;
@@ -557,10 +559,10 @@ std::optional<QString> CChartRecorderDoc::InfoPreview(const QString& path)
             section += line + '\n';
     }
     const IniText ini = IniText::fromText(section);
-    const int length = ini.readInt(QStringLiteral("User Data"), QStringLiteral("Info Length"), 0);
+    const QString userData = KeyText(ScopeFile::kUserDataSection);
+    const int length = ini.readInt(userData, KeyText(ScopeFile::kInfoLengthKey), 0);
     if (length < 1 || length > 10000)
         return QString();
-    const std::optional<QByteArray> bytes =
-        ini.readStruct(QStringLiteral("User Data"), QStringLiteral("Info"), length);
+    const std::optional<QByteArray> bytes = ini.readStruct(userData, KeyText(ScopeFile::kInfoKey), length);
     return bytes ? QString::fromUtf8(*bytes) : QString();
 }

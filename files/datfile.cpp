@@ -13,6 +13,7 @@ namespace DatFile {
 namespace {
 
 constexpr qint64 kFirstBlock = 64;
+constexpr int kFileChannelCount = 4; // a file's channels, read into analog channels 1 to 4
 
 bool ReadAt(QIODevice& device, qint64 offset, char* out, qint64 size)
 {
@@ -139,12 +140,12 @@ bool LoadFromDataFile(CChannel& channel, int n, const QString& path)
     return LoadFromDataFile(channel, n, file);
 }
 
-bool LoadDataFile(const std::array<CChannel*, 12>& channels, QIODevice& device)
+bool LoadDataFile(const std::array<CChannel*, kScopeChannelCount>& channels, QIODevice& device)
 {
     for (CChannel* c : channels)
         c->Reset();
-    for (int n = 0; n < 4; ++n) {
-        CChannel& c = *channels[n];
+    for (int n = 0; n < kFileChannelCount; ++n) {
+        CChannel& c = *channels[ChannelId::analog(n).scopeIndex()];
         if (!LoadFromDataFile(c, n, device))
             return false;
         c.enabled = c.menu != 0 || c.parameter != 0;
@@ -163,7 +164,7 @@ std::optional<quint32> SamplePeriodUs(QIODevice& device)
     return period;
 }
 
-bool LoadDataFile(const std::array<CChannel*, 12>& channels, const QString& path)
+bool LoadDataFile(const std::array<CChannel*, kScopeChannelCount>& channels, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

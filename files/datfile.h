@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/channelid.h"
+
 #include <QString>
 
 #include <array>
@@ -21,8 +23,8 @@ bool LoadFromDataFile(CChannel& channel, int n, const QString& path);
 // Empties all twelve channels' buffers, then reads channels 1 to 4 in order, each
 // enabled when it has an address and given its index's default colour. Stops at the
 // first channel that fails; the channels read before keep what they got.
-bool LoadDataFile(const std::array<CChannel*, 12>& channels, QIODevice& device);
-bool LoadDataFile(const std::array<CChannel*, 12>& channels, const QString& path);
+bool LoadDataFile(const std::array<CChannel*, kScopeChannelCount>& channels, QIODevice& device);
+bool LoadDataFile(const std::array<CChannel*, kScopeChannelCount>& channels, const QString& path);
 
 // The sample period in microseconds from a file's header; nothing when the header cannot
 // be read or its total length is not the file's.

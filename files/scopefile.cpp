@@ -3,6 +3,7 @@
 #include "decimaltext.h"
 
 #include "capture/channel.h"
+#include "capture/settingkeys.h"
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -20,9 +21,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace ScopeFile {
@@ -56,6 +60,44 @@ std::int64_t ParseInteger(Bytes text)
         if (value < std::numeric_limits<std::int64_t>::max() / 16)
             value = value * 10 + (text[i] - '0');
     return negative ? -value : value;
+}
+
+// Whether `line` is "key=value" for `key`.
+bool IsKeyLine(Bytes line, QStringView key)
+{
+    const auto n = static_cast<std::size_t>(key.size());
+    return line.size() > n && line[n] == '=' && QLatin1String(line.data(), static_cast<qsizetype>(n)) == key;
+}
+
+// The value of a line that IsKeyLine takes for `key`.
+Bytes KeyValue(Bytes line, QStringView key)
+{
+    return line.substr(static_cast<std::size_t>(key.size()) + 1);
+}
+
+// The channel a header or tag such as "[Channel 3" or "<DigiChannel_2" names, when `text`
+// begins with `prefix` and the one character after the next is a channel number of `set`.
+std::optional<ChannelId> NumberedChannel(Bytes text, Bytes prefix, ChannelId::Set set)
+{
+    const std::size_t at = prefix.size() + 1;
+    if (!StartsWith(text, prefix) || text.size() <= at)
+        return std::nullopt;
+    const int index = text[at] - '1';
+    const int count = set == ChannelId::Set::Digital ? kDigitalChannelCount : kAnalogChannelCount;
+    if (index < 0 || index >= count)
+        return std::nullopt;
+    return ChannelId::inSet(set, index);
+}
+
+// Whether `line` holds the section header "[name]".
+bool ContainsHeader(Bytes line, QStringView name)
+{
+    const auto n = static_cast<std::size_t>(name.size());
+    for (std::size_t at = line.find('['); at != Bytes::npos; at = line.find('[', at + 1))
+        if (line.size() - at >= n + 2 && line[at + 1 + n] == ']' &&
+            QLatin1String(line.data() + at + 1, static_cast<qsizetype>(n)) == name)
+            return true;
+    return false;
 }
 
 std::int32_t ParseInt32(Bytes text)
@@ -95,77 +137,25 @@ std::uint64_t QuotedNumber(Bytes line, Bytes attribute)
     return v < 0 ? 0 : static_cast<std::uint64_t>(v);
 }
 
-// The settings fields of a channel, staged until the whole file has read.
-struct ChannelFields
+// A settings line "key=value" of one of `keys`: its value into `to`. False when the line
+// has none of the keys.
+template <typename Owner> bool ApplyKey(Bytes line, std::span<const SettingKey<Owner>> keys, Owner& to)
 {
-    std::uint32_t colour;
-    bool enabled;
-    std::int32_t menu, parameter;
-    QString nodeAddr, paramDesc, paramUnits;
-    bool alphaMenu;
-    std::int32_t offset, scaling, objectType, arrayIndex, bitNumber;
-    QString applicationName, projectName, driveName;
-
-    explicit ChannelFields(const CChannel& c)
-        : colour(c.colour), enabled(c.enabled), menu(c.menu), parameter(c.parameter), nodeAddr(c.nodeAddr),
-          paramDesc(c.paramDesc), paramUnits(c.paramUnits), alphaMenu(c.alphaMenu), offset(c.offset),
-          scaling(c.scaling), objectType(c.objectType), arrayIndex(c.arrayIndex), bitNumber(c.bitNumber),
-          applicationName(c.applicationName), projectName(c.projectName), driveName(c.driveName)
-    {
+    for (const SettingKey<Owner>& k : keys) {
+        if (!k.readBack || !IsKeyLine(line, k.name))
+            continue;
+        const Bytes v = KeyValue(line, k.name);
+        std::visit(
+            Overloaded{[&](bool Owner::*m) { to.*m = ParseDigit(v) != 0; },
+                       [&](std::int32_t Owner::*m) {
+                           to.*m = k.kind == SettingKind::Digit ? ParseDigit(v) : ParseInt32(v);
+                       },
+                       [&](std::uint32_t Owner::*m) { to.*m = static_cast<std::uint32_t>(ParseInteger(v)); },
+                       [&](double Owner::*m) { to.*m = ParseReal(v.data(), v.data() + v.size()); },
+                       [&](QString Owner::*m) { to.*m = ParseText(v); }},
+            k.member);
+        return true;
     }
-    void applyTo(CChannel& c) const
-    {
-        c.colour = colour;
-        c.enabled = enabled;
-        c.menu = menu;
-        c.parameter = parameter;
-        c.nodeAddr = nodeAddr;
-        c.paramDesc = paramDesc;
-        c.paramUnits = paramUnits;
-        c.alphaMenu = alphaMenu;
-        c.offset = offset;
-        c.scaling = scaling;
-        c.objectType = objectType;
-        c.arrayIndex = arrayIndex;
-        c.bitNumber = bitNumber;
-        c.applicationName = applicationName;
-        c.projectName = projectName;
-        c.driveName = driveName;
-    }
-};
-
-// Applies one settings line to the staged channel; false when the line has no channel key.
-bool ChannelKey(Bytes line, ChannelFields& f)
-{
-    struct Key
-    {
-        Bytes name;
-        void (*apply)(Bytes value, ChannelFields& f);
-    };
-    static const Key keys[] = {
-        {"Colour=",
-         [](Bytes v, ChannelFields& f) { f.colour = static_cast<std::uint32_t>(ParseInteger(v)); }},
-        {"Enabled=", [](Bytes v, ChannelFields& f) { f.enabled = ParseDigit(v) != 0; }},
-        {"Menu=", [](Bytes v, ChannelFields& f) { f.menu = ParseInt32(v); }},
-        {"Parameter=", [](Bytes v, ChannelFields& f) { f.parameter = ParseInt32(v); }},
-        {"NodeAddr=", [](Bytes v, ChannelFields& f) { f.nodeAddr = ParseText(v); }},
-        {"ParamDesc=", [](Bytes v, ChannelFields& f) { f.paramDesc = ParseText(v); }},
-        {"ParamUnits=", [](Bytes v, ChannelFields& f) { f.paramUnits = ParseText(v); }},
-        {"AlphaMenu=", [](Bytes v, ChannelFields& f) { f.alphaMenu = ParseDigit(v) != 0; }},
-        {"Offset=", [](Bytes v, ChannelFields& f) { f.offset = ParseInt32(v); }},
-        {"Scaling=", [](Bytes v, ChannelFields& f) { f.scaling = ParseInt32(v); }},
-        {"ObjectType=", [](Bytes v, ChannelFields& f) { f.objectType = ParseDigit(v); }},
-        {"ArrayIndex=", [](Bytes v, ChannelFields& f) { f.arrayIndex = ParseInt32(v); }},
-        {"BitNumber=", [](Bytes v, ChannelFields& f) { f.bitNumber = ParseInt32(v); }},
-        {"ApplicationName=", [](Bytes v, ChannelFields& f) { f.applicationName = ParseText(v); }},
-        {"ProjectName=", [](Bytes v, ChannelFields& f) { f.projectName = ParseText(v); }},
-        {"DriveName=", [](Bytes v, ChannelFields& f) { f.driveName = ParseText(v); }},
-    };
-    for (const Key& k : keys)
-        if (StartsWith(line, k.name)) {
-            k.apply(line.substr(k.name.size()), f);
-            return true;
-        }
     return false;
 }
 
@@ -179,61 +169,17 @@ struct ChartFields
 
 void ChartKey(Bytes line, ChartFields& f)
 {
-    struct Key
-    {
-        Bytes name;
-        void (*apply)(Bytes value, ChartFields& f);
-    };
-    static const Key keys[] = {
-        {"Autoscale Y=", [](Bytes v, ChartFields& f) { f.chart.autoscaleY = ParseDigit(v) != 0; }},
-        {"Y Axis Max=", [](Bytes v, ChartFields& f) { f.chart.yAxisMax = ParseInt32(v); }},
-        {"Y Axis Min=", [](Bytes v, ChartFields& f) { f.chart.yAxisMin = ParseInt32(v); }},
-        {"Y Axis Label=", [](Bytes v, ChartFields& f) { f.chart.yAxisLabel = ParseText(v); }},
-        {"Show Grid=", [](Bytes v, ChartFields& f) { f.chart.showGrid = ParseDigit(v) != 0; }},
-        {"Back Colour=",
-         [](Bytes v, ChartFields& f) { f.chart.backColour = static_cast<std::uint32_t>(ParseInteger(v)); }},
-        {"Grid Colour=",
-         [](Bytes v, ChartFields& f) { f.chart.gridColour = static_cast<std::uint32_t>(ParseInteger(v)); }},
-        {"Graph Font Italic=", [](Bytes v, ChartFields& f) { f.chart.graphFontItalic = ParseDigit(v) != 0; }},
-        {"Graph Font Name=", [](Bytes v, ChartFields& f) { f.chart.graphFontName = ParseText(v); }},
-        {"Graph Font Size=", [](Bytes v, ChartFields& f) { f.chart.graphFontSize = ParseInt32(v); }},
-        {"Graph Font Weight=", [](Bytes v, ChartFields& f) { f.chart.graphFontWeight = ParseInt32(v); }},
-        {"Tracking Mode=", [](Bytes v, ChartFields& f) { f.chart.trackingMode = ParseInt32(v); }},
-        {"Cursor 1 Colour=",
-         [](Bytes v, ChartFields& f) {
-             f.chart.cursor1Colour = static_cast<std::uint32_t>(ParseInteger(v));
-         }},
-        {"Cursor 2 Colour=",
-         [](Bytes v, ChartFields& f) {
-             f.chart.cursor2Colour = static_cast<std::uint32_t>(ParseInteger(v));
-         }},
-        {"TimePerDiv=", [](Bytes v, ChartFields& f) { f.chart.timePerDiv = ParseInt32(v); }},
-        {"SampleRate=", [](Bytes v, ChartFields& f) { f.chart.sampleRate = ParseInt32(v); }},
-        {"SelectedChannel=", [](Bytes v, ChartFields& f) { f.chart.selectedChannel = ParseDigit(v); }},
-        {"Run Mode=", [](Bytes v, ChartFields& f) { f.modes.runMode = ParseDigit(v); }},
-        {"Start Edge Type=", [](Bytes v, ChartFields& f) { f.modes.startEdgeType = ParseDigit(v); }},
-        {"Start Time=", [](Bytes v, ChartFields& f) { f.modes.startTime = ParseText(v); }},
-        {"Start Trig Channel=", [](Bytes v, ChartFields& f) { f.modes.startTrigChannel = ParseInt32(v); }},
-        {"Start Value=",
-         [](Bytes v, ChartFields& f) { f.modes.startValue = ParseReal(v.data(), v.data() + v.size()); }},
-        {"Stop Mode=", [](Bytes v, ChartFields& f) { f.modes.stopMode = ParseDigit(v); }},
-        {"Stop Edge Type=", [](Bytes v, ChartFields& f) { f.modes.stopEdgeType = ParseDigit(v); }},
-        {"Stop After Time=",
-         [](Bytes v, ChartFields& f) {
-             f.modes.stopAfterTime = static_cast<std::uint32_t>(ParseInteger(v));
-         }},
-        {"Stop Trig Channel=", [](Bytes v, ChartFields& f) { f.modes.stopTrigChannel = ParseInt32(v); }},
-        {"Stop Value=",
-         [](Bytes v, ChartFields& f) { f.modes.stopValue = ParseReal(v.data(), v.data() + v.size()); }},
-        {"Info Length=", [](Bytes v, ChartFields& f) { f.infoLength = ParseInteger(v); }},
-        {"Info=",
-         [](Bytes v, ChartFields& f) { f.infoHex = QByteArray(v.data(), static_cast<qsizetype>(v.size())); }},
-    };
-    for (const Key& k : keys)
-        if (StartsWith(line, k.name)) {
-            k.apply(line.substr(k.name.size()), f);
+    for (const SettingSection<ChartData>& section : kChartSections)
+        if (ApplyKey(line, section.keys, f.chart))
             return;
-        }
+    if (ApplyKey(line, kRunModesSection.keys, f.modes))
+        return;
+    if (IsKeyLine(line, kInfoLengthKey)) {
+        f.infoLength = ParseInteger(KeyValue(line, kInfoLengthKey));
+    } else if (IsKeyLine(line, kInfoKey)) {
+        const Bytes v = KeyValue(line, kInfoKey);
+        f.infoHex = QByteArray(v.data(), static_cast<qsizetype>(v.size()));
+    }
 }
 
 QString DecodeInfo(const ChartFields& f)
@@ -411,8 +357,8 @@ class Reader
 public:
     Reader(Scope& scope, std::uint64_t reserveBound) : m_scope(scope), m_reserveBound(reserveBound)
     {
-        for (CChannel* c : scope.channels)
-            m_fields.emplace_back(*c);
+        for (const CChannel* c : scope.channels)
+            m_fields.push_back(*c);
         m_chart.chart = scope.chart;
         m_chart.modes = scope.runModes;
     }
@@ -436,15 +382,14 @@ public:
         ReadResult result;
         result.ok = m_scopeSeen;
         if (!m_scopeSeen) {
-            for (int i = 0; i < kChannelCount; ++i)
-                if (m_touched[i])
-                    m_scope.channels[i]->Reset();
+            resetTouched();
             return result;
         }
-        for (int i = 0; i < kChannelCount; ++i) {
-            m_fields[i].applyTo(*m_scope.channels[i]);
-            if (i >= 8)
-                m_scope.channels[i]->ForceDigitalDisplay(i - 8);
+        for (const ChannelId id : ChannelId::all()) {
+            CChannel& c = *m_scope.channels[id.scopeIndex()];
+            static_cast<ChannelSettings&>(c) = m_fields[id.scopeIndex()];
+            if (id.isDigital())
+                c.ForceDigitalDisplay(id.indexInSet());
         }
         if (m_chartSeen) {
             m_scope.chart = m_chart.chart;
@@ -509,27 +454,30 @@ public:
     void abandon()
     {
         m_pending = 0;
-        for (int i = 0; i < kChannelCount; ++i)
+        resetTouched();
+    }
+
+private:
+    void resetTouched()
+    {
+        for (int i = 0; i < kScopeChannelCount; ++i)
             if (m_touched[i])
                 m_scope.channels[i]->Reset();
     }
 
-private:
     void settings(Bytes line)
     {
         if (!line.empty() && line[0] == '[') {
-            m_channel = -1;
-            if (StartsWith(line, "[Channel") && line.size() > 9 && line[9] >= '1' && line[9] <= '8') {
-                m_channel = line[9] - '1';
-            } else if (StartsWith(line, "[DigiChannel") && line.size() > 13 && line[13] >= '1' &&
-                       line[13] <= '4') {
-                m_channel = 8 + (line[13] - '1');
-                m_digitalSection = true;
+            m_channel = NumberedChannel(line, "[Channel", ChannelId::Set::Analog);
+            if (!m_channel) {
+                m_channel = NumberedChannel(line, "[DigiChannel", ChannelId::Set::Digital);
+                if (m_channel)
+                    m_digitalSection = true;
             }
-        } else if (m_channel >= 0 && !line.empty() && line[0] != '<') {
-            ChannelKey(line, m_fields[m_channel]);
+        } else if (m_channel && !line.empty() && line[0] != '<') {
+            ApplyKey<ChannelSettings>(line, kChannelKeys, m_fields[m_channel->scopeIndex()]);
         }
-        if (!m_chartSeen && Contains(line, "[Chart Data]"))
+        if (!m_chartSeen && ContainsHeader(line, kChartSections[0].name))
             m_chartSeen = true;
         if (m_inSettings) {
             if (Contains(line, "</Settings>"))
@@ -589,13 +537,13 @@ private:
                     m_decsep = piece[at + 8];
             }
             if (StartsWith(piece, "<Channel")) {
-                if (piece.size() > 9 && piece[9] >= '1' && piece[9] <= '8')
-                    open(piece[9] - '1', piece);
+                if (const auto id = NumberedChannel(piece, "<Channel", ChannelId::Set::Analog))
+                    open(*id, piece);
                 return;
             }
             if (StartsWith(piece, "<DigiChannel")) {
-                if (piece.size() > 13 && piece[13] >= '1' && piece[13] <= '4')
-                    open(8 + piece[13] - '1', piece);
+                if (const auto id = NumberedChannel(piece, "<DigiChannel", ChannelId::Set::Digital))
+                    open(*id, piece);
                 return;
             }
             // Either closing tag ends whatever channels are open, of both sets.
@@ -635,8 +583,9 @@ private:
         m_single = mask != 0 && (mask & (mask - 1)) == 0 ? m_scope.channels[__builtin_ctz(mask)] : nullptr;
     }
 
-    void open(int index, Bytes piece)
+    void open(ChannelId id, Bytes piece)
     {
+        const int index = id.scopeIndex();
         if (m_done[index])
             return;
         // The sizes stand as the file says, so that a save writes them back; a channel's
@@ -661,7 +610,7 @@ private:
 
     Scope& m_scope;
     std::uint64_t m_reserveBound;
-    std::vector<ChannelFields> m_fields;
+    std::vector<ChannelSettings> m_fields; // staged until the whole file has been read
     ChartFields m_chart;
     bool m_scopeSeen = false;
     bool m_chartSeen = false;
@@ -669,7 +618,7 @@ private:
     bool m_inSettings = true;
     bool m_inAddresses = true;
     bool m_samplesEnded = false;
-    int m_channel = -1;
+    std::optional<ChannelId> m_channel; // whose settings section this is
     QString m_addressSection;
     std::vector<AddressLine> m_addresses;
     unsigned m_openMask = 0;
@@ -678,8 +627,8 @@ private:
     int m_pending = 0;
     std::uint64_t m_pendingTime[kPending];  // digit bytes of element lines not yet pushed
     std::uint64_t m_pendingValue[kPending]; // the same, shifted left over the sign
-    std::array<bool, kChannelCount> m_done{};
-    std::array<bool, kChannelCount> m_touched{};
+    std::array<bool, kScopeChannelCount> m_done{};
+    std::array<bool, kScopeChannelCount> m_touched{};
     char m_decsep = '.';
 };
 
@@ -1014,94 +963,131 @@ qint64 LineStartFrom(int fd, qint64 at, qint64 size)
 
 constexpr qint64 kAheadAuto = -1;
 
+// Where a second thread is to start parsing the file from `at` on, or -1 for nowhere:
+// halfway through a large file, or from `aheadFrom` when that is given.
+qint64 SplitPoint(int fd, qint64 at, qint64 size, qint64 aheadFrom)
+{
+    if (aheadFrom == kAheadAuto && size - at >= kAheadMinimum && std::thread::hardware_concurrency() > 1)
+        return LineStartFrom(fd, at + (size - at) / 2, size);
+    if (aheadFrom > at && aheadFrom < size)
+        return LineStartFrom(fd, aheadFrom, size);
+    return -1;
+}
+
+// A read under way: the reader, the splitter in front of it and the bytes read so far.
+struct ReadState
+{
+    ReadState(Scope& scope, std::uint64_t reserveBound, const Progress& progress, qint64 size)
+        : reader(scope, reserveBound), splitter(reader), progress(progress), size(size)
+    {
+    }
+    // False when the caller cancels; `elsewhere` bytes were parsed on a second thread.
+    bool report(qint64 elsewhere = 0) const { return !progress || progress(done + elsewhere, size); }
+
+    Reader reader;
+    LineSplitter splitter;
+    const Progress& progress;
+    const qint64 size;
+    qint64 done = 0;
+};
+
+enum class Outcome
+{
+    Done,
+    Cancelled,
+    CutShort
+};
+
+// [at, to) of a plain file a block at a time; `at` ends where the parse got to.
+Outcome ParseBlocks(int fd, qint64& at, qint64 to, char* block, ReadState& state, const LinesAhead* ahead)
+{
+    while (at < to) {
+        const qint64 length = std::min(kBlock, to - at);
+        if (!ReadAt(fd, block, at, length))
+            return Outcome::CutShort;
+        state.splitter.feed(block, block + length);
+        at += length;
+        state.done += length;
+        if (!state.report(ahead ? ahead->parsed() : 0))
+            return Outcome::Cancelled;
+    }
+    return Outcome::Done;
+}
+
+// Hands the reader the lines the second thread parsed, in file order, each as the reader
+// would have taken it; the result is where the reader goes on in the file by itself.
+qint64 TakeLinesAhead(LinesAhead& ahead, Reader& reader)
+{
+    ahead.join();
+    for (const LinesAhead::Run& run : ahead.runs()) {
+        if (run.text) {
+            reader.line(ahead.text(run));
+            continue;
+        }
+        if (!reader.takesSamples())
+            return run.offset; // the general rules take it from here
+        ahead.forEachStretch(
+            run, [&](const LinesAhead::Sample* samples, std::size_t n) { reader.samplesParsed(samples, n); });
+    }
+    return ahead.stoppedAt();
+}
+
+// A plain file from the device's position on, read a block at a time at known places, so
+// that its later half can be parsed on a second thread meanwhile, and so that a file cut
+// short while it is read fails the read. When done the device stands where the parse got
+// to, for the general read loop to take the rest.
+Outcome ReadPlainFile(QIODevice& device, int fd, qint64 aheadFrom, ReadState& state)
+{
+    const qint64 first = device.pos();
+    qint64 at = first;
+    const qint64 split = SplitPoint(fd, at, state.size, aheadFrom);
+    std::unique_ptr<LinesAhead> ahead;
+    try {
+        if (split > at)
+            ahead = std::make_unique<LinesAhead>(fd, split, state.size);
+    } catch (const std::system_error&) {
+        // No thread to be had: all of it in one pass.
+    }
+
+    const std::unique_ptr<char[]> block(new char[kBlock]);
+    Outcome outcome = ParseBlocks(fd, at, ahead ? split : state.size, block.get(), state, ahead.get());
+    if (outcome == Outcome::Done && ahead) {
+        // The first half ends at a line start, so no line is cut.
+        at = TakeLinesAhead(*ahead, state.reader);
+        ahead.reset();
+        state.done = at - first;
+        outcome = state.report() ? ParseBlocks(fd, at, state.size, block.get(), state, nullptr)
+                                 : Outcome::Cancelled;
+    }
+    ahead.reset(); // a second thread still parsing is stopped before anything else
+    if (outcome == Outcome::Done && !device.seek(at))
+        return Outcome::CutShort;
+    return outcome;
+}
+
 ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, qint64 aheadFrom)
 {
     const qint64 size = device.isSequential() ? -1 : device.size();
     // The shortest element line has 20 bytes; a file cannot fill more slots than that.
     const std::uint64_t bound =
         std::max<std::uint64_t>(size > 0 ? static_cast<std::uint64_t>(size) / 16 : 0, 1u << 16);
-    Reader reader(scope, bound);
-    LineSplitter splitter(reader);
+    ReadState state(scope, bound, progress, size);
     auto cancelled = [&] {
-        reader.abandon();
+        state.reader.abandon();
         ReadResult result;
         result.cancelled = true;
         return result;
     };
-    qint64 done = 0;
 
-    // A plain file is read a block at a time at known places, so that its later half can be
-    // parsed on a second thread meanwhile, and so that a file cut short while it is read
-    // fails the read. Anything else goes through the read loop below.
+    // A plain file is read by ReadPlainFile; anything else goes through the read loop below.
     auto* file = qobject_cast<QFileDevice*>(&device);
     const int fd = file && size > 0 ? file->handle() : -1;
     if (fd >= 0) {
-        const qint64 first = device.pos();
-        qint64 at = first;
-        // A large file's second half is parsed on a second thread meanwhile.
-        qint64 split = -1;
-        if (aheadFrom == kAheadAuto && size - at >= kAheadMinimum && std::thread::hardware_concurrency() > 1)
-            split = LineStartFrom(fd, at + (size - at) / 2, size);
-        else if (aheadFrom > at && aheadFrom < size)
-            split = LineStartFrom(fd, aheadFrom, size);
-        std::unique_ptr<LinesAhead> ahead;
-        try {
-            if (split > at)
-                ahead = std::make_unique<LinesAhead>(fd, split, size);
-        } catch (const std::system_error&) {
-            // No thread to be had: all of it in one pass.
-        }
-
-        enum class Outcome
-        {
-            Done,
-            Cancelled,
-            CutShort
-        };
-        const std::unique_ptr<char[]> block(new char[kBlock]);
-        // [at, to) a block at a time; `at` ends where the parse got to.
-        auto parseTo = [&](qint64 to) {
-            while (at < to) {
-                const qint64 length = std::min(kBlock, to - at);
-                if (!ReadAt(fd, block.get(), at, length))
-                    return Outcome::CutShort;
-                splitter.feed(block.get(), block.get() + length);
-                at += length;
-                done += length;
-                if (progress && !progress(done + (ahead ? ahead->parsed() : 0), size))
-                    return Outcome::Cancelled;
-            }
-            return Outcome::Done;
-        };
-
-        Outcome outcome = parseTo(ahead ? split : size);
-        if (outcome == Outcome::Done && ahead) {
-            // The first half ends at a line start, so no line is cut; the second half's
-            // lines follow in order, each as this reader would have taken it.
-            ahead->join();
-            at = ahead->stoppedAt();
-            for (const LinesAhead::Run& run : ahead->runs()) {
-                if (run.text) {
-                    reader.line(ahead->text(run));
-                    continue;
-                }
-                if (!reader.takesSamples()) {
-                    at = run.offset; // the general rules take it from here
-                    break;
-                }
-                ahead->forEachStretch(run, [&](const LinesAhead::Sample* samples, std::size_t n) {
-                    reader.samplesParsed(samples, n);
-                });
-            }
-            ahead.reset();
-            done = at - first;
-            outcome = progress && !progress(done, size) ? Outcome::Cancelled : parseTo(size);
-        }
-        ahead.reset(); // a second thread still parsing is stopped before anything else
+        const Outcome outcome = ReadPlainFile(device, fd, aheadFrom, state);
         if (outcome == Outcome::Cancelled)
             return cancelled();
-        if (outcome == Outcome::CutShort || !device.seek(at)) {
-            reader.abandon();
+        if (outcome == Outcome::CutShort) {
+            state.reader.abandon();
             return {};
         }
     }
@@ -1113,13 +1099,13 @@ ReadResult ReadFrom(QIODevice& device, Scope& scope, const Progress& progress, q
         const qint64 got = device.read(block.data(), blockSize);
         if (got <= 0)
             break;
-        done += got;
-        splitter.feed(block.constData(), block.constData() + got);
-        if (progress && !progress(done, size))
+        state.done += got;
+        state.splitter.feed(block.constData(), block.constData() + got);
+        if (!state.report())
             return cancelled();
     }
-    splitter.finish();
-    return reader.finish();
+    state.splitter.finish();
+    return state.reader.finish();
 }
 
 } // namespace

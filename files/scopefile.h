@@ -1,10 +1,12 @@
 #pragma once
 
+#include "capture/channelid.h"
 #include "capture/chartdata.h"
 #include "capture/runmodes.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -18,9 +20,14 @@ class QIODevice;
 // optionally, every sample, in an XML-shaped wrapper written and read line by line.
 namespace ScopeFile {
 
-inline constexpr int kChannelCount = 12; // 0..7 analog, 8..11 digital
 inline constexpr int kSettingsLineLimit = 20010;
 inline constexpr int kSampleLineLimit = 999;
+
+// The scope information text's section of the settings and its keys: the length in bytes
+// and the text as a binary structure.
+inline constexpr QStringView kUserDataSection = u"User Data";
+inline constexpr QStringView kInfoLengthKey = u"Info Length";
+inline constexpr QStringView kInfoKey = u"Info";
 
 // Progress of a long read or write: bytes done of total; return false to cancel.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
@@ -28,7 +35,7 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 // What a scope file holds besides the samples. The channels are the scope's own.
 struct Scope
 {
-    std::array<CChannel*, kChannelCount> channels{};
+    std::array<CChannel*, kScopeChannelCount> channels{}; // in ChannelId::scopeIndex order
     ChartData chart;
     RunModes runModes;
     QString info; // the scope information text

@@ -3,6 +3,7 @@
 #include "decimaltext.h"
 
 #include "capture/channel.h"
+#include "capture/settingkeys.h"
 #include "platform/initext.h"
 #include "platform/locale.h"
 
@@ -121,10 +122,10 @@ private:
 // beside the index, the time and the markup, with room for a separator of a few bytes.
 constexpr std::size_t kSampleLineRoom = 400;
 
-bool SetHasRecentSample(const Scope& scope, int first, int count)
+bool SetHasRecentSample(const Scope& scope, ChannelId::Range set)
 {
-    for (int i = first; i < first + count; ++i) {
-        const CChannel& c = *scope.channels[i];
+    for (const ChannelId id : set) {
+        const CChannel& c = *scope.channels[id.scopeIndex()];
         if (c.enabled && c.heldCount() > 0 && c.lastSample().time >= 1)
             return true;
     }
@@ -137,15 +138,13 @@ QByteArray SettingsText(const Scope& scope)
 {
     IniText ini;
     ini.writeString(QStringLiteral("System"), QStringLiteral("DecimalSeparator"), DecimalSeparator());
-    for (int i = 0; i < 8; ++i)
-        scope.channels[i]->SaveSettings(i, ini, false);
-    for (int i = 0; i < 4; ++i)
-        scope.channels[8 + i]->SaveSettings(i, ini, true);
+    for (const ChannelId id : ChannelId::all())
+        scope.channels[id.scopeIndex()]->SaveSettings(id, ini);
     scope.chart.Save(ini);
     scope.runModes.Save(ini);
     const QByteArray info = scope.info.toUtf8();
-    ini.writeInt(QStringLiteral("User Data"), QStringLiteral("Info Length"), info.size());
-    ini.writeStruct(QStringLiteral("User Data"), QStringLiteral("Info"), info);
+    ini.writeInt(KeyText(kUserDataSection), KeyText(kInfoLengthKey), info.size());
+    ini.writeStruct(KeyText(kUserDataSection), KeyText(kInfoKey), info);
     return ini.text();
 }
 
@@ -177,17 +176,15 @@ WriteResult Write(QIODevice& device, const Scope& scope, const QByteArray& addre
         total += c->enabled ? c->heldCount() : 0;
     qint64 done = 0;
     char line[600];
-    for (int set = 0; set < 2; ++set) {
-        const int first = set == 0 ? 0 : 8;
-        const int count = set == 0 ? 8 : 4;
-        if (!SetHasRecentSample(scope, first, count))
+    for (const ChannelId::Range set : {ChannelId::analogs(), ChannelId::digitals()}) {
+        if (!SetHasRecentSample(scope, set))
             continue;
-        const char* tag = set == 0 ? "Channel_" : "DigiChannel_";
-        for (int i = 0; i < count; ++i) {
-            const CChannel& c = *scope.channels[first + i];
+        for (const ChannelId id : set) {
+            const char* tag = id.isDigital() ? "DigiChannel_" : "Channel_";
+            const CChannel& c = *scope.channels[id.scopeIndex()];
             const std::uint32_t n = c.enabled ? c.heldCount() : 0;
-            std::snprintf(line, sizeof line, "<%s%d NumElements=\"%u\" BufferSize=\"%u\">\n", tag, i + 1, n,
-                          c.capacity());
+            std::snprintf(line, sizeof line, "<%s%d NumElements=\"%u\" BufferSize=\"%u\">\n", tag,
+                          id.number(), n, c.capacity());
             out.append(line);
             DecimalCounter index;
             for (std::uint32_t k = 0; k < n; ++k) {
@@ -212,7 +209,7 @@ WriteResult Write(QIODevice& device, const Scope& scope, const QByteArray& addre
                 out.commit(p + 5);
                 index.next();
             }
-            std::snprintf(line, sizeof line, "</%s%d>\n", tag, i + 1);
+            std::snprintf(line, sizeof line, "</%s%d>\n", tag, id.number());
             out.append(line);
         }
     }

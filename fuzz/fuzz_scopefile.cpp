@@ -17,11 +17,11 @@ namespace {
 
 struct Channels
 {
-    std::array<std::unique_ptr<CChannel>, ScopeFile::kChannelCount> owned;
+    std::array<std::unique_ptr<CChannel>, kScopeChannelCount> owned;
     ScopeFile::Scope scope;
     Channels()
     {
-        for (int i = 0; i < ScopeFile::kChannelCount; ++i) {
+        for (int i = 0; i < kScopeChannelCount; ++i) {
             owned[i] = std::make_unique<CChannel>();
             owned[i]->Configure(16, 1 << 16, 1024);
             scope.channels[i] = owned[i].get();
@@ -31,7 +31,7 @@ struct Channels
 
 bool SameSamples(const Channels& a, const Channels& b)
 {
-    for (int i = 0; i < ScopeFile::kChannelCount; ++i) {
+    for (int i = 0; i < kScopeChannelCount; ++i) {
         const CChannel& x = *a.owned[i];
         const CChannel& y = *b.owned[i];
         if (x.capacity() != y.capacity() || x.totalCount() != y.totalCount() ||

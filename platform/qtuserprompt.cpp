@@ -1,5 +1,7 @@
 #include "qtuserprompt.h"
 
+#include "colourref.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -107,13 +109,10 @@ UserPrompt::FileAnswer QtUserPrompt::saveFile(const FileRequest& request)
 
 std::optional<std::uint32_t> QtUserPrompt::chooseColour(std::uint32_t initial)
 {
-    // 0x00BBGGRR on the program's side, QColor on Qt's.
-    const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-    const QColor chosen = QColorDialog::getColor(start, m_parent);
+    const QColor chosen = QColorDialog::getColor(ColourFromRef(initial), m_parent);
     if (!chosen.isValid())
         return std::nullopt;
-    return static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
-           (static_cast<std::uint32_t>(chosen.blue()) << 16);
+    return ColourRef(chosen);
 }
 
 std::optional<UserPrompt::FontChoice> QtUserPrompt::chooseFont(const FontChoice& initial)

@@ -1,14 +1,11 @@
 #include "addressedit.h"
 
+#include "platform/colourref.h"
+
 #include <QPalette>
 #include <QValidator>
 
 namespace {
-
-QColor FromColourRef(std::uint32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 
 // Lets the user type only what can become an address under the edit's protocol.
 class NodeAddressValidator : public QValidator
@@ -63,8 +60,8 @@ void CAddressEdit::setForeColour(std::uint32_t colour)
 void CAddressEdit::applyColours()
 {
     QPalette p = palette();
-    p.setColor(QPalette::Base, FromColourRef(m_backColour));
-    p.setColor(QPalette::Text, FromColourRef(m_foreColour));
+    p.setColor(QPalette::Base, ColourFromRef(m_backColour));
+    p.setColor(QPalette::Text, ColourFromRef(m_foreColour));
     setPalette(p);
 }
 

@@ -143,6 +143,13 @@ private:
     void autoscale(CGraphAxis& axis) const;
     MinMax visibleYRange() const;
     Layout layout(const QRectF& target, const QPaintDevice* device) const;
+    // The steps of render, inside the painter state it sets up; the first three are clipped
+    // to the plot area.
+    void renderGrid(QPainter& painter, const Layout& l, bool invert) const;
+    void renderTraces(QPainter& painter, const QRectF& area, const GraphRenderOptions& options,
+                      bool callerClips) const;
+    void renderCursorsAndCaptions(QPainter& painter, const Layout& l, bool invert) const;
+    void renderAxes(QPainter& painter, const QRectF& target, const Layout& l, bool invert) const;
     AxisMap xMap(const QRectF& area) const;
     AxisMap yMap(const QRectF& area) const;
     int cursorNear(const QPointF& position, const QRectF& area) const;

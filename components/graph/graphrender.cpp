@@ -13,9 +13,17 @@ namespace {
 
 constexpr double tickLength = 4.0;
 
-QColor inverted(const QColor& c)
+// A colour as drawn: inverted for a print on white.
+QColor Shown(const QColor& c, bool invert)
 {
-    return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue(), c.alpha());
+    return invert ? QColor(255 - c.red(), 255 - c.green(), 255 - c.blue(), c.alpha()) : c;
+}
+
+QPen CosmeticPen(const QColor& c)
+{
+    QPen pen(c, 0);
+    pen.setCosmetic(true);
+    return pen;
 }
 
 } // namespace
@@ -75,42 +83,52 @@ QRectF CGraph::plotArea() const
 void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOptions& options) const
 {
     const Layout l = layout(target, painter.device());
-    const QRectF area = l.plotArea;
-    const AxisMap xm = xMap(area), ym = yMap(area);
     const bool inv = options.invertColours;
-    auto colour = [inv](const QColor& c) { return inv ? inverted(c) : c; };
-
     const bool callerClips = painter.hasClipping();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setFont(m_labelFont);
     if (options.fillBackground)
         painter.fillRect(target, inv ? QColor(Qt::white) : palette().color(QPalette::Window));
-    painter.fillRect(area, inv ? QColor(Qt::white) : m_plotAreaColor);
+    painter.fillRect(l.plotArea, inv ? QColor(Qt::white) : m_plotAreaColor);
 
     // Grid, traces and cursors stay inside the plot area.
     painter.save();
-    painter.setClipRect(area);
-    auto cosmetic = [](const QColor& c) {
-        QPen pen(c, 0);
-        pen.setCosmetic(true);
-        return pen;
-    };
+    painter.setClipRect(l.plotArea);
+    renderGrid(painter, l, inv);
+    renderTraces(painter, l.plotArea, options, callerClips);
+    renderCursorsAndCaptions(painter, l, inv);
+    painter.restore();
+
+    renderAxes(painter, target, l, inv);
+    painter.restore();
+}
+
+void CGraph::renderGrid(QPainter& painter, const Layout& l, bool invert) const
+{
+    const QRectF& area = l.plotArea;
     if (m_xAxis->m_gridVisible) {
-        painter.setPen(cosmetic(colour(m_xAxis->m_gridColor)));
+        const AxisMap xm = xMap(area);
+        painter.setPen(CosmeticPen(Shown(m_xAxis->m_gridColor, invert)));
         for (const double t : l.xTicks) {
             const double x = xm.toPixel(t);
             painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         }
     }
     if (m_yAxis->m_gridVisible) {
-        painter.setPen(cosmetic(colour(m_yAxis->m_gridColor)));
+        const AxisMap ym = yMap(area);
+        painter.setPen(CosmeticPen(Shown(m_yAxis->m_gridColor, invert)));
         for (const double t : l.yTicks) {
             const double y = ym.toPixel(t);
             painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         }
     }
+}
 
+void CGraph::renderTraces(QPainter& painter, const QRectF& area, const GraphRenderOptions& options,
+                          bool callerClips) const
+{
+    const AxisMap xm = xMap(area), ym = yMap(area);
     // The line is clipped to the plot area grown a little, so the pen's ends are never cut.
     const QRectF lineBox = area.adjusted(-2, -2, 2, 2);
     // Into a 32-bit image under no rotation, thin solid traces are written straight into
@@ -131,7 +149,7 @@ void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOp
     for (const auto& p : m_plots) {
         if (!p->m_visible || p->m_data.isEmpty())
             continue;
-        const QColor c = colour(p->m_color);
+        const QColor c = Shown(p->m_color, options.invertColours);
         const Qt::PenStyle style = options.lineStyles ? p->m_lineStyle : Qt::SolidLine;
         if (direct && style == Qt::SolidLine && c.alpha() == 255) {
             const PlotPolylines& lines =
@@ -155,11 +173,16 @@ void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOp
                 painter.drawPolyline(first, int(n));
         }
     }
+}
 
+void CGraph::renderCursorsAndCaptions(QPainter& painter, const Layout& l, bool invert) const
+{
+    const QRectF& area = l.plotArea;
+    const AxisMap xm = xMap(area), ym = yMap(area);
     for (const auto& c : m_cursors) {
         if (!c->m_visible)
             continue;
-        painter.setPen(cosmetic(colour(c->m_color)));
+        painter.setPen(CosmeticPen(Shown(c->m_color, invert)));
         const double x = xm.toPixel(c->m_x), y = ym.toPixel(c->m_y);
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
@@ -169,19 +192,23 @@ void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOp
     for (const auto& c : m_captions) {
         if (!c->m_visible || c->m_text.isEmpty())
             continue;
-        painter.setPen(colour(c->m_color));
+        painter.setPen(Shown(c->m_color, invert));
         painter.drawText(
             QRectF(area.left() + l.lineHeight * 0.5, captionY, area.width() - l.lineHeight, l.lineHeight),
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, c->m_text);
         captionY += l.lineHeight;
     }
-    painter.restore();
+}
 
-    // Axes: frame, ticks, labels and captions.
-    const QColor xColour = inv ? QColor(Qt::black) : m_xAxis->m_color;
-    const QColor yColour = inv ? QColor(Qt::black) : m_yAxis->m_color;
+// Frame, ticks, labels and captions.
+void CGraph::renderAxes(QPainter& painter, const QRectF& target, const Layout& l, bool invert) const
+{
+    const QRectF& area = l.plotArea;
+    const AxisMap xm = xMap(area), ym = yMap(area);
+    const QColor xColour = invert ? QColor(Qt::black) : m_xAxis->m_color;
+    const QColor yColour = invert ? QColor(Qt::black) : m_yAxis->m_color;
     const double gap = l.lineHeight * 0.25;
-    painter.setPen(cosmetic(xColour));
+    painter.setPen(CosmeticPen(xColour));
     painter.drawLine(area.bottomLeft(), area.bottomRight());
     painter.drawLine(area.topLeft(), area.topRight());
     for (const double t : l.xTicks) {
@@ -195,7 +222,7 @@ void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOp
                          l.lineHeight);
         painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_xAxis->m_caption);
     }
-    painter.setPen(cosmetic(yColour));
+    painter.setPen(CosmeticPen(yColour));
     painter.drawLine(area.topLeft(), area.bottomLeft());
     painter.drawLine(area.topRight(), area.bottomRight());
     for (const double t : l.yTicks) {
@@ -213,5 +240,4 @@ void CGraph::render(QPainter& painter, const QRectF& target, const GraphRenderOp
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_yAxis->m_caption);
         painter.restore();
     }
-    painter.restore();
 }

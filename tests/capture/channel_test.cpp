@@ -283,7 +283,7 @@ TEST(ChannelSettings, SaveWritesEveryKeyInOrderAndLoadReadsItBack)
     c.offset = -10;
     c.scaling = 1500;
     IniText file;
-    c.SaveSettings(0, file, false);
+    c.SaveSettings(ChannelId::analog(0), file);
     EXPECT_EQ(file.text(),
               QByteArray("[Channel 1 Settings]\r\nColour=255\r\nEnabled=1\r\nMenu=5\r\nParameter=3\r\n"
                          "NodeAddr=(127.0.0.2)\r\nParamDesc=Output power\r\nParamUnits=kW\r\n"
@@ -291,7 +291,7 @@ TEST(ChannelSettings, SaveWritesEveryKeyInOrderAndLoadReadsItBack)
                          "ArrayIndex=0\r\nBitNumber=0\r\nApplicationName=\r\nProjectName=\r\n"
                          "DriveName=\r\n"));
     CChannel back;
-    ASSERT_TRUE(back.LoadSettings(0, file, false));
+    ASSERT_TRUE(back.LoadSettings(ChannelId::analog(0), file));
     EXPECT_EQ(back.colour, 0x0000FFu);
     EXPECT_TRUE(back.enabled);
     EXPECT_EQ(back.nodeAddr, "(127.0.0.2)");
@@ -308,7 +308,7 @@ TEST(ChannelSettings, DigitalChannelsAreForcedIntoTheirBandAndFilesWithoutChanne
                                      QByteArray(300, 'x') + "\r\n");
     CChannel d;
     d.colour = 0x123456;
-    ASSERT_TRUE(d.LoadSettings(2, file, true));
+    ASSERT_TRUE(d.LoadSettings(ChannelId::digital(2), file));
     EXPECT_EQ(d.offset, 4);
     EXPECT_EQ(d.scaling, 1000);
     EXPECT_TRUE(d.enabled);         // any non-zero
@@ -317,7 +317,8 @@ TEST(ChannelSettings, DigitalChannelsAreForcedIntoTheirBandAndFilesWithoutChanne
 
     CChannel e;
     e.menu = 9;
-    EXPECT_FALSE(e.LoadSettings(0, IniText::fromText("[DigiChannel 1 Settings]\r\nMenu=3\r\n"), true));
+    EXPECT_FALSE(
+        e.LoadSettings(ChannelId::digital(0), IniText::fromText("[DigiChannel 1 Settings]\r\nMenu=3\r\n")));
     EXPECT_EQ(e.menu, 9);
 }
 

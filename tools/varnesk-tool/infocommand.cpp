@@ -4,39 +4,34 @@
 #include "session.h"
 
 #include "capture/channel.h"
+#include "capture/settingkeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <span>
+#include <variant>
+
 namespace {
 
-QString ChannelName(int index12)
+// A section's keys as the file reader gives them back; keys it never reads are left out.
+template <typename Owner> QJsonObject Section(const Owner& from, std::span<const SettingKey<Owner>> keys)
 {
-    return index12 < 8 ? QStringLiteral("Channel %1").arg(index12 + 1)
-                       : QStringLiteral("DigiChannel %1").arg(index12 - 7);
-}
-
-QJsonObject ChannelSection(const CChannel& c)
-{
-    return QJsonObject{
-        {"Colour", qint64(c.colour)},
-        {"Enabled", c.enabled ? 1 : 0},
-        {"Menu", c.menu},
-        {"Parameter", c.parameter},
-        {"NodeAddr", c.nodeAddr},
-        {"ParamDesc", c.paramDesc},
-        {"ParamUnits", c.paramUnits},
-        {"AlphaMenu", c.alphaMenu ? 1 : 0},
-        {"Offset", c.offset},
-        {"Scaling", c.scaling},
-        {"ObjectType", c.objectType},
-        {"ArrayIndex", c.arrayIndex},
-        {"BitNumber", c.bitNumber},
-        {"ApplicationName", c.applicationName},
-        {"ProjectName", c.projectName},
-        {"DriveName", c.driveName},
-    };
+    QJsonObject section;
+    for (const SettingKey<Owner>& k : keys) {
+        if (!k.readBack)
+            continue;
+        const QJsonValue value =
+            std::visit(Overloaded{[&](bool Owner::*m) { return QJsonValue(from.*m ? 1 : 0); },
+                                  [&](std::int32_t Owner::*m) { return QJsonValue(from.*m); },
+                                  [&](std::uint32_t Owner::*m) { return QJsonValue(qint64(from.*m)); },
+                                  [&](double Owner::*m) { return QJsonValue(from.*m); },
+                                  [&](QString Owner::*m) { return QJsonValue(from.*m); }},
+                       k.member);
+        section.insert(KeyText(k.name), value);
+    }
+    return section;
 }
 
 QJsonObject Point(const Sample& s)
@@ -47,43 +42,15 @@ QJsonObject Point(const Sample& s)
 QJsonObject Json(const QString& path, const ScopeInput& in)
 {
     const ScopeFile::Scope& s = in.scope;
-    const ChartData& chart = s.chart;
-    const RunModes& modes = s.runModes;
     QJsonObject sections;
-    for (int i = 0; i < ScopeFile::kChannelCount; ++i)
-        sections.insert(ChannelName(i) + QStringLiteral(" Settings"), ChannelSection(*in.owned[i]));
-    sections.insert("Chart Data", QJsonObject{
-                                      {"Autoscale Y", chart.autoscaleY ? 1 : 0},
-                                      {"Y Axis Max", chart.yAxisMax},
-                                      {"Y Axis Min", chart.yAxisMin},
-                                      {"Y Axis Label", chart.yAxisLabel},
-                                      {"Show Grid", chart.showGrid ? 1 : 0},
-                                      {"Back Colour", qint64(chart.backColour)},
-                                      {"Grid Colour", qint64(chart.gridColour)},
-                                      {"Graph Font Italic", chart.graphFontItalic ? 1 : 0},
-                                      {"Graph Font Name", chart.graphFontName},
-                                      {"Graph Font Size", chart.graphFontSize},
-                                      {"Graph Font Weight", chart.graphFontWeight},
-                                      {"Tracking Mode", chart.trackingMode},
-                                  });
-    sections.insert("Cursor Data", QJsonObject{{"Cursor 1 Colour", qint64(chart.cursor1Colour)},
-                                               {"Cursor 2 Colour", qint64(chart.cursor2Colour)}});
-    sections.insert("Timebase Data", QJsonObject{{"TimePerDiv", chart.timePerDiv},
-                                                 {"SampleRate", chart.sampleRate},
-                                                 {"SelectedChannel", chart.selectedChannel}});
-    sections.insert("RunModes Data", QJsonObject{
-                                         {"Run Mode", modes.runMode},
-                                         {"Start Edge Type", modes.startEdgeType},
-                                         {"Start Time", modes.startTime},
-                                         {"Start Trig Channel", modes.startTrigChannel},
-                                         {"Start Value", modes.startValue},
-                                         {"Stop Mode", modes.stopMode},
-                                         {"Stop Edge Type", modes.stopEdgeType},
-                                         {"Stop After Time", qint64(modes.stopAfterTime)},
-                                         {"Stop Trig Channel", modes.stopTrigChannel},
-                                         {"Stop Value", modes.stopValue},
-                                     });
-    sections.insert("User Data", QJsonObject{{"Info Length", s.info.toUtf8().size()}, {"Info", s.info}});
+    for (const ChannelId id : ChannelId::all())
+        sections.insert(id.settingsSection(), Section<ChannelSettings>(in.channel(id), kChannelKeys));
+    for (const SettingSection<ChartData>& section : kChartSections)
+        sections.insert(KeyText(section.name), Section(s.chart, section.keys));
+    sections.insert(KeyText(kRunModesSection.name), Section(s.runModes, kRunModesSection.keys));
+    sections.insert(KeyText(ScopeFile::kUserDataSection),
+                    QJsonObject{{KeyText(ScopeFile::kInfoLengthKey), s.info.toUtf8().size()},
+                                {KeyText(ScopeFile::kInfoKey), s.info}});
 
     QJsonObject addresses;
     for (const ScopeFile::AddressLine& line : in.addresses) {
@@ -93,9 +60,9 @@ QJsonObject Json(const QString& path, const ScopeInput& in)
     }
 
     QJsonArray channels;
-    for (int i = 0; i < ScopeFile::kChannelCount; ++i) {
-        const CChannel& c = *in.owned[i];
-        QJsonObject channel{{"name", ChannelName(i)}, {"count", qint64(c.heldCount())}};
+    for (const ChannelId id : ChannelId::all()) {
+        const CChannel& c = in.channel(id);
+        QJsonObject channel{{"name", id.text()}, {"count", qint64(c.heldCount())}};
         if (c.heldCount() > 0) {
             channel.insert("first", Point(c.heldSample(0)));
             channel.insert("last", Point(c.lastSample()));
@@ -141,12 +108,12 @@ int RunInfo(const QStringList& argList)
                   .arg(chart.timePerDiv));
     if (!in.scope.info.isEmpty())
         PrintLine(QStringLiteral("Information: %1").arg(in.scope.info));
-    for (int i = 0; i < ScopeFile::kChannelCount; ++i) {
-        const CChannel& c = *in.owned[i];
+    for (const ChannelId id : ChannelId::all()) {
+        const CChannel& c = in.channel(id);
         if (!c.enabled && c.heldCount() == 0 && c.menu == 0 && c.parameter == 0)
             continue;
         QString line = QStringLiteral("%1: %2 node %3, %4, %5 samples")
-                           .arg(ChannelName(i), c.ParameterLabel(), c.nodeAddr,
+                           .arg(id.text(), c.ParameterLabel(), c.nodeAddr,
                                 c.enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"))
                            .arg(c.heldCount());
         if (c.heldCount() > 0)

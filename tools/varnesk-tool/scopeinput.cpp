@@ -11,10 +11,10 @@
 
 ScopeInput::ScopeInput()
 {
-    for (int i = 0; i < ScopeFile::kChannelCount; ++i) {
-        owned[i] = std::make_unique<CChannel>();
-        owned[i]->ResetSettings(i % 8, i >= 8); // as a new scope's channels
-        scope.channels[i] = owned[i].get();
+    for (const ChannelId id : ChannelId::all()) {
+        owned[id.scopeIndex()] = std::make_unique<CChannel>();
+        channel(id).ResetSettings(id); // as a new scope's channels
+        scope.channels[id.scopeIndex()] = owned[id.scopeIndex()].get();
     }
 }
 

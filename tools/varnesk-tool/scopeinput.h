@@ -17,13 +17,14 @@ struct ScopeInput
     ScopeInput();
     ~ScopeInput();
 
-    std::array<std::unique_ptr<CChannel>, ScopeFile::kChannelCount> owned;
+    std::array<std::unique_ptr<CChannel>, kScopeChannelCount> owned;
     ScopeFile::Scope scope;
     bool dat = false;
     quint32 datPeriodUs = 0;
     std::vector<ScopeFile::AddressLine> addresses;
 
     CChannel& channel(ChannelId id) { return *owned[static_cast<std::size_t>(id.scopeIndex())]; }
+    const CChannel& channel(ChannelId id) const { return *owned[static_cast<std::size_t>(id.scopeIndex())]; }
     // The addresses as the addresses file holds them.
     QByteArray addressText() const;
     // Reads the file; false with the program's message for a file it cannot read.
