@@ -24,6 +24,13 @@ const QString kNodeCheckFailed = QStringLiteral(
     "incorrectly set for the  chosen comms protocol.\n\nIf communicating on QR-RTU, set the parameter to OFF.\n"
     "If communicating on QR-TCP/IP (Ethernet), set the parameter to ON.");
 
+// Whether a sample or an error the loop gives for `record` at `address` is the channel's.
+// Inline: it runs for every channel and every sample of a drain.
+inline bool Matches(const CChannel& c, const QString& address, const ObjectRecord& record)
+{
+    return c.Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber);
+}
+
 QString loopFailureText(int channelNumber, std::int32_t code)
 {
     return QStringLiteral("Channel %1: Failed to put parameter on to comms loop. Error=%2").arg(channelNumber).arg(code);
@@ -367,11 +374,6 @@ void RecordingEngine::OnDataWaiting(int wParam)
     }
     if (errorsChanged)
         ShowChannelErrors();
-}
-
-bool RecordingEngine::Matches(const CChannel& c, const QString& address, const ObjectRecord& record)
-{
-    return c.Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber);
 }
 
 bool RecordingEngine::AnalogChannelMatches(int number, const QString& address,

@@ -159,14 +159,15 @@ private:
     // The server's count of the channel's lost sample slots; 0 off the loop.
     std::int64_t ServerSlotsDropped(const CChannel& channel);
     bool PutOnLoop(CChannel& channel, int channelNumber);
-    static bool Matches(const CChannel& channel, const QString& address, const ObjectRecord& record);
     // Whether analog channel `number` (1..8; anything else: none) takes the sample.
     bool AnalogChannelMatches(int number, const QString& address, const ObjectRecord& record) const;
+    // The steps of OnDataWaiting for one sample, inline (defined beside it) since they run for
+    // every sample a drain takes.
     // Counts a received sample for each channel it belongs to and clears their comms errors;
     // true when an error was cleared.
-    bool CountSample(const QString& address, const ObjectRecord& record);
+    inline bool CountSample(const QString& address, const ObjectRecord& record);
     // Into the enabled channels it belongs to, as the run state wants it; a stop trigger test.
-    void PushSample(const QString& address, const ObjectRecord& record, const SampleValue& sample);
+    inline void PushSample(const QString& address, const ObjectRecord& record, const SampleValue& sample);
     void StartTriggerTest(bool fromTriggerChannel, double value, double timeStamp);
     void StopTriggerTest(double value);
     void RefreshStatus();

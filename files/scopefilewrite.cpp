@@ -122,6 +122,47 @@ private:
 // beside the index, the time and the markup, with room for a separator of a few bytes.
 constexpr std::size_t kSampleLineRoom = 400;
 
+// The samples written so far of all there are, for the progress callback.
+struct SampleCount
+{
+    const Progress& progress;
+    qint64 total = 0;
+    qint64 done = 0;
+};
+
+// The element lines of the first `n` samples `c` holds, oldest first; false when the
+// progress callback cancels.
+bool WriteSampleLines(Output& out, const CChannel& c, std::uint32_t n, const QByteArray& sep,
+                      SampleCount& count)
+{
+    const bool pointSep = sep == ".";
+    // A local count: the lines' byte stores could otherwise be taken to change it.
+    qint64 done = count.done;
+    DecimalCounter index;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        if ((++done & 0xFFFF) == 0 && count.progress && !count.progress(done, count.total))
+            return false;
+        const Sample& s = c.heldSample(k);
+        char* const begin = out.room(kSampleLineRoom);
+        char* p = begin;
+        std::memcpy(p, "<E", 2);
+        p = index.put(p + 2);
+        std::memcpy(p, " X=\"", 4);
+        p = std::to_chars(p + 4, p + 16, s.time).ptr;
+        std::memcpy(p, "\" Y=\"", 5);
+        p += 5;
+        char* const number = p;
+        p = FormatFixed3(p, begin + kSampleLineRoom - 8, s.value);
+        if (!pointSep)
+            p = ReplacePoint(number, p, sep.constData(), static_cast<std::size_t>(sep.size()));
+        std::memcpy(p, "\" />\n", 5);
+        out.commit(p + 5);
+        index.next();
+    }
+    count.done = done;
+    return true;
+}
+
 bool SetHasRecentSample(const Scope& scope, ChannelId::Range set)
 {
     for (const ChannelId id : set) {
@@ -166,15 +207,13 @@ WriteResult Write(QIODevice& device, const Scope& scope, const QByteArray& addre
     }
 
     const QByteArray sep = DecimalSeparator().toUtf8();
-    const bool pointSep = sep == ".";
     out.append("<TraceData decsep=\"");
     out.append(sep);
     out.append("\">\n");
 
-    qint64 total = 0;
+    SampleCount count{progress};
     for (const CChannel* c : scope.channels)
-        total += c->enabled ? c->heldCount() : 0;
-    qint64 done = 0;
+        count.total += c->enabled ? c->heldCount() : 0;
     char line[600];
     for (const ChannelId::Range set : {ChannelId::analogs(), ChannelId::digitals()}) {
         if (!SetHasRecentSample(scope, set))
@@ -186,28 +225,9 @@ WriteResult Write(QIODevice& device, const Scope& scope, const QByteArray& addre
             std::snprintf(line, sizeof line, "<%s%d NumElements=\"%u\" BufferSize=\"%u\">\n", tag,
                           id.number(), n, c.capacity());
             out.append(line);
-            DecimalCounter index;
-            for (std::uint32_t k = 0; k < n; ++k) {
-                if ((++done & 0xFFFF) == 0 && progress && !progress(done, total)) {
-                    result.cancelled = true;
-                    return result;
-                }
-                const Sample& s = c.heldSample(k);
-                char* const begin = out.room(kSampleLineRoom);
-                char* p = begin;
-                std::memcpy(p, "<E", 2);
-                p = index.put(p + 2);
-                std::memcpy(p, " X=\"", 4);
-                p = std::to_chars(p + 4, p + 16, s.time).ptr;
-                std::memcpy(p, "\" Y=\"", 5);
-                p += 5;
-                char* const number = p;
-                p = FormatFixed3(p, begin + kSampleLineRoom - 8, s.value);
-                if (!pointSep)
-                    p = ReplacePoint(number, p, sep.constData(), static_cast<std::size_t>(sep.size()));
-                std::memcpy(p, "\" />\n", 5);
-                out.commit(p + 5);
-                index.next();
+            if (!WriteSampleLines(out, c, n, sep, count)) {
+                result.cancelled = true;
+                return result;
             }
             std::snprintf(line, sizeof line, "</%s%d>\n", tag, id.number());
             out.append(line);
