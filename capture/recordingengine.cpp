@@ -343,7 +343,7 @@ void RecordingEngine::OnDataWaiting(int wParam)
     ObjectRecord record;
     while (m_runState != RunState::Stopped) {
         const std::int32_t code = m_comms->NextLoopSample(address, record);
-        if (code == CComms::kNoSample)
+        if (code == CommsResult::QueueEmpty)
             break;
         if (code != 0) {
             for (auto& c : m_channels) {
@@ -353,7 +353,7 @@ void RecordingEngine::OnDataWaiting(int wParam)
                 }
             }
             // A failing server call names no object: draining again would spin on it.
-            if (code == CComms::kFailed)
+            if (code == CommsResult::Failed)
                 break;
             continue;
         }

@@ -18,18 +18,6 @@ class Clock;
 class QObject;
 class QThread;
 
-// Result codes the server gives itself; the transports' codes are in transport.h.
-namespace ServerCodes {
-inline constexpr std::int32_t SettingsNotFound = -1;
-inline constexpr std::int32_t SettingsNotWritten = -2;
-inline constexpr std::int32_t UnknownUser = -11;
-inline constexpr std::int32_t Busy = -13;
-inline constexpr std::int32_t NotOnLoop = -104;
-// Reply kinds of PollReply.
-inline constexpr std::int32_t ReadDone = 17;
-inline constexpr std::int32_t WriteDone = 18;
-} // namespace ServerCodes
-
 // The drive comms server: users, current and named settings, one-off reads and writes,
 // and the comms loop. Drive traffic runs on I/O threads ("lanes") that own their
 // transports; callers on other threads meet them through queues under one mutex. Each

@@ -57,7 +57,8 @@ int UsageError(const QString& text)
 QString ObjectErrorLine(const QString& node, const ParameterText& parameter, int result, int lastStatus)
 {
     int code = result;
-    if (result == CComms::kFailed && lastStatus != 1 && lastStatus != 0)
+    if (result == CommsResult::Failed && lastStatus != CommsResult::ReplySuccess &&
+        lastStatus != CommsResult::Ok)
         code = lastStatus;
     return QStringLiteral("node %1, %2: %3")
         .arg(node, parameter.toText(), ObjectErrorText(code, parameter.menu, parameter.parameter));

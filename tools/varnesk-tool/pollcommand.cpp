@@ -42,7 +42,7 @@ public:
         ObjectRecord record;
         for (;;) {
             const int code = m_comms->NextLoopSample(address, record);
-            if (code == CComms::kNoSample)
+            if (code == CommsResult::QueueEmpty)
                 return;
             const ParameterText parameter{record.menu, record.parameter, record.bitNumber};
             int& lastError =
@@ -53,7 +53,7 @@ public:
                     PrintError(ObjectErrorLine(address, parameter, code, 0));
                 lastError = code;
                 m_sawErrors = true;
-                if (code == CComms::kFailed)
+                if (code == CommsResult::Failed)
                     return; // the server itself failed; the next data message tries again
                 continue;
             }
