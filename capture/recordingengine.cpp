@@ -29,6 +29,12 @@ QString loopFailureText(int channelNumber, std::int32_t code)
     return QStringLiteral("Channel %1: Failed to put parameter on to comms loop. Error=%2").arg(channelNumber).arg(code);
 }
 
+// The loop sample is of the channel's object.
+bool IsSampleOf(const CChannel& c, const QString& address, const ObjectRecord& record)
+{
+    return c.Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber);
+}
+
 } // namespace
 
 RecordingEngine::RecordingEngine(std::unique_ptr<CComms> comms, const Clock& clock, QObject* parent)
@@ -345,80 +351,96 @@ void RecordingEngine::OnDataWaiting(int wParam)
         const std::int32_t code = m_comms->NextLoopSample(address, record);
         if (code == CommsResult::QueueEmpty)
             break;
-        if (code != 0) {
-            for (auto& c : m_channels) {
-                if (c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber)) {
-                    c->commsError = code;
-                    errorsChanged = true;
-                }
-            }
-            // A failing server call names no object: draining again would spin on it.
-            if (code == CommsResult::Failed)
-                break;
+        if (code == CommsResult::Ok) {
+            errorsChanged = TakeSample(address, record) || errorsChanged;
             continue;
         }
-        const SampleValue sample = DecodeSample(record, m_clock.nowMs());
-        int triggerChannel = -1;
-        for (int i = 0; i < kScopeChannelCount; ++i) {
-            CChannel& c = *m_channels[i];
-            if (!c.Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
-                continue;
-            ++m_received[static_cast<std::size_t>(i)];
-            if (c.commsError != 0) {
-                c.commsError = 0;
-                errorsChanged = true;
-            }
-        }
-        {
-            const int c = m_runModes.startTrigChannel - 1;
-            if (c >= 0 && c < kAnalogChannelCount &&
-                m_channels[c]->Matches(address, record.menu, record.parameter, record.arrayIndex,
-                                       record.bitNumber))
-                triggerChannel = c;
-        }
-        if (m_runState == RunState::Armed || m_runState == RunState::Paused)
-            StartTriggerTest(triggerChannel, sample.value, sample.timeStamp);
-
-        if (m_runState == RunState::Armed) {
-            for (auto& c : m_channels)
-                if (c->enabled && c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
-                    c->Push(0, sample.value);
-        } else if (m_runState == RunState::Running || m_runState == RunState::Paused) {
-            std::int32_t time;
-            if (!m_timeBaseSet) {
-                m_timeBase = sample.timeStamp;
-                m_timeBaseSet = true;
-            TakeDroppedBaseline();
-                TakeDroppedBaseline();
-                m_triggerWallTime = wallNow();
-                time = 0;
-            } else {
-                // Nodes are read on threads of their own, so another node's sample read just
-                // before time 0 can arrive after it: it stands at time 0, not before the trace.
-                time = std::max(0, static_cast<std::int32_t>(std::trunc(sample.timeStamp - m_timeBase)));
-            }
-            const double value = m_runState == RunState::Paused ? 0.0 : sample.value;
-            for (auto& c : m_channels) {
-                if (!c->enabled || !c->Matches(address, record.menu, record.parameter, record.arrayIndex, record.bitNumber))
-                    continue;
-                // A stored hold point may already stand at the last plot tick while samples stamped
-                // before it were still on their way from the loop; such a sample is kept at the hold
-                // point's time, so the trace's times never run backwards and nothing is dropped.
-                const std::int32_t at = (time != 0 && c->heldCount() > 0) ? std::max(time, c->lastSample().time) : time;
-                c->Push(at, value);
-            }
-            if (m_runState == RunState::Running) {
-                const int stop = m_runModes.stopTrigChannel - 1;
-                if (m_runModes.stopMode == RunModes::StopOnTrigger && stop >= 0 &&
-                    stop < kAnalogChannelCount &&
-                    m_channels[stop]->Matches(address, record.menu, record.parameter, record.arrayIndex,
-                                              record.bitNumber))
-                    StopTriggerTest(sample.value);
-            }
-        }
+        errorsChanged = SetObjectError(address, record, code) || errorsChanged;
+        // A failing server call names no object: draining again would spin on it.
+        if (code == CommsResult::Failed)
+            break;
     }
     if (errorsChanged)
         ShowChannelErrors();
+}
+
+bool RecordingEngine::SetObjectError(const QString& address, const ObjectRecord& record, std::int32_t code)
+{
+    bool matched = false;
+    for (auto& c : m_channels) {
+        if (IsSampleOf(*c, address, record)) {
+            c->commsError = code;
+            matched = true;
+        }
+    }
+    return matched;
+}
+
+bool RecordingEngine::TakeSample(const QString& address, const ObjectRecord& record)
+{
+    const SampleValue sample = DecodeSample(record, m_clock.nowMs());
+    bool errorsCleared = false;
+    for (int i = 0; i < kScopeChannelCount; ++i) {
+        CChannel& c = *m_channels[i];
+        if (!IsSampleOf(c, address, record))
+            continue;
+        ++m_received[static_cast<std::size_t>(i)];
+        if (c.commsError != 0) {
+            c.commsError = 0;
+            errorsCleared = true;
+        }
+    }
+    if (m_runState == RunState::Armed || m_runState == RunState::Paused) {
+        const int start = m_runModes.startTrigChannel - 1;
+        const bool ofTrigger =
+            start >= 0 && start < kAnalogChannelCount && IsSampleOf(*m_channels[start], address, record);
+        StartTriggerTest(ofTrigger ? start : -1, sample.value, sample.timeStamp);
+    }
+    if (m_runState == RunState::Armed) {
+        for (auto& c : m_channels)
+            if (c->enabled && IsSampleOf(*c, address, record))
+                c->Push(0, sample.value);
+    } else if (m_runState == RunState::Running || m_runState == RunState::Paused) {
+        RecordSample(address, record, sample);
+    }
+    return errorsCleared;
+}
+
+void RecordingEngine::RecordSample(const QString& address, const ObjectRecord& record,
+                                   const SampleValue& sample)
+{
+    const std::int32_t time = RecordingTime(sample.timeStamp);
+    const double value = m_runState == RunState::Paused ? 0.0 : sample.value;
+    for (auto& c : m_channels) {
+        if (!c->enabled || !IsSampleOf(*c, address, record))
+            continue;
+        // A stored hold point may already stand at the last plot tick while samples stamped
+        // before it were still on their way from the loop; such a sample is kept at the hold
+        // point's time, so the trace's times never run backwards and nothing is dropped.
+        const std::int32_t at =
+            (time != 0 && c->heldCount() > 0) ? std::max(time, c->lastSample().time) : time;
+        c->Push(at, value);
+    }
+    if (m_runState == RunState::Running) {
+        const int stop = m_runModes.stopTrigChannel - 1;
+        if (m_runModes.stopMode == RunModes::StopOnTrigger && stop >= 0 && stop < kAnalogChannelCount &&
+            IsSampleOf(*m_channels[stop], address, record))
+            StopTriggerTest(sample.value);
+    }
+}
+
+std::int32_t RecordingEngine::RecordingTime(double timeStamp)
+{
+    if (!m_timeBaseSet) {
+        m_timeBase = timeStamp;
+        m_timeBaseSet = true;
+        TakeDroppedBaseline();
+        m_triggerWallTime = wallNow();
+        return 0;
+    }
+    // Nodes are read on threads of their own, so another node's sample read just before
+    // time 0 can arrive after it: it stands at time 0, not before the trace.
+    return std::max(0, static_cast<std::int32_t>(std::trunc(timeStamp - m_timeBase)));
 }
 
 void RecordingEngine::StartTriggerTest(int analogMatch, double value, double timeStamp)

@@ -159,6 +159,14 @@ private:
     // The server's count of the channel's lost sample slots; 0 off the loop.
     std::int64_t ServerSlotsDropped(const CChannel& channel);
     bool PutOnLoop(CChannel& channel, int channelNumber);
+    // The steps of the data message: a loop object's error goes to its channels (true when
+    // any has it); a sample is counted, clears its channels' errors (true when any had
+    // one), feeds the start trigger and is recorded as the run state says.
+    bool SetObjectError(const QString& address, const ObjectRecord& record, std::int32_t code);
+    bool TakeSample(const QString& address, const ObjectRecord& record);
+    void RecordSample(const QString& address, const ObjectRecord& record, const SampleValue& sample);
+    // The sample's time in the recording; the first sample sets time 0.
+    std::int32_t RecordingTime(double timeStamp);
     void StartTriggerTest(int analogMatch, double value, double timeStamp);
     void StopTriggerTest(double value);
     void RefreshStatus();

@@ -488,88 +488,106 @@ bool LocalCommsServer::laneHasWork(const QString& key) const
                        [&](const auto& item) { return laneOf(item.second.nodeAddress) == key; });
 }
 
+bool LocalCommsServer::transportOutdated(const QString& lane, std::uint64_t applied) const
+{
+    return applied != m_settingsGeneration && (lane.isEmpty() || laneHasWork(lane));
+}
+
+std::deque<LocalCommsServer::Request>::iterator LocalCommsServer::nextRequest(const QString& lane)
+{
+    return std::find_if(m_requests.begin(), m_requests.end(),
+                        [&](const Request& r) { return laneOf(r.nodeAddress) == lane; });
+}
+
 void LocalCommsServer::run(const QString& lane)
 {
-    // The first lane makes the transport as soon as settings change, since registering
-    // a user asks whether the protocol is spoken; a node's lane only when it has work.
-    const bool first = lane.isEmpty();
     std::unique_ptr<Transport> transport;
     std::uint64_t applied = 0;
-    std::uint64_t seenLoop = 0;
     std::vector<Due> due;
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        if (applied != m_settingsGeneration && (first || laneHasWork(lane))) {
-            const CommsSettings settings = m_settings;
-            const std::uint64_t generation = m_settingsGeneration;
-            lock.unlock();
-            transport.reset();
-            std::unique_ptr<Transport> made = m_factory(settings, m_clock);
-            lock.lock();
-            transport = std::move(made);
-            applied = generation;
-            if (first) {
-                m_appliedGeneration = generation;
-                m_transportAvailable = transport != nullptr;
-                m_applied.notify_all();
-            }
+        if (transportOutdated(lane, applied)) {
+            applied = remakeTransport(lane, transport, lock);
             continue;
         }
-        const auto request = std::find_if(m_requests.begin(), m_requests.end(),
-                                          [&](const Request& r) { return laneOf(r.nodeAddress) == lane; });
+        Transport* current = applied == m_settingsGeneration ? transport.get() : nullptr;
+        const auto request = nextRequest(lane);
         if (request != m_requests.end()) {
-            runRequest(applied == m_settingsGeneration ? transport.get() : nullptr, request, lock);
+            runRequest(current, request, lock);
             continue;
         }
-
-        // Collect every object of this lane that is due; the slots it passed unread are lost.
-        const double now = m_clock.nowMs();
-        double nextDue = now + kIdleWaitMs;
-        due.clear();
-        seenLoop = m_loopGeneration;
-        for (auto& [id, object] : m_loop) {
-            if (laneOf(object.nodeAddress) != lane)
-                continue;
-            if (object.nextDueMs > now) {
-                nextDue = std::min(nextDue, object.nextDueMs);
-                continue;
-            }
-            Due d{id, object.nodeAddress, object.record, 0, true, 0.0};
-            if (!object.started) {
-                object.started = true;
-                d.holdsSlot = false;
-            } else {
-                const auto passed =
-                    static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs));
-                object.slotsDropped += passed;
-                m_statistics.slotsDropped += static_cast<std::uint64_t>(passed);
-            }
-            object.nextDueMs = (std::floor(now / object.periodMs) + 1) * object.periodMs;
-            due.push_back(std::move(d));
-            nextDue = std::min(nextDue, object.nextDueMs);
-        }
+        const std::uint64_t seenLoop = m_loopGeneration;
+        const double nextDue = collectDue(lane, due);
         if (!due.empty()) {
-            runLoop(applied == m_settingsGeneration ? transport.get() : nullptr, due, lock);
+            runLoop(current, due, lock);
             continue;
         }
-
-        // Idle: let the transports' Qt objects handle their events, then sleep until
-        // the next object is due or new work arrives.
-        lock.unlock();
-        QCoreApplication::processEvents();
-        lock.lock();
-        // Work that came while the lock was free would otherwise wait for the timeout.
-        const bool remake = applied != m_settingsGeneration && (first || laneHasWork(lane));
-        const bool requested = std::any_of(m_requests.begin(), m_requests.end(),
-                                           [&](const Request& r) { return laneOf(r.nodeAddress) == lane; });
-        if (m_stop || requested || remake || m_loopGeneration != seenLoop)
-            continue;
-        const double waitMs = std::clamp(nextDue - m_clock.nowMs(), 0.0, kIdleWaitMs);
-        if (waitMs > 0.0)
-            m_wake.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs));
+        waitForWork(lane, applied, seenLoop, nextDue, lock);
     }
     lock.unlock();
     transport.reset();
+}
+
+std::uint64_t LocalCommsServer::remakeTransport(const QString& lane, std::unique_ptr<Transport>& transport,
+                                                std::unique_lock<std::mutex>& lock)
+{
+    const CommsSettings settings = m_settings;
+    const std::uint64_t generation = m_settingsGeneration;
+    lock.unlock();
+    transport.reset();
+    std::unique_ptr<Transport> made = m_factory(settings, m_clock);
+    lock.lock();
+    transport = std::move(made);
+    if (lane.isEmpty()) {
+        m_appliedGeneration = generation;
+        m_transportAvailable = transport != nullptr;
+        m_applied.notify_all();
+    }
+    return generation;
+}
+
+double LocalCommsServer::collectDue(const QString& lane, std::vector<Due>& due)
+{
+    const double now = m_clock.nowMs();
+    double nextDue = now + kIdleWaitMs;
+    due.clear();
+    for (auto& [id, object] : m_loop) {
+        if (laneOf(object.nodeAddress) != lane)
+            continue;
+        if (object.nextDueMs > now) {
+            nextDue = std::min(nextDue, object.nextDueMs);
+            continue;
+        }
+        Due d{id, object.nodeAddress, object.record, 0, true, 0.0};
+        if (!object.started) {
+            object.started = true;
+            d.holdsSlot = false;
+        } else {
+            const auto passed =
+                static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs));
+            object.slotsDropped += passed;
+            m_statistics.slotsDropped += static_cast<std::uint64_t>(passed);
+        }
+        object.nextDueMs = (std::floor(now / object.periodMs) + 1) * object.periodMs;
+        due.push_back(std::move(d));
+        nextDue = std::min(nextDue, object.nextDueMs);
+    }
+    return nextDue;
+}
+
+void LocalCommsServer::waitForWork(const QString& lane, std::uint64_t applied, std::uint64_t seenLoop,
+                                   double nextDueMs, std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    QCoreApplication::processEvents();
+    lock.lock();
+    // Work that came while the lock was free would otherwise wait for the timeout.
+    if (m_stop || nextRequest(lane) != m_requests.end() || transportOutdated(lane, applied) ||
+        m_loopGeneration != seenLoop)
+        return;
+    const double waitMs = std::clamp(nextDueMs - m_clock.nowMs(), 0.0, kIdleWaitMs);
+    if (waitMs > 0.0)
+        m_wake.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs));
 }
 
 void LocalCommsServer::runRequest(Transport* transport, std::deque<Request>::iterator next,

@@ -375,32 +375,18 @@ struct ModbusTransport::Impl
         }
 
         std::set<int>& missingHere = missing[nodeAddress];
-        std::set<int>& refusedHere = groupRefused[nodeAddress];
-        std::set<int> alone = refusedHere;
+        std::set<int> alone = groupRefused[nodeAddress];
         alone.insert(missingHere.begin(), missingHere.end());
         std::vector<ModbusReadBatch> batches = PlanModbusReads(registers, rule.width(), alone);
         for (std::size_t b = 0; b < batches.size(); ++b) {
             std::int32_t code = readBatch(t, batches[b], registers, records, status);
             const bool refused = code != CommsResult::Ok && code != CommsResult::CommsFailure;
             if (refused && batches[b].count > 1) {
-                // A drive may refuse a group for one register of it, or refuse groups that
-                // cross a boundary of its own: each register is read alone to find out. A
-                // busy drive refuses only for now, and a missing register is read alone
+                // A busy drive refuses only for now, and a missing register is read alone
                 // anyway, so those groups are tried again next time.
                 const bool forGood =
                     code != CommsResult::DriveBusy && code != CommsResult::ParameterDoesNotExist;
-                for (int n = 0; n < batches[b].count && code != CommsResult::CommsFailure; ++n) {
-                    ModbusReadBatch single{batches[b].start + n, 1, {}};
-                    for (std::size_t i : batches[b].items) {
-                        if (registers[i] == single.start)
-                            single.items.push_back(i);
-                    }
-                    code = readBatch(t, single, registers, records, status);
-                    if (forGood)
-                        refusedHere.insert(single.start);
-                    if (code == CommsResult::ParameterDoesNotExist)
-                        missingHere.insert(single.start);
-                }
+                code = readEachAlone(t, batches[b], forGood, registers, records, status, nodeAddress);
             } else if (code == CommsResult::ParameterDoesNotExist) {
                 missingHere.insert(batches[b].start);
             } else if (code == CommsResult::Ok) {
@@ -417,6 +403,30 @@ struct ModbusTransport::Impl
                 return;
             }
         }
+    }
+
+    // A drive may refuse a group for one register of it, or refuse groups that cross a
+    // boundary of its own: each register of the group is read alone to find out. Those of a
+    // group refused `forGood` are read alone from now on, missing ones until they exist
+    // again. The code of the last read.
+    std::int32_t readEachAlone(const Target& t, const ModbusReadBatch& batch, bool forGood,
+                               const std::vector<int>& registers, std::span<ObjectRecord> records,
+                               std::span<std::int32_t> status, const QString& nodeAddress)
+    {
+        std::int32_t code = CommsResult::Ok;
+        for (int n = 0; n < batch.count && code != CommsResult::CommsFailure; ++n) {
+            ModbusReadBatch single{batch.start + n, 1, {}};
+            for (std::size_t i : batch.items) {
+                if (registers[i] == single.start)
+                    single.items.push_back(i);
+            }
+            code = readBatch(t, single, registers, records, status);
+            if (forGood)
+                groupRefused[nodeAddress].insert(single.start);
+            if (code == CommsResult::ParameterDoesNotExist)
+                missing[nodeAddress].insert(single.start);
+        }
+        return code;
     }
 
     std::int32_t readBatch(const Target& t, const ModbusReadBatch& batch, const std::vector<int>& registers,
