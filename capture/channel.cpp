@@ -1,5 +1,6 @@
 #include "channel.h"
 
+#include "paramdb/paramnumber.h"
 #include "settingkeys.h"
 
 #include "platform/initext.h"
@@ -283,9 +284,7 @@ QString CChannel::ParameterLabel() const
 {
     if (parameter == 0 && (menu < 70 || menu > 79))
         return {};
-    if (bitNumber > 0)
-        return QString::asprintf("#%02d.%03d.%02d", menu, parameter, bitNumber);
-    return QString::asprintf("#%02d.%03d", menu, parameter);
+    return ParamNumber::ChannelLabel(menu, parameter, bitNumber);
 }
 
 std::uint32_t CChannel::DefaultColour(int paletteIndex)

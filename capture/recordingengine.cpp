@@ -189,7 +189,7 @@ ObjectRecord RecordingEngine::LoopRecord(const CChannel& c, std::int32_t menu, s
 bool RecordingEngine::PutOnLoop(CChannel& c, int channelNumber)
 {
     const std::int32_t code = m_comms->AddToLoop(c.nodeAddr, LoopRecord(c, c.menu, c.parameter), m_chart.sampleRate);
-    if (code != 0) {
+    if (code != CommsResult::Ok) {
         UserPrompt::current().message(loopFailureText(channelNumber, code), UserPrompt::Icon::Warning);
         return false;
     }
@@ -350,9 +350,9 @@ void RecordingEngine::OnDataWaiting(int wParam)
     ObjectRecord record;
     while (m_runState != RunState::Stopped) {
         const std::int32_t code = m_comms->NextLoopSample(address, record);
-        if (code == CComms::kNoSample)
+        if (code == CommsResult::QueueEmpty)
             break;
-        if (code != 0) {
+        if (code != CommsResult::Ok) {
             for (auto& c : m_channels) {
                 if (Matches(*c, address, record)) {
                     c->commsError = code;
@@ -360,7 +360,7 @@ void RecordingEngine::OnDataWaiting(int wParam)
                 }
             }
             // A failing server call names no object: draining again would spin on it.
-            if (code == CComms::kFailed)
+            if (code == CommsResult::Failed)
                 break;
             continue;
         }

@@ -12,13 +12,12 @@ namespace {
 const QString kClientName = QStringLiteral("Varnesk");
 constexpr std::int32_t kRequestUser = 1;
 constexpr std::int32_t kNotifyUser = 6;
-constexpr std::int32_t kReadDone = 17;
-constexpr std::int32_t kWriteDone = 18;
-constexpr std::int32_t kStatusSuccess = 1;
-// What lastStatus holds after a read refused for want of a user.
-constexpr std::int32_t kStatusNoUser = 10;
-// What lastStatus holds after a read the server would not queue.
-constexpr std::int32_t kStatusNotQueued = -10;
+
+// A failed request is tried again, but not a wait the user cancelled or that ran out.
+bool WorthRetrying(std::int32_t result)
+{
+    return result != CommsResult::Ok && result != CommsResult::NoReply;
+}
 
 // The comms link's own messages are plain OK boxes.
 void Show(const QString& text)
@@ -93,23 +92,10 @@ void CComms::Release()
 bool CComms::Register(std::int32_t id)
 {
     m_userId = id;
-    switch (id) {
-    case -8:
-        Show(QString::fromLatin1(CommsTexts::kQrNetHardware));
-        break;
-    case -15:
-        Show(QString::fromLatin1(CommsTexts::kBaudMismatch));
-        break;
-    case -16:
-        Show(QString::fromLatin1(CommsTexts::kProtocolNotAvailable));
-        break;
-    default:
-        if (id < 1)
-            Show(QString::fromLatin1(CommsTexts::kGoOnlineFailed).arg(id));
-        break;
-    }
-    if (id < 1)
+    if (id < 1) {
+        Show(GoOnlineErrorText(id));
         return false;
+    }
     Release();
     return true;
 }
@@ -132,11 +118,11 @@ bool CComms::Close()
         Show(QString::fromLatin1(CommsTexts::kStopWhileActive));
         return false;
     }
-    std::int32_t code = kFailed;
+    std::int32_t code = CommsResult::Failed;
     try {
         code = Server().DeleteUser(m_userId);
     } catch (const ComError&) {
-        code = kFailed;
+        code = CommsResult::Failed;
     }
     if (code != 0) {
         Show(QString::fromLatin1(CommsTexts::kDeleteUserFailed));
@@ -211,51 +197,51 @@ std::int32_t CComms::AwaitReply(std::int32_t& kind, std::int32_t& status)
     // Nobody waits for this reply any more: the server must not hold it, or keep the
     // user busy, until the drive finally answers.
     Server().AbandonReply(m_userId);
-    m_lastStatus = kNoReply;
-    return kNoReply;
+    m_lastStatus = CommsResult::NoReply;
+    return CommsResult::NoReply;
 }
 
 std::int32_t CComms::ReadObject(const QString& address, ObjectRecord& record)
 {
     if (!hasUser()) {
         Show(QString::fromLatin1(CommsTexts::kUserNotRegistered));
-        m_lastStatus = kStatusNoUser;
-        return kNotRegistered;
+        m_lastStatus = CommsResult::NoUser;
+        return CommsResult::NotRegistered;
     }
     if (!TryAcquire())
-        return kBusy;
+        return CommsResult::Busy;
     BusyGuard guard(*this);
 
     m_lastStatus = 0;
     const std::int32_t queued = Server().QueueRead(m_userId, address, record);
     if (queued != 0) {
-        m_lastStatus = kStatusNotQueued;
+        m_lastStatus = CommsResult::NotQueued;
         return queued;
     }
     std::int32_t kind = 0;
     std::int32_t status = 0;
     const std::int32_t replied = AwaitReply(kind, status);
-    if (replied == kNoReply)
-        return kNoReply;
-    if (replied != kReadDone)
-        return kUnexpectedReply;
+    if (replied == CommsResult::NoReply)
+        return CommsResult::NoReply;
+    if (replied != CommsResult::ReadDone)
+        return CommsResult::UnexpectedReply;
     m_lastStatus = status;
-    if (status != kStatusSuccess)
-        return kFailed;
+    if (status != CommsResult::ReplySuccess)
+        return CommsResult::Failed;
 
     ObjectRecord reply;
     Server().GetReplyRecord(m_userId, reply);
     record.rawValue = reply.rawValue;
     record.floatValue = reply.floatValue;
     record.decimals = reply.decimals;
-    return kOk;
+    return CommsResult::Ok;
 }
 
 std::int32_t CComms::WriteObject(const QString& address, std::int32_t menu, std::int32_t parameter,
                                  std::int32_t value, std::int32_t decimals)
 {
     if (!TryAcquire())
-        return kBusy;
+        return CommsResult::Busy;
     BusyGuard guard(*this);
 
     ObjectRecord record;
@@ -272,18 +258,18 @@ std::int32_t CComms::WriteObject(const QString& address, std::int32_t menu, std:
     std::int32_t kind = 0;
     std::int32_t status = 0;
     const std::int32_t replied = AwaitReply(kind, status);
-    if (replied == kNoReply)
-        return kNoReply;
-    if (replied != kWriteDone)
-        return kUnexpectedReply;
+    if (replied == CommsResult::NoReply)
+        return CommsResult::NoReply;
+    if (replied != CommsResult::WriteDone)
+        return CommsResult::UnexpectedReply;
     m_lastStatus = status;
-    return status == kStatusSuccess ? kOk : kFailed;
+    return status == CommsResult::ReplySuccess ? CommsResult::Ok : CommsResult::Failed;
 }
 
 std::int32_t CComms::ReadWithRetry(const QString& address, ObjectRecord& record)
 {
     std::int32_t result = ReadObject(address, record);
-    for (std::int32_t i = 0; result != kOk && result != kNoReply && i < m_retries; ++i)
+    for (std::int32_t i = 0; WorthRetrying(result) && i < m_retries; ++i)
         result = ReadObject(address, record);
     return result;
 }
@@ -292,7 +278,7 @@ std::int32_t CComms::WriteWithRetry(const QString& address, std::int32_t menu, s
                                     std::int32_t value, std::int32_t decimals)
 {
     std::int32_t result = WriteObject(address, menu, parameter, value, decimals);
-    for (std::int32_t i = 0; result != kOk && result != kNoReply && i < m_retries; ++i)
+    for (std::int32_t i = 0; WorthRetrying(result) && i < m_retries; ++i)
         result = WriteObject(address, menu, parameter, value, decimals);
     return result;
 }
@@ -316,7 +302,7 @@ std::int32_t CComms::NextLoopSample(QString& address, ObjectRecord& record)
             address.truncate(kAddressBufferChars - 1);
         return code;
     } catch (const ComError&) {
-        return kFailed;
+        return CommsResult::Failed;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "objectrecord.h"
 
+#include "components/commsserver/commsresult.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -17,15 +19,8 @@ class QObject;
 class CComms
 {
 public:
-    // Result codes of the link itself (the server's own codes pass through unchanged).
-    static constexpr std::int32_t kOk = 0;
-    static constexpr std::int32_t kFailed = -1;          // the request finished without success
-    static constexpr std::int32_t kUnexpectedReply = -2; // the finished request was not the one asked for
-    static constexpr std::int32_t kNotRegistered = -12;
-    static constexpr std::int32_t kBusy = -13;
-    // The wait for a reply ended without one: the user cancelled it, or its bound passed.
-    static constexpr std::int32_t kNoReply = -14;
-    static constexpr std::int32_t kNoSample = -101;
+    // Results are CommsResult codes: the link's own (Failed, UnexpectedReply, NotRegistered,
+    // Busy, NoReply) and the server's, passed through unchanged.
     static constexpr std::int32_t kDefaultRetries = 5;
     // How long a read or write waits for its reply at most: a connect and an answer at the
     // longest response timeout the settings allow (60 s), after the loop round in progress.
@@ -62,7 +57,7 @@ public:
 
     // Reads and writes wait for their reply through the installed WaitHook (the GUI keeps
     // painting and offers Cancel) for at most `ms`; a cancelled or overlong wait gives
-    // kNoReply, and the server drops the late reply.
+    // CommsResult::NoReply, and the server drops the late reply.
     void setReplyBoundMs(std::int64_t ms) { m_replyBoundMs = ms; }
     std::int64_t replyBoundMs() const { return m_replyBoundMs; }
 
@@ -80,8 +75,8 @@ public:
     // The server's code; 0 = the object is on (or off) the loop.
     std::int32_t AddToLoop(const QString& address, const ObjectRecord& record, std::int32_t periodMs);
     std::int32_t RemoveFromLoop(const QString& address, const ObjectRecord& record);
-    // 0 = a sample, kNoSample = none left, else the error code of the object named by
-    // `address` and `record`; kFailed when the server call itself failed.
+    // 0 = a sample, CommsResult::QueueEmpty = none left, else the error code of the object named by
+    // `address` and `record`; CommsResult::Failed when the server call itself failed.
     std::int32_t NextLoopSample(QString& address, ObjectRecord& record);
     // Sample slots of a loop object that the server could not fill; 0 when it cannot say.
     std::int64_t LoopSlotsDropped(const QString& address, const ObjectRecord& record);

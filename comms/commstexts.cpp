@@ -1,24 +1,42 @@
 #include "commstexts.h"
 
-#include "comms.h"
+#include "components/commsserver/commsresult.h"
+#include "paramdb/paramnumber.h"
 
 QString ObjectErrorText(std::int32_t code, std::int32_t menu, std::int32_t parameter)
 {
-    if (code == -172)
+    switch (code) {
+    case CommsResult::CommsFailure:
         return QStringLiteral("Communications failure - check connections.");
-    if (code == -156 || code == -151)
-        return QStringLiteral("Parameter %1 does not exist.")
-            .arg(QString::asprintf("#%02d.%02d", static_cast<int>(menu), static_cast<int>(parameter)));
+    case CommsResult::ParameterDoesNotExist:
+    case CommsResult::ParameterDoesNotExistAlt:
+        return QStringLiteral("Parameter %1 does not exist.").arg(ParamNumber::ErrorLabel(menu, parameter));
     // The drive answered but did not do what was asked; say what it said.
-    if (code == -174)
+    case CommsResult::ValueRejected:
         return QStringLiteral("Value refused by the drive (out of range).");
-    if (code == -175)
+    case CommsResult::DeviceFailure:
         return QStringLiteral("Drive reports a device failure.");
-    if (code == -176)
+    case CommsResult::DriveBusy:
         return QStringLiteral("Drive busy - try again.");
-    if (code == -177)
+    case CommsResult::RequestRefused:
         return QStringLiteral("Request refused by the drive.");
-    if (code == CComms::kNoReply)
+    case CommsResult::NoReply:
         return QStringLiteral("No answer from the drive - the wait was cancelled or ran out.");
-    return QStringLiteral("Error %1").arg(code);
+    default:
+        return QStringLiteral("Error %1").arg(code);
+    }
+}
+
+QString GoOnlineErrorText(std::int32_t userId)
+{
+    switch (userId) {
+    case CommsResult::HardwareNotInitialised:
+        return QString::fromLatin1(CommsTexts::kQrNetHardware);
+    case CommsResult::BaudMismatch:
+        return QString::fromLatin1(CommsTexts::kBaudMismatch);
+    case CommsResult::ProtocolNotAvailable:
+        return QString::fromLatin1(CommsTexts::kProtocolNotAvailable);
+    default:
+        return userId < 1 ? QString::fromLatin1(CommsTexts::kGoOnlineFailed).arg(userId) : QString();
+    }
 }

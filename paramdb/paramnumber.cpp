@@ -116,6 +116,16 @@ QString Format(const ParamAddress& address, bool padded, bool withHash, bool thr
     return text;
 }
 
+QString ChannelLabel(int menu, int parameter, int bit)
+{
+    return Format({menu, parameter, bit}, true, true, true);
+}
+
+QString ErrorLabel(int menu, int parameter)
+{
+    return Format({menu, parameter, 0}, true, true, false);
+}
+
 int LetterMenuNumber(QStringView letters)
 {
     if (letters.size() == 1 && isCapital(letters[0]))
@@ -219,14 +229,12 @@ QString SlotMenuHeading(int slotMenu, const QString& caption)
 
 static QString currentLabel(int menu, int parameter, const QString& caption)
 {
-    return QStringLiteral("#%1.%2 - %3")
-        .arg(pad(menu, 2), parameter < 100 ? pad(parameter, 3) : QString::number(parameter), caption);
+    return OptionAddressText(menu, parameter) + QStringLiteral(" - ") + caption;
 }
 
 static QString letterLabel(const QString& letters, int parameter, const QString& caption)
 {
-    return QStringLiteral("%1%2 - %3")
-        .arg(letters, parameter < 100 ? pad(parameter, 2) : QString::number(parameter), caption);
+    return letters + pad(parameter, 2) + QStringLiteral(" - ") + caption;
 }
 
 QString ParameterLabel(LabelStyle style, int menu, const QString& letters, int parameter,
@@ -255,25 +263,23 @@ QString OptionParameterLabel(LabelStyle style, int menu, int parameter, const QS
 QString SlotParameterLabel(LabelStyle style, int slot, int slotMenu, int parameter, const QString& caption)
 {
     if (style == LabelStyle::Current)
-        return QStringLiteral("S%1.%2.%3 - %4")
-            .arg(slot)
-            .arg(pad(slotMenu, 2), parameter < 100 ? pad(parameter, 3) : QString::number(parameter), caption);
+        return SlotAddressText(slot, slotMenu, parameter) + QStringLiteral(" - ") + caption;
     return QStringLiteral("S%1.%2 - %3").arg(slot).arg(legacyPair(slotMenu, parameter), caption);
 }
 
 QString OptionAddressText(int menu, int parameter)
 {
-    return QStringLiteral("#%1.%2").arg(pad(menu, 2), pad(parameter, 3));
+    return Format({menu, parameter, 0}, true, true, true);
 }
 
 QString SlotAddressText(int slot, int slotMenu, int parameter)
 {
-    return QStringLiteral("S%1.%2.%3").arg(slot).arg(pad(slotMenu, 2), pad(parameter, 3));
+    return QStringLiteral("S%1.").arg(slot) + Format({slotMenu, parameter, 0}, true, false, true);
 }
 
 QString ShortAddress(int menu, int parameter)
 {
-    return QStringLiteral("V%1.%2").arg(pad(menu, 2), pad(parameter, 3));
+    return u'V' + Format({menu, parameter, 0}, true, false, true);
 }
 
 LabelReading ReadLabel(LabelStyle style, const QString& label)

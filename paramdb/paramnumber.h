@@ -25,7 +25,15 @@ namespace ParamNumber {
 
 // Fills `address` as far as the parse got; true when the text is a valid address.
 bool Parse(QStringView text, bool threeDigit, ParamAddress& address);
+// Padded: "05.003" (three-digit) or "05.03", with ".07" for a bit; else "5.3", "5.3.7".
 QString Format(const ParamAddress& address, bool padded, bool withHash, bool threeDigit);
+
+// A channel's parameter as the scope, its exports and the tool show it: "#05.003", or
+// "#10.040.03" with a bit.
+QString ChannelLabel(int menu, int parameter, int bit);
+// The parameter named in a comms error ("Parameter #05.01 does not exist."): the padded
+// two-digit form, without a bit.
+QString ErrorLabel(int menu, int parameter);
 
 // Letter menus: "A".."Z" are 0..25, "AA" 26, "AB" 27, "AC" 28; -1 for anything else.
 int LetterMenuNumber(QStringView letters);

@@ -134,9 +134,9 @@ std::int32_t LocalCommsServer::registerUser(QObject* window, std::int32_t messag
     const auto bound = std::chrono::duration<double, std::milli>(requestBoundMs(m_settings));
     if (!m_applied.wait_for(lock, bound,
                             [this] { return m_stop || m_appliedGeneration == m_settingsGeneration; }))
-        return CommsCodes::CommsFailure;
+        return CommsResult::CommsFailure;
     if (!m_transportAvailable)
-        return CommsCodes::ProtocolNotAvailable;
+        return CommsResult::ProtocolNotAvailable;
     const std::int32_t id = m_nextUser++;
     User& user = m_users[id];
     if (window) {
@@ -166,7 +166,7 @@ std::int32_t LocalCommsServer::DeleteUser(std::int32_t user)
         std::lock_guard lock(m_mutex);
         const auto it = m_users.find(user);
         if (it == m_users.end())
-            return ServerCodes::UnknownUser;
+            return CommsResult::UnknownUser;
         relay = std::move(it->second.relay);
         m_users.erase(it);
         std::erase_if(m_loop, [user](const auto& item) { return item.second.user == user; });
@@ -187,14 +187,14 @@ std::int32_t LocalCommsServer::GetNamedSettings(const QString& name, CommsSettin
 {
     CommsSettings settings;
     if (!CommsSettings::load(name, settings))
-        return ServerCodes::SettingsNotFound;
+        return CommsResult::SettingsNotFound;
     out = settings.toRecord();
     return 0;
 }
 
 std::int32_t LocalCommsServer::SetNamedSettings(const QString& name, const CommsSettingsRecord& in)
 {
-    return CommsSettings::fromRecord(in).save(name) ? 0 : ServerCodes::SettingsNotWritten;
+    return CommsSettings::fromRecord(in).save(name) ? 0 : CommsResult::SettingsNotWritten;
 }
 
 std::int32_t LocalCommsServer::SetSettings(const CommsSettingsRecord& in)
@@ -233,10 +233,10 @@ std::int32_t LocalCommsServer::queueRequest(std::int32_t user, const QString& no
         std::lock_guard lock(m_mutex);
         const auto it = m_users.find(user);
         if (it == m_users.end())
-            return ServerCodes::UnknownUser;
+            return CommsResult::UnknownUser;
         User& u = it->second;
         if (u.reply == User::Reply::Pending)
-            return ServerCodes::Busy;
+            return CommsResult::Busy;
         u.reply = User::Reply::Pending;
         u.request = m_nextRequest++;
         u.requestWrite = write;
@@ -270,7 +270,7 @@ bool LocalCommsServer::PollReply(std::int32_t user, std::int32_t& replyKind, std
         // Nothing to wait for must not keep a busy-polling caller spinning for ever.
         if (it == m_users.end()) {
             replyKind = 0;
-            status = ServerCodes::UnknownUser;
+            status = CommsResult::UnknownUser;
             return true;
         }
         User& u = it->second;
@@ -278,8 +278,8 @@ bool LocalCommsServer::PollReply(std::int32_t user, std::int32_t& replyKind, std
             // Longer than any request may take: fail it, and drop the answer if it still comes.
             std::erase_if(m_requests, [user](const Request& r) { return r.user == user; });
             u.reply = User::Reply::Done;
-            u.replyKind = u.requestWrite ? ServerCodes::WriteDone : ServerCodes::ReadDone;
-            u.replyStatus = CommsCodes::CommsFailure;
+            u.replyKind = u.requestWrite ? CommsResult::WriteDone : CommsResult::ReadDone;
+            u.replyStatus = CommsResult::CommsFailure;
         }
         if (u.reply != User::Reply::Pending) {
             replyKind = u.reply == User::Reply::Done ? u.replyKind : 0;
@@ -305,7 +305,7 @@ std::int32_t LocalCommsServer::AbandonReply(std::int32_t user)
     std::lock_guard lock(m_mutex);
     const auto it = m_users.find(user);
     if (it == m_users.end())
-        return ServerCodes::UnknownUser;
+        return CommsResult::UnknownUser;
     std::erase_if(m_requests, [user](const Request& r) { return r.user == user; });
     // A request already on its way finds its user no longer waiting for it (runRequest).
     it->second.reply = User::Reply::None;
@@ -336,7 +336,7 @@ std::int32_t LocalCommsServer::AddToLoop(std::int32_t user, std::int32_t, const 
     {
         std::lock_guard lock(m_mutex);
         if (!m_users.count(user))
-            return ServerCodes::UnknownUser;
+            return CommsResult::UnknownUser;
         const double period = std::max(1, periodMs);
         // Two channels on one object share one loop entry, so that taking one channel off
         // the loop leaves the other's samples flowing.
@@ -365,10 +365,10 @@ std::int32_t LocalCommsServer::RemoveFromLoop(std::int32_t user, std::int32_t, c
 {
     std::lock_guard lock(m_mutex);
     if (!m_users.count(user))
-        return ServerCodes::UnknownUser;
+        return CommsResult::UnknownUser;
     const auto it = findLoopObject(user, nodeAddress, record);
     if (it == m_loop.end())
-        return ServerCodes::NotOnLoop;
+        return CommsResult::NotOnLoop;
     if (--it->second.references == 0)
         m_loop.erase(it);
     return 0;
@@ -380,10 +380,10 @@ std::int32_t LocalCommsServer::GetLoopSlotsDropped(std::int32_t user, const QStr
     dropped = 0;
     std::lock_guard lock(m_mutex);
     if (!m_users.count(user))
-        return ServerCodes::UnknownUser;
+        return CommsResult::UnknownUser;
     const auto it = findLoopObject(user, nodeAddress, record);
     if (it == m_loop.end())
-        return ServerCodes::NotOnLoop;
+        return CommsResult::NotOnLoop;
     dropped = it->second.slotsDropped;
     return 0;
 }
@@ -397,11 +397,11 @@ std::int32_t LocalCommsServer::GetLoopSample(std::int32_t user, std::int32_t& ig
     // An unknown user has nothing queued: any other code would be taken for an object's
     // error and keep the caller's drain loop going.
     if (it == m_users.end())
-        return CommsCodes::QueueEmpty;
+        return CommsResult::QueueEmpty;
     User& u = it->second;
     if (u.queue.empty()) {
         u.eventPending = false; // drained: the next entry announces itself again
-        return CommsCodes::QueueEmpty;
+        return CommsResult::QueueEmpty;
     }
     Entry& e = u.queue.front();
     nodeAddress = std::move(e.nodeAddress);
@@ -450,7 +450,7 @@ void LocalCommsServer::push(User& user, Entry entry)
     // pass the limit; there are at most a few per loop object.
     if (user.queue.size() >= m_queueLimit) {
         const auto oldest = std::find_if(user.queue.begin(), user.queue.end(),
-                                         [](const Entry& e) { return e.code == CommsCodes::Ok; });
+                                         [](const Entry& e) { return e.code == CommsResult::Ok; });
         if (oldest != user.queue.end()) {
             user.queue.erase(oldest);
             ++m_statistics.entriesDropped;
@@ -488,88 +488,106 @@ bool LocalCommsServer::laneHasWork(const QString& key) const
                        [&](const auto& item) { return laneOf(item.second.nodeAddress) == key; });
 }
 
+bool LocalCommsServer::transportOutdated(const QString& lane, std::uint64_t applied) const
+{
+    return applied != m_settingsGeneration && (lane.isEmpty() || laneHasWork(lane));
+}
+
+std::deque<LocalCommsServer::Request>::iterator LocalCommsServer::nextRequest(const QString& lane)
+{
+    return std::find_if(m_requests.begin(), m_requests.end(),
+                        [&](const Request& r) { return laneOf(r.nodeAddress) == lane; });
+}
+
 void LocalCommsServer::run(const QString& lane)
 {
-    // The first lane makes the transport as soon as settings change, since registering
-    // a user asks whether the protocol is spoken; a node's lane only when it has work.
-    const bool first = lane.isEmpty();
     std::unique_ptr<Transport> transport;
     std::uint64_t applied = 0;
-    std::uint64_t seenLoop = 0;
     std::vector<Due> due;
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        if (applied != m_settingsGeneration && (first || laneHasWork(lane))) {
-            const CommsSettings settings = m_settings;
-            const std::uint64_t generation = m_settingsGeneration;
-            lock.unlock();
-            transport.reset();
-            std::unique_ptr<Transport> made = m_factory(settings, m_clock);
-            lock.lock();
-            transport = std::move(made);
-            applied = generation;
-            if (first) {
-                m_appliedGeneration = generation;
-                m_transportAvailable = transport != nullptr;
-                m_applied.notify_all();
-            }
+        if (transportOutdated(lane, applied)) {
+            applied = remakeTransport(lane, transport, lock);
             continue;
         }
-        const auto request = std::find_if(m_requests.begin(), m_requests.end(),
-                                          [&](const Request& r) { return laneOf(r.nodeAddress) == lane; });
+        Transport* current = applied == m_settingsGeneration ? transport.get() : nullptr;
+        const auto request = nextRequest(lane);
         if (request != m_requests.end()) {
-            runRequest(applied == m_settingsGeneration ? transport.get() : nullptr, request, lock);
+            runRequest(current, request, lock);
             continue;
         }
-
-        // Collect every object of this lane that is due; the slots it passed unread are lost.
-        const double now = m_clock.nowMs();
-        double nextDue = now + kIdleWaitMs;
-        due.clear();
-        seenLoop = m_loopGeneration;
-        for (auto& [id, object] : m_loop) {
-            if (laneOf(object.nodeAddress) != lane)
-                continue;
-            if (object.nextDueMs > now) {
-                nextDue = std::min(nextDue, object.nextDueMs);
-                continue;
-            }
-            Due d{id, object.nodeAddress, object.record, 0, true, 0.0};
-            if (!object.started) {
-                object.started = true;
-                d.holdsSlot = false;
-            } else {
-                const auto passed =
-                    static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs));
-                object.slotsDropped += passed;
-                m_statistics.slotsDropped += static_cast<std::uint64_t>(passed);
-            }
-            object.nextDueMs = (std::floor(now / object.periodMs) + 1) * object.periodMs;
-            due.push_back(std::move(d));
-            nextDue = std::min(nextDue, object.nextDueMs);
-        }
+        const std::uint64_t seenLoop = m_loopGeneration;
+        const double nextDue = collectDue(lane, due);
         if (!due.empty()) {
-            runLoop(applied == m_settingsGeneration ? transport.get() : nullptr, due, lock);
+            runLoop(current, due, lock);
             continue;
         }
-
-        // Idle: let the transports' Qt objects handle their events, then sleep until
-        // the next object is due or new work arrives.
-        lock.unlock();
-        QCoreApplication::processEvents();
-        lock.lock();
-        // Work that came while the lock was free would otherwise wait for the timeout.
-        const bool remake = applied != m_settingsGeneration && (first || laneHasWork(lane));
-        const bool requested = std::any_of(m_requests.begin(), m_requests.end(),
-                                           [&](const Request& r) { return laneOf(r.nodeAddress) == lane; });
-        if (m_stop || requested || remake || m_loopGeneration != seenLoop)
-            continue;
-        const double waitMs = std::clamp(nextDue - m_clock.nowMs(), 0.0, kIdleWaitMs);
-        if (waitMs > 0.0)
-            m_wake.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs));
+        waitForWork(lane, applied, seenLoop, nextDue, lock);
     }
     lock.unlock();
     transport.reset();
+}
+
+std::uint64_t LocalCommsServer::remakeTransport(const QString& lane, std::unique_ptr<Transport>& transport,
+                                                std::unique_lock<std::mutex>& lock)
+{
+    const CommsSettings settings = m_settings;
+    const std::uint64_t generation = m_settingsGeneration;
+    lock.unlock();
+    transport.reset();
+    std::unique_ptr<Transport> made = m_factory(settings, m_clock);
+    lock.lock();
+    transport = std::move(made);
+    if (lane.isEmpty()) {
+        m_appliedGeneration = generation;
+        m_transportAvailable = transport != nullptr;
+        m_applied.notify_all();
+    }
+    return generation;
+}
+
+double LocalCommsServer::collectDue(const QString& lane, std::vector<Due>& due)
+{
+    const double now = m_clock.nowMs();
+    double nextDue = now + kIdleWaitMs;
+    due.clear();
+    for (auto& [id, object] : m_loop) {
+        if (laneOf(object.nodeAddress) != lane)
+            continue;
+        if (object.nextDueMs > now) {
+            nextDue = std::min(nextDue, object.nextDueMs);
+            continue;
+        }
+        Due d{id, object.nodeAddress, object.record, 0, true, 0.0};
+        if (!object.started) {
+            object.started = true;
+            d.holdsSlot = false;
+        } else {
+            const auto passed =
+                static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs));
+            object.slotsDropped += passed;
+            m_statistics.slotsDropped += static_cast<std::uint64_t>(passed);
+        }
+        object.nextDueMs = (std::floor(now / object.periodMs) + 1) * object.periodMs;
+        due.push_back(std::move(d));
+        nextDue = std::min(nextDue, object.nextDueMs);
+    }
+    return nextDue;
+}
+
+void LocalCommsServer::waitForWork(const QString& lane, std::uint64_t applied, std::uint64_t seenLoop,
+                                   double nextDueMs, std::unique_lock<std::mutex>& lock)
+{
+    lock.unlock();
+    QCoreApplication::processEvents();
+    lock.lock();
+    // Work that came while the lock was free would otherwise wait for the timeout.
+    if (m_stop || nextRequest(lane) != m_requests.end() || transportOutdated(lane, applied) ||
+        m_loopGeneration != seenLoop)
+        return;
+    const double waitMs = std::clamp(nextDueMs - m_clock.nowMs(), 0.0, kIdleWaitMs);
+    if (waitMs > 0.0)
+        m_wake.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs));
 }
 
 void LocalCommsServer::runRequest(Transport* transport, std::deque<Request>::iterator next,
@@ -580,13 +598,13 @@ void LocalCommsServer::runRequest(Transport* transport, std::deque<Request>::ite
     lock.unlock();
 
     ObjectRecord record = request.record;
-    std::int32_t status = CommsCodes::ProtocolNotAvailable;
+    std::int32_t status = CommsResult::ProtocolNotAvailable;
     if (transport && request.write) {
         status = transport->write(request.nodeAddress, record);
     } else if (transport) {
         const double readMs = m_clock.nowMs();
         transport->read(request.nodeAddress, std::span(&record, 1), std::span(&status, 1));
-        if (status == CommsCodes::Ok) {
+        if (status == CommsResult::Ok) {
             applyBit(record);
             stamp(record, readMs);
         }
@@ -600,8 +618,8 @@ void LocalCommsServer::runRequest(Transport* transport, std::deque<Request>::ite
     if (u.reply != User::Reply::Pending || u.request != request.serial)
         return; // nobody waits for this answer any more
     u.reply = User::Reply::Done;
-    u.replyKind = request.write ? ServerCodes::WriteDone : ServerCodes::ReadDone;
-    u.replyStatus = status == CommsCodes::Ok ? 1 : status;
+    u.replyKind = request.write ? CommsResult::WriteDone : CommsResult::ReadDone;
+    u.replyStatus = status == CommsResult::Ok ? CommsResult::ReplySuccess : status;
     if (!request.write)
         u.replyRecord = record;
 }
@@ -620,7 +638,7 @@ void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
         records.clear();
         for (std::size_t i : indexes)
             records.push_back(due[i].record);
-        status.assign(records.size(), CommsCodes::ProtocolNotAvailable);
+        status.assign(records.size(), CommsResult::ProtocolNotAvailable);
         // The moment the request goes out: a drive answers with its value of then.
         const double readMs = m_clock.nowMs();
         if (transport)
@@ -630,7 +648,7 @@ void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
             d.record = records[k];
             d.status = status[k];
             d.readMs = readMs;
-            if (d.status == CommsCodes::Ok)
+            if (d.status == CommsResult::Ok)
                 applyBit(d.record);
         }
     }
@@ -643,7 +661,7 @@ void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
         const auto user = m_users.find(object->second.user);
         if (user == m_users.end())
             continue;
-        if (d.status != CommsCodes::Ok) {
+        if (d.status != CommsResult::Ok) {
             if (d.holdsSlot) {
                 ++object->second.slotsDropped;
                 ++m_statistics.slotsDropped;
@@ -653,8 +671,8 @@ void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
             object->second.lastCode = d.status;
             continue;
         }
-        object->second.lastCode = CommsCodes::Ok;
-        Entry entry{d.nodeAddress, d.record, CommsCodes::Ok};
+        object->second.lastCode = CommsResult::Ok;
+        Entry entry{d.nodeAddress, d.record, CommsResult::Ok};
         stamp(entry.record, d.readMs);
         push(user->second, std::move(entry));
         ++m_statistics.samplesQueued;

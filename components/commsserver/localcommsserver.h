@@ -13,22 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class Clock;
 class QObject;
 class QThread;
-
-// Result codes the server gives itself; the transports' codes are in transport.h.
-namespace ServerCodes {
-inline constexpr std::int32_t SettingsNotFound = -1;
-inline constexpr std::int32_t SettingsNotWritten = -2;
-inline constexpr std::int32_t UnknownUser = -11;
-inline constexpr std::int32_t Busy = -13;
-inline constexpr std::int32_t NotOnLoop = -104;
-// Reply kinds of PollReply.
-inline constexpr std::int32_t ReadDone = 17;
-inline constexpr std::int32_t WriteDone = 18;
-} // namespace ServerCodes
 
 // The drive comms server: users, current and named settings, one-off reads and writes,
 // and the comms loop. Drive traffic runs on I/O threads ("lanes") that own their
@@ -179,7 +168,25 @@ private:
     QString laneOf(const QString& nodeAddress) const;
     void ensureLane(const QString& key);
     bool laneHasWork(const QString& key) const;
+    // A lane's I/O thread: remakes its transport when the settings change, then runs its
+    // one-off requests first and its due loop objects next, and sleeps when it has nothing.
     void run(const QString& lane);
+    // The settings changed since `applied` and the lane needs a transport: the first lane
+    // ("") always, since registering a user asks whether the protocol is spoken; a node's
+    // lane only when it has work.
+    bool transportOutdated(const QString& lane, std::uint64_t applied) const;
+    // Makes the transport of the current settings with the lock released; the first lane
+    // also tells registering users whether the protocol is spoken. The generation applied.
+    std::uint64_t remakeTransport(const QString& lane, std::unique_ptr<Transport>& transport,
+                                  std::unique_lock<std::mutex>& lock);
+    std::deque<Request>::iterator nextRequest(const QString& lane);
+    // Every loop object of the lane that is due, with the slots it passed unread counted as
+    // lost; gives when the lane's next object falls due (an idle wait away at the latest).
+    double collectDue(const QString& lane, std::vector<Due>& due);
+    // Lets the transports' Qt objects handle their events, then sleeps until `nextDueMs` or
+    // until new work arrives.
+    void waitForWork(const QString& lane, std::uint64_t applied, std::uint64_t seenLoop, double nextDueMs,
+                     std::unique_lock<std::mutex>& lock);
     void runRequest(Transport* transport, std::deque<Request>::iterator request,
                     std::unique_lock<std::mutex>& lock);
     void runLoop(Transport* transport, std::vector<Due>& due, std::unique_lock<std::mutex>& lock);

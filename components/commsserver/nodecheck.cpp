@@ -1,6 +1,6 @@
 #include "nodecheck.h"
 
-#include "transport.h"
+#include "commsresult.h"
 
 NodeCheck::NodeCheck(ICommsServer& server) : m_server(server) {}
 
@@ -44,12 +44,7 @@ void NodeCheck::PollCheck(std::int32_t& result, bool& done)
         std::int32_t status = 0;
         if (m_server.PollReply(m_user, kind, status)) {
             // Any answer of the drive, a refusal or "busy" included, shows the node is there.
-            const bool answered = status == 1 || status == CommsCodes::ParameterDoesNotExist ||
-                                  status == CommsCodes::ParameterDoesNotExistAlt ||
-                                  status == CommsCodes::ValueRejected ||
-                                  status == CommsCodes::DeviceFailure || status == CommsCodes::DriveBusy ||
-                                  status == CommsCodes::RequestRefused;
-            finish(kind == 17 && answered ? 1 : 0);
+            finish(kind == CommsResult::ReadDone && CommsResult::DriveAnswered(status) ? 1 : 0);
         }
     }
     result = m_done ? m_result : 0;

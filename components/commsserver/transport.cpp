@@ -42,11 +42,11 @@ public:
     {
         if (!silent(nodeAddress))
             return m_inner->read(nodeAddress, records, status);
-        std::fill(status.begin(), status.end(), CommsCodes::CommsFailure);
+        std::fill(status.begin(), status.end(), CommsResult::CommsFailure);
     }
     std::int32_t write(const QString& nodeAddress, const ObjectRecord& record) override
     {
-        return silent(nodeAddress) ? CommsCodes::CommsFailure : m_inner->write(nodeAddress, record);
+        return silent(nodeAddress) ? CommsResult::CommsFailure : m_inner->write(nodeAddress, record);
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commsresult.h"
 #include "commssettings.h"
 #include "objectrecord.h"
 
@@ -10,27 +11,6 @@
 #include <span>
 
 class Clock;
-
-// Result codes the transports give for an object.
-namespace CommsCodes {
-inline constexpr std::int32_t Ok = 0;
-inline constexpr std::int32_t QueueEmpty = -101;
-inline constexpr std::int32_t ParameterDoesNotExist = -151;
-inline constexpr std::int32_t ParameterDoesNotExistAlt = -156;
-inline constexpr std::int32_t CommsFailure = -172;
-inline constexpr std::int32_t BadNodeAddress = -173;
-// The drive refused the value written: outside the parameter's range, or more than the
-// register can hold (Modbus exception 03, "illegal data value").
-inline constexpr std::int32_t ValueRejected = -174;
-// The drive answered that it failed to carry out the request (Modbus exception 04).
-inline constexpr std::int32_t DeviceFailure = -175;
-// The drive answered that it is busy with a long request and took no new one (Modbus
-// exceptions 05 "acknowledge" and 06 "busy"): the node is there, ask again later.
-inline constexpr std::int32_t DriveBusy = -176;
-// Any other exception answer: the drive is there but refused the request.
-inline constexpr std::int32_t RequestRefused = -177;
-inline constexpr std::int32_t ProtocolNotAvailable = -16;
-} // namespace CommsCodes
 
 // One way to reach drives. A transport is created, used and destroyed on the comms
 // server's I/O thread only; its calls block that thread (a transport built on

@@ -40,12 +40,12 @@ public:
         QString address;
         ObjectRecord record;
         int code = 0;
-        while ((code = comms->NextLoopSample(address, record)) != CComms::kNoSample) {
+        while ((code = comms->NextLoopSample(address, record)) != CommsResult::QueueEmpty) {
             if (code == 0)
                 samples.push_back(record);
             else
                 errors.push_back(code);
-            if (code == CComms::kFailed)
+            if (code == CommsResult::Failed)
                 break;
         }
         return true;
@@ -118,9 +118,9 @@ TEST_F(CommsPluginTest, ReadsAndWritesTheSimulatedDrives)
     EXPECT_EQ(record.decimals, 1);
 
     record = Parameter(45, 99);
-    EXPECT_EQ(comms.ReadObject("3", record), CComms::kFailed);
+    EXPECT_EQ(comms.ReadObject("3", record), CommsResult::Failed);
     EXPECT_TRUE(comms.lastStatus() == -151 || comms.lastStatus() == -156) << comms.lastStatus();
-    EXPECT_EQ(comms.WriteObject("3", 45, 99, 1, 0), CComms::kFailed);
+    EXPECT_EQ(comms.WriteObject("3", 45, 99, 1, 0), CommsResult::Failed);
 
     EXPECT_TRUE(comms.Close());
     EXPECT_FALSE(comms.Close());
@@ -182,12 +182,12 @@ TEST_F(CommsPluginTest, ADeviceThatNeverAnswersEndsTheWaitWithinItsBound)
     QElapsedTimer elapsed;
     elapsed.start();
     ObjectRecord record = Parameter(5, 1);
-    EXPECT_EQ(comms.ReadObject(device.node, record), CComms::kNoReply);
-    EXPECT_EQ(comms.lastStatus(), CComms::kNoReply);
+    EXPECT_EQ(comms.ReadObject(device.node, record), CommsResult::NoReply);
+    EXPECT_EQ(comms.lastStatus(), CommsResult::NoReply);
     // The server dropped the request nobody waits for: the next one is not refused as busy.
-    EXPECT_EQ(comms.WriteWithRetry(device.node, 1, 21, 5, 1), CComms::kNoReply);
+    EXPECT_EQ(comms.WriteWithRetry(device.node, 1, 21, 5, 1), CommsResult::NoReply);
     EXPECT_LT(elapsed.elapsed(), 30000); // far below the device's 60 s timeout, with no retries
-    EXPECT_EQ(ObjectErrorText(CComms::kNoReply, 5, 1),
+    EXPECT_EQ(ObjectErrorText(CommsResult::NoReply, 5, 1),
               "No answer from the drive - the wait was cancelled or ran out.");
     EXPECT_FALSE(comms.isBusy());
     EXPECT_TRUE(comms.Close());

@@ -112,6 +112,30 @@ TEST(NodeAddressDefaults, Table)
     EXPECT_TRUE(QString::fromLatin1(kDefaultIpNodeAddress).startsWith("(192.168."));
 }
 
+// The codes by their numbers, as they cross the plugin boundary.
+TEST(ObjectErrorTexts, EachCode)
+{
+    struct Case
+    {
+        std::int32_t code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {-172, "Communications failure - check connections."},
+        {-151, "Parameter #05.01 does not exist."},
+        {-156, "Parameter #05.01 does not exist."},
+        {-174, "Value refused by the drive (out of range)."},
+        {-175, "Drive reports a device failure."},
+        {-176, "Drive busy - try again."},
+        {-177, "Request refused by the drive."},
+        {-14, "No answer from the drive - the wait was cancelled or ran out."},
+        {-173, "Error -173"},
+        {-1, "Error -1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ObjectErrorText(c.code, 5, 1), QString::fromLatin1(c.expected)) << c.code;
+}
+
 TEST_F(CommsTest, SetRetriesBoundsTheAttemptsOfAFailingRead)
 {
     struct Case
@@ -362,11 +386,11 @@ TEST_F(CommsTest, ACancelledWaitEndsAtOnceAndRefusesANestedRequest)
     EXPECT_CALL(server, GetReplyRecord(_, _)).Times(0);
     ObjectRecord record;
     // Cancelled: no retries, which would ask the user again and again.
-    EXPECT_EQ(comms.ReadWithRetry("1", record), CComms::kNoReply);
+    EXPECT_EQ(comms.ReadWithRetry("1", record), CommsResult::NoReply);
     EXPECT_EQ(turns, 3);
     EXPECT_EQ(hook.waits, 1);
-    EXPECT_EQ(nested, CComms::kBusy);
-    EXPECT_EQ(comms.lastStatus(), CComms::kNoReply);
+    EXPECT_EQ(nested, CommsResult::Busy);
+    EXPECT_EQ(comms.lastStatus(), CommsResult::NoReply);
     EXPECT_FALSE(comms.isBusy());
     EXPECT_TRUE(prompt.shown.empty());
 }
@@ -378,7 +402,7 @@ TEST_F(CommsTest, AWaitThatRunsOutEndsWithItsOwnCode)
     EXPECT_CALL(server, QueueWrite(kUser, _, _)).WillOnce(Return(0));
     ON_CALL(server, PollReply(kUser, _, _)).WillByDefault(Return(false));
     EXPECT_CALL(server, AbandonReply(kUser)).WillOnce(Return(0));
-    EXPECT_EQ(comms.WriteObject("1", 1, 21, 5, 1), CComms::kNoReply);
+    EXPECT_EQ(comms.WriteObject("1", 1, 21, 5, 1), CommsResult::NoReply);
     EXPECT_FALSE(comms.isBusy());
 }
 

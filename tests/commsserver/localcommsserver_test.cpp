@@ -106,7 +106,7 @@ public:
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the responder's silence
-        std::fill(status.begin(), status.end(), CommsCodes::CommsFailure);
+        std::fill(status.begin(), status.end(), CommsResult::CommsFailure);
     }
     std::int32_t write(const QString& node, const ObjectRecord& record) override
     {

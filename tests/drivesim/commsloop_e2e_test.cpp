@@ -89,7 +89,7 @@ public:
         QString address;
         ObjectRecord record;
         std::int32_t code;
-        while ((code = server.GetLoopSample(user, ignored, address, record)) != CommsCodes::QueueEmpty) {
+        while ((code = server.GetLoopSample(user, ignored, address, record)) != CommsResult::QueueEmpty) {
             EXPECT_EQ(address, node);
             for (std::size_t i = 0; i < kObjects.size(); ++i) {
                 if (kObjects[i].matches(record))
@@ -130,7 +130,7 @@ void expectGoodSamples(LoopOverModbus& loop)
     for (std::size_t i = 0; i < kObjects.size(); ++i) {
         double last = -1.0;
         for (const Entry& e : loop.entries[i]) {
-            if (e.code != CommsCodes::Ok)
+            if (e.code != CommsResult::Ok)
                 continue;
             // Object type 1 carries the time stamp in the float field, on the shared clock.
             EXPECT_GT(e.record.floatValue, last) << "object " << i;
@@ -169,15 +169,15 @@ TEST(CommsLoopOverModbus, TcpSamplesStopWithTheSimulatorAndReturnWithIt)
     settings.timeoutMs = 300;
     LoopOverModbus loop(settings, "(127.0.0.2)");
 
-    ASSERT_TRUE(loop.waitForEvery(CommsCodes::Ok, 5));
+    ASSERT_TRUE(loop.waitForEvery(CommsResult::Ok, 5));
     expectGoodSamples(loop);
 
     sim.kill();
-    ASSERT_TRUE(loop.waitForEvery(CommsCodes::CommsFailure));
+    ASSERT_TRUE(loop.waitForEvery(CommsResult::CommsFailure));
 
     // Same user, same loop objects: nothing is registered again.
     ASSERT_TRUE(sim.start(args));
-    ASSERT_TRUE(loop.waitForEvery(CommsCodes::Ok, 5));
+    ASSERT_TRUE(loop.waitForEvery(CommsResult::Ok, 5));
     expectGoodSamples(loop);
 }
 
@@ -196,15 +196,15 @@ TEST(CommsLoopOverModbus, RtuSamplesStopWithTheSimulatorAndReturnWithIt)
     settings.timeoutMs = 300;
     LoopOverModbus loop(settings, "2");
 
-    ASSERT_TRUE(loop.waitForEvery(CommsCodes::Ok, 5));
+    ASSERT_TRUE(loop.waitForEvery(CommsResult::Ok, 5));
     expectGoodSamples(loop);
 
     sim.kill();
-    ASSERT_TRUE(loop.waitForEvery(CommsCodes::CommsFailure));
+    ASSERT_TRUE(loop.waitForEvery(CommsResult::CommsFailure));
 
     cable.resetEndB();
     ASSERT_TRUE(sim.start(args));
-    ASSERT_TRUE(loop.waitForEvery(CommsCodes::Ok, 5));
+    ASSERT_TRUE(loop.waitForEvery(CommsResult::Ok, 5));
     expectGoodSamples(loop);
 }
 

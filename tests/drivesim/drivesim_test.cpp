@@ -48,7 +48,7 @@ struct ReadResult
 
     bool allOk() const
     {
-        return std::all_of(status.begin(), status.end(), [](std::int32_t s) { return s == CommsCodes::Ok; });
+        return std::all_of(status.begin(), status.end(), [](std::int32_t s) { return s == CommsResult::Ok; });
     }
     bool all(std::int32_t code) const
     {
@@ -131,7 +131,7 @@ TEST_F(DriveSimTcp, AMissingParameterFailsAloneAndIsThenReadApart)
     ASSERT_TRUE(startSim({"--exception", "2:503"}));
     ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
     const auto records = parameters({{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}});
-    const std::vector<std::int32_t> expected{0, 0, 0, CommsCodes::ParameterDoesNotExist, 0};
+    const std::vector<std::int32_t> expected{0, 0, 0, CommsResult::ParameterDoesNotExist, 0};
 
     EXPECT_EQ(readAll(transport, node, records).status, expected);
     const int afterFirst = transport.requestsSent();
@@ -147,13 +147,13 @@ TEST_F(DriveSimTcp, WrittenValuesReadBack)
     ObjectRecord record = parameters({{1, 21}})[0];
     record.rawValue = -1234;
     record.decimals = 1;
-    EXPECT_EQ(transport.write(node, record), CommsCodes::Ok);
+    EXPECT_EQ(transport.write(node, record), CommsResult::Ok);
     const ReadResult r = readAll(transport, node, parameters({{1, 21}}));
     ASSERT_TRUE(r.allOk());
     EXPECT_EQ(r.records[0].rawValue, -1234);
 
     ObjectRecord missing = parameters({{99, 1}})[0];
-    EXPECT_EQ(transport.write(node, missing), CommsCodes::ParameterDoesNotExist);
+    EXPECT_EQ(transport.write(node, missing), CommsResult::ParameterDoesNotExist);
 }
 
 TEST_F(DriveSimTcp, ThirtyTwoBitAccessCarriesWideValues)
@@ -166,7 +166,7 @@ TEST_F(DriveSimTcp, ThirtyTwoBitAccessCarriesWideValues)
     record.decimals = 3;
     for (std::int32_t value : {100000, 65537}) {
         record.rawValue = value;
-        EXPECT_EQ(transport.write(node, record), CommsCodes::Ok);
+        EXPECT_EQ(transport.write(node, record), CommsResult::Ok);
         const ReadResult r = readAll(transport, node, parameters({{0, 3}, {0, 4}}));
         ASSERT_TRUE(r.allOk());
         EXPECT_EQ(r.records[0].rawValue, value);
@@ -182,12 +182,12 @@ TEST_F(DriveSimTcp, ALostDriveFailsQuicklyAndRecoversWhenItReturns)
     ASSERT_TRUE(readAll(transport, node, presetsAndFreeParameters()).allOk());
 
     sim.kill();
-    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(CommsCodes::CommsFailure));
+    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(CommsResult::CommsFailure));
     // Meanwhile the dead link is left alone rather than retried on every poll.
     const int attempts = transport.connectionAttempts();
-    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(CommsCodes::CommsFailure));
+    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(CommsResult::CommsFailure));
     ObjectRecord record = parameters({{1, 21}})[0];
-    EXPECT_EQ(transport.write(node, record), CommsCodes::CommsFailure);
+    EXPECT_EQ(transport.write(node, record), CommsResult::CommsFailure);
     EXPECT_EQ(transport.connectionAttempts(), attempts);
 
     ASSERT_TRUE(startSim());
@@ -223,16 +223,16 @@ TEST(DriveSimRtu, ServesItsNodeThroughAPseudoTerminalAndRecovers)
     ObjectRecord record = parameters({{20, 2}})[0];
     record.rawValue = 777;
     record.decimals = 0;
-    EXPECT_EQ(transport.write("3", record), CommsCodes::Ok);
+    EXPECT_EQ(transport.write("3", record), CommsResult::Ok);
     EXPECT_EQ(readAll(transport, "3", parameters({{20, 2}})).records[0].rawValue, 777);
-    EXPECT_EQ(readAll(transport, "3", parameters({{99, 1}})).status[0], CommsCodes::ParameterDoesNotExist);
+    EXPECT_EQ(readAll(transport, "3", parameters({{99, 1}})).status[0], CommsResult::ParameterDoesNotExist);
 
     // No drive answers node 4 on this line; node 3 goes on answering regardless.
-    EXPECT_TRUE(readAll(transport, "4", presetsAndFreeParameters()).all(CommsCodes::CommsFailure));
+    EXPECT_TRUE(readAll(transport, "4", presetsAndFreeParameters()).all(CommsResult::CommsFailure));
     EXPECT_TRUE(readAll(transport, "3", presetsAndFreeParameters()).allOk());
 
     sim.kill();
-    EXPECT_TRUE(readAll(transport, "3", presetsAndFreeParameters()).all(CommsCodes::CommsFailure));
+    EXPECT_TRUE(readAll(transport, "3", presetsAndFreeParameters()).all(CommsResult::CommsFailure));
     cable.resetEndB();
     ASSERT_TRUE(sim.start(args));
     EXPECT_TRUE(
@@ -249,14 +249,14 @@ TEST_F(DriveSimTcp, ExceptionAnswersGetTheirOwnCodesAndRefusedGroupsAreSplit)
         const char* exception;
         std::int32_t code;
     };
-    const Case cases[] = {{"1", CommsCodes::ParameterDoesNotExist},
-                          {"2", CommsCodes::ParameterDoesNotExist},
-                          {"3", CommsCodes::ValueRejected},
-                          {"4", CommsCodes::DeviceFailure},
-                          {"5", CommsCodes::DriveBusy},
-                          {"6", CommsCodes::DriveBusy},
-                          {"11", CommsCodes::CommsFailure},
-                          {"8", CommsCodes::RequestRefused}};
+    const Case cases[] = {{"1", CommsResult::ParameterDoesNotExist},
+                          {"2", CommsResult::ParameterDoesNotExist},
+                          {"3", CommsResult::ValueRejected},
+                          {"4", CommsResult::DeviceFailure},
+                          {"5", CommsResult::DriveBusy},
+                          {"6", CommsResult::DriveBusy},
+                          {"11", CommsResult::CommsFailure},
+                          {"8", CommsResult::RequestRefused}};
     for (const Case& c : cases) {
         // #01.023 (register 122) answers the exception alone and in a group; #20.001
         // (register 2000) only in a group, as a drive that will not read across it.
@@ -270,8 +270,8 @@ TEST_F(DriveSimTcp, ExceptionAnswersGetTheirOwnCodesAndRefusedGroupsAreSplit)
         ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
         const auto records = parameters({{1, 22}, {1, 23}, {1, 24}, {20, 1}, {20, 2}});
         const ReadResult r = readAll(transport, node, records);
-        if (c.code == CommsCodes::CommsFailure) {
-            EXPECT_TRUE(r.all(CommsCodes::CommsFailure)) << c.exception;
+        if (c.code == CommsResult::CommsFailure) {
+            EXPECT_TRUE(r.all(CommsResult::CommsFailure)) << c.exception;
             continue;
         }
         EXPECT_EQ(r.status, (std::vector<std::int32_t>{0, c.code, 0, 0, 0})) << c.exception;
@@ -293,7 +293,7 @@ TEST_F(DriveSimTcp, AValueOutsideTheRangeIsRefused)
     ObjectRecord record = parameters({{1, 21}})[0]; // -3000.0 to 3000.0
     record.decimals = 1;
     record.rawValue = 30001;
-    EXPECT_EQ(transport.write(node, record), CommsCodes::ValueRejected);
+    EXPECT_EQ(transport.write(node, record), CommsResult::ValueRejected);
     record.rawValue = -30000;
-    EXPECT_EQ(transport.write(node, record), CommsCodes::Ok);
+    EXPECT_EQ(transport.write(node, record), CommsResult::Ok);
 }

@@ -161,12 +161,12 @@ TEST(ModbusTransport, RefusesWithoutConnecting)
     ObjectRecord variable = parameterRecord(5, 3);
     variable.objectType = 2;
     const Case cases[] = {
-        {"(10.1.2.3)", parameterRecord(5, 3), CommsCodes::CommsFailure},
-        {"(192.168.0.1)", parameterRecord(5, 3), CommsCodes::CommsFailure},
-        {"1", parameterRecord(5, 3), CommsCodes::BadNodeAddress},
-        {"(127.0.0.2", parameterRecord(5, 3), CommsCodes::BadNodeAddress},
-        {"(127.0.0.2)", variable, CommsCodes::ParameterDoesNotExist},
-        {"(127.0.0.2)", parameterRecord(0, 0), CommsCodes::ParameterDoesNotExist},
+        {"(10.1.2.3)", parameterRecord(5, 3), CommsResult::CommsFailure},
+        {"(192.168.0.1)", parameterRecord(5, 3), CommsResult::CommsFailure},
+        {"1", parameterRecord(5, 3), CommsResult::BadNodeAddress},
+        {"(127.0.0.2", parameterRecord(5, 3), CommsResult::BadNodeAddress},
+        {"(127.0.0.2)", variable, CommsResult::ParameterDoesNotExist},
+        {"(127.0.0.2)", parameterRecord(0, 0), CommsResult::ParameterDoesNotExist},
     };
     for (const Case& c : cases) {
         ObjectRecord record = c.record;
@@ -177,7 +177,7 @@ TEST(ModbusTransport, RefusesWithoutConnecting)
     }
     ObjectRecord tooBig = parameterRecord(1, 21);
     tooBig.rawValue = 40000;
-    EXPECT_EQ(tcp.write("(127.0.0.2)", tooBig), CommsCodes::ValueRejected);
+    EXPECT_EQ(tcp.write("(127.0.0.2)", tooBig), CommsResult::ValueRejected);
     EXPECT_EQ(tcp.connectionAttempts(), 0);
     EXPECT_EQ(tcp.requestsSent(), 0);
 }
@@ -193,12 +193,12 @@ TEST(ModbusTransport, ADeadLinkFailsAtOnceUntilItsRetryIsDue)
     std::array<std::int32_t, 2> status{};
 
     rtu.read("1", records, status);
-    EXPECT_EQ(status, (std::array<std::int32_t, 2>{CommsCodes::CommsFailure, CommsCodes::CommsFailure}));
+    EXPECT_EQ(status, (std::array<std::int32_t, 2>{CommsResult::CommsFailure, CommsResult::CommsFailure}));
     EXPECT_EQ(rtu.connectionAttempts(), 1);
     // Within the retry interval the device is not tried again, for any node.
     rtu.read("2", records, status);
-    EXPECT_EQ(rtu.write("1", records[0]), CommsCodes::CommsFailure);
-    EXPECT_EQ(status[1], CommsCodes::CommsFailure);
+    EXPECT_EQ(rtu.write("1", records[0]), CommsResult::CommsFailure);
+    EXPECT_EQ(status[1], CommsResult::CommsFailure);
     EXPECT_EQ(rtu.connectionAttempts(), 1);
 }
 
@@ -225,10 +225,10 @@ TEST(ModbusTransport, ASilentTcpDriveTimesOutOnceAndIsLeftAlone)
     std::array<std::int32_t, 2> status{};
 
     tcp.read("(127.0.0.2)", records, status);
-    EXPECT_EQ(status, (std::array<std::int32_t, 2>{CommsCodes::CommsFailure, CommsCodes::CommsFailure}));
+    EXPECT_EQ(status, (std::array<std::int32_t, 2>{CommsResult::CommsFailure, CommsResult::CommsFailure}));
     EXPECT_EQ(received.size(), 12); // one read request: 7-byte header, 5-byte PDU
     tcp.read("(127.0.0.2)", records, status);
-    EXPECT_EQ(status[0], CommsCodes::CommsFailure);
+    EXPECT_EQ(status[0], CommsResult::CommsFailure);
     EXPECT_EQ(tcp.requestsSent(), 1);
     EXPECT_EQ(tcp.connectionAttempts(), 1);
 }

@@ -183,6 +183,12 @@ TEST(TreeLabels, EveryStyle)
         {SlotAddressText(1, 2, 3), "S1.02.003"},
         {ShortAddress(5, 3), "V05.003"},
         {ShortAddress(0, 0), "V00.000"},
+        {ChannelLabel(5, 3, 0), "#05.003"},
+        {ChannelLabel(10, 40, 3), "#10.040.03"},
+        {ChannelLabel(75, 1234, 0), "#75.1234"},
+        {ErrorLabel(5, 1), "#05.01"},
+        {ErrorLabel(45, 99), "#45.99"},
+        {ErrorLabel(5, 123), "#05.123"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, QString::fromLatin1(c.expected));

@@ -37,7 +37,7 @@ public:
 
     // The scripted exception for a request of `count` registers from `start`, or 0.
     int scriptedException(int start, int count) const;
-    // The result of the last write to the drives: 0 or its code (-174 for a value the
+    // The result of the last write to the drives: 0 or its code (ValueRejected for a value the
     // drive refuses).
     std::int32_t lastWriteCode() const { return m_lastWriteCode; }
 
@@ -94,7 +94,7 @@ protected:
         // A value the drive refuses is an "illegal data value", as a drive answers it.
         const bool isWrite = request.functionCode() == QModbusPdu::WriteSingleRegister ||
                              request.functionCode() == QModbusPdu::WriteMultipleRegisters;
-        if (isWrite && response.isException() && m_map.lastWriteCode() == -174)
+        if (isWrite && response.isException() && m_map.lastWriteCode() == CommsResult::ValueRejected)
             return QModbusExceptionResponse(request.functionCode(), QModbusPdu::IllegalDataValue);
         return response;
     }

@@ -57,7 +57,8 @@ int UsageError(const QString& text)
 QString ObjectErrorLine(const QString& node, const ParameterText& parameter, int result, int lastStatus)
 {
     int code = result;
-    if (result == CComms::kFailed && lastStatus != 1 && lastStatus != 0)
+    if (result == CommsResult::Failed && lastStatus != CommsResult::ReplySuccess &&
+        lastStatus != CommsResult::Ok)
         code = lastStatus;
     return QStringLiteral("node %1, %2: %3")
         .arg(node, parameter.toText(), ObjectErrorText(code, parameter.menu, parameter.parameter));
@@ -69,10 +70,12 @@ int ReportComError(const ComError& error)
     return ExitCode::Failed;
 }
 
-QString HelpText()
-{
-    return QStringLiteral(
-        R"(Usage: varnesk-tool <command> [arguments] [options]
+namespace {
+
+// The --help text in three parts: the commands, the parameters and options, the rest
+// (which quotes the comms link's text for a communications failure).
+constexpr const char* kCommandsHelp =
+    R"(Usage: varnesk-tool <command> [arguments] [options]
 
 Reads, writes and polls drive parameters through the comms server, with the
 comms settings given on the command line, without the graphical program, and
@@ -127,7 +130,10 @@ Commands:
                         period becomes the scope's sample rate.
   help                  Show this text (so does --help after any command).
 
-PARAM is a drive parameter as users type it: #05.003, 05.003 or 5.3 (menu 0 to
+)";
+
+constexpr const char* kOptionsHelp =
+    R"(PARAM is a drive parameter as users type it: #05.003, 05.003 or 5.3 (menu 0 to
 99, parameter 0 to 999). read and poll also take a bit number from 1 to 32 as a
 third part, e.g. #10.040.3, and give that bit as 0 or 1.
 
@@ -162,13 +168,23 @@ Record options:
   --auto-reset          With a start trigger: a stop condition pauses (values
                         recorded as 0) until the next start trigger.
 
-A VALUE that starts with "-" is read as a number; "--" ends the options.
+)";
+
+constexpr const char* kClosingHelp =
+    R"(A VALUE that starts with "-" is read as a number; "--" ends the options.
 
 Exit status: 0 on success; 1 when the comms server, the comms link or the drive
 reports an error, or a file cannot be read or written (its message goes to
 standard error); 2 for a usage error.
 
 With VARNESK_LOOPBACK_ONLY set, tcp refuses every node outside 127.0.0.0/8 and
-reports "Communications failure - check connections.".
-)");
+reports "%1".
+)";
+
+} // namespace
+
+QString HelpText()
+{
+    return QString::fromLatin1(kCommandsHelp) + QString::fromLatin1(kOptionsHelp) +
+           QString::fromLatin1(kClosingHelp).arg(ObjectErrorText(CommsResult::CommsFailure, 0, 0));
 }

@@ -1,5 +1,7 @@
 #include "paramtext.h"
 
+#include "paramdb/paramnumber.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -24,10 +26,7 @@ bool ReadNumber(const char*& p, long& value)
 
 QString ParameterText::toText() const
 {
-    if (bit > 0)
-        return QString::asprintf("#%02d.%03d.%02d", static_cast<int>(menu), static_cast<int>(parameter),
-                                 static_cast<int>(bit));
-    return QString::asprintf("#%02d.%03d", static_cast<int>(menu), static_cast<int>(parameter));
+    return ParamNumber::ChannelLabel(menu, parameter, bit);
 }
 
 bool ParseParameterText(const QString& text, ParameterText& out)

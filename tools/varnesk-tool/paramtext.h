@@ -11,7 +11,7 @@ struct ParameterText
     std::int32_t parameter = 0;
     std::int32_t bit = 0; // 0 = the whole value
 
-    // "#%02d.%03d", with ".%02d" for a bit.
+    // As a channel's label: "#05.003", "#10.040.03".
     QString toText() const;
 };
 

@@ -7,6 +7,7 @@
 #include "scopeinput.h"
 #include "session.h"
 
+#include "capture/channelid.h"
 #include "capture/recordingengine.h"
 #include "comms/comms.h"
 #include "comms/nodeaddress.h"
@@ -26,7 +27,7 @@ namespace {
 
 struct Binding
 {
-    int index12 = 0;
+    ChannelId channel;
     QString node;
     ParameterText parameter;
 };
@@ -58,7 +59,7 @@ bool ParseBinding(const QString& text, bool digital, const CommsOptions& comms, 
         error = QStringLiteral("Invalid node address %1 for %2 %3.").arg(node, option).arg(number);
         return false;
     }
-    out.index12 = (digital ? kAnalogChannelCount : 0) + number - 1;
+    out.channel = digital ? ChannelId::digital(number - 1) : ChannelId::analog(number - 1);
     return true;
 }
 
@@ -130,11 +131,10 @@ QString FallbackPath(const QString& path)
     return candidate;
 }
 
-QString ChannelName(int index12)
+// The tool's own name of a channel in its closing lines.
+QString ChannelName(ChannelId id)
 {
-    return index12 < kAnalogChannelCount
-               ? QStringLiteral("channel %1").arg(index12 + 1)
-               : QStringLiteral("digital %1").arg(index12 - kAnalogChannelCount + 1);
+    return (id.isDigital() ? QStringLiteral("digital %1") : QStringLiteral("channel %1")).arg(id.number());
 }
 
 // The recording as a scope file, with the channels' addresses as the address control
@@ -143,17 +143,16 @@ int SaveRecording(const QString& path, RecordingEngine& engine, const CommsOptio
                   const std::vector<Binding>& bindings, bool withSamples)
 {
     ScopeFile::Scope scope;
-    for (int i = 0; i < kScopeChannelCount; ++i)
-        scope.channels[i] = &engine.channel(ChannelId::fromScopeIndex(i));
+    for (const ChannelId id : ChannelId::all())
+        scope.channels[id.scopeIndex()] = &engine.channel(id);
     scope.chart = engine.chartData();
     scope.runModes = engine.runModes();
 
     const QString addresses = CreateKeptTempFile();
     std::set<int> keys;
     for (const Binding& b : bindings) { // analog first: digital channels share keys CH1 to CH4
-        const int number = b.index12 % kAnalogChannelCount + 1;
-        if (keys.insert(number).second)
-            AddressBook::SaveAddress(addresses, QStringLiteral("CH%1").arg(number),
+        if (keys.insert(b.channel.number()).second)
+            AddressBook::SaveAddress(addresses, QStringLiteral("CH%1").arg(b.channel.number()),
                                      {b.node, options.protocol, {}});
     }
     QFile file(addresses);
@@ -184,7 +183,7 @@ public:
     void Update()
     {
         for (std::size_t i = 0; i < m_bindings.size(); ++i) {
-            const CChannel& c = m_engine.channel(ChannelId::fromScopeIndex(m_bindings[i].index12));
+            const CChannel& c = m_engine.channel(m_bindings[i].channel);
             if (c.commsError == m_shown[i])
                 continue;
             const QString graph = GraphPrefix(i);
@@ -202,7 +201,7 @@ public:
     // Sample slots the comms server could not fill, beside the channel's errors.
     void ReportDroppedSlots(std::size_t binding) const
     {
-        const CChannel& c = m_engine.channel(ChannelId::fromScopeIndex(m_bindings[binding].index12));
+        const CChannel& c = m_engine.channel(m_bindings[binding].channel);
         if (c.slotsDropped > 0)
             PrintError(GraphPrefix(binding) + RecordingEngine::ChannelTextPrefix(c.index + 1, c) +
                        RecordingEngine::DroppedSlotsText(c.slotsDropped));
@@ -211,7 +210,7 @@ public:
 private:
     QString GraphPrefix(std::size_t binding) const
     {
-        return m_bindings[binding].index12 < kAnalogChannelCount ? QString() : QStringLiteral("Digital ");
+        return m_bindings[binding].channel.isDigital() ? QStringLiteral("Digital ") : QString();
     }
 
     const RecordingEngine& m_engine;
@@ -220,42 +219,38 @@ private:
     std::vector<bool> m_seen;
 };
 
-} // namespace
-
-int RunRecord(const QStringList& argList)
+// What the command line asks of a recording.
+struct RecordRequest
 {
-    std::set<QString> names = CommsOptionNames();
-    for (const char* n : {"channel", "digital", "sample-rate", "start", "stop", "out"})
-        names.insert(QLatin1String(n));
-    Arguments args(argList, names, {QStringLiteral("auto-reset"), QStringLiteral("no-samples")});
-    CommsOptions options;
-    if (const auto end = BeginCommand(args, options))
-        return *end;
-    const auto sampleRate =
-        static_cast<std::int32_t>(args.integer(QStringLiteral("sample-rate"), 10, 1, 3600000));
-    if (!args.ok())
-        return UsageError(args.error());
-    if (!args.positional().isEmpty())
-        return UsageError(QStringLiteral("Unexpected argument %1.").arg(args.positional().constFirst()));
-    const QString out = args.value(QStringLiteral("out"));
-    if (args.has(QStringLiteral("no-samples")) && out.isEmpty())
-        return UsageError(QStringLiteral("--no-samples goes with --out FILE.sco."));
-
-    QString error;
+    CommsOptions comms;
+    std::int32_t sampleRate = 10;
     std::vector<Binding> bindings;
+    RunModes modes;
+    QString out;
+    bool withSamples = true;
+};
+
+// --channel and --digital, analog channels first.
+std::optional<int> ParseBindings(const Arguments& args, RecordRequest& request)
+{
+    QString error;
     for (const bool digital : {false, true}) {
         for (const QString& text :
              args.values(digital ? QStringLiteral("digital") : QStringLiteral("channel"))) {
             Binding b;
-            if (!ParseBinding(text, digital, options, b, error))
+            if (!ParseBinding(text, digital, request.comms, b, error))
                 return UsageError(error);
-            bindings.push_back(b);
+            request.bindings.push_back(b);
         }
     }
-    if (bindings.empty())
+    if (request.bindings.empty())
         return UsageError(QStringLiteral("record takes one or more channels, e.g. --channel 1=1:#05.003."));
+    return std::nullopt;
+}
 
-    RunModes modes;
+// --start, --stop and --auto-reset, as the triggers panel sets them.
+std::optional<int> ParseRunModes(const Arguments& args, RunModes& modes)
+{
     const QString start = args.value(QStringLiteral("start"), QStringLiteral("continuous"));
     if (!ParseStart(start, modes))
         return UsageError(QStringLiteral("Invalid --start %1: write continuous, rising:CH:LEVEL, "
@@ -268,71 +263,121 @@ int RunRecord(const QStringList& argList)
                               .arg(stop));
     if (args.has(QStringLiteral("auto-reset")))
         modes.triggerMode = RunModes::AutoReset;
+    return std::nullopt;
+}
 
-    ToolSession session(options);
+// An exit code to end with (help, or a usage error), or nothing when the recording goes on.
+std::optional<int> ParseRecordRequest(const QStringList& argList, RecordRequest& request)
+{
+    std::set<QString> names = CommsOptionNames();
+    for (const char* n : {"channel", "digital", "sample-rate", "start", "stop", "out"})
+        names.insert(QLatin1String(n));
+    Arguments args(argList, names, {QStringLiteral("auto-reset"), QStringLiteral("no-samples")});
+    if (const auto end = BeginCommand(args, request.comms))
+        return end;
+    request.sampleRate =
+        static_cast<std::int32_t>(args.integer(QStringLiteral("sample-rate"), 10, 1, 3600000));
+    if (!args.ok())
+        return UsageError(args.error());
+    if (!args.positional().isEmpty())
+        return UsageError(QStringLiteral("Unexpected argument %1.").arg(args.positional().constFirst()));
+    request.out = args.value(QStringLiteral("out"));
+    request.withSamples = !args.has(QStringLiteral("no-samples"));
+    if (!request.withSamples && request.out.isEmpty())
+        return UsageError(QStringLiteral("--no-samples goes with --out FILE.sco."));
+    if (const auto end = ParseBindings(args, request))
+        return end;
+    return ParseRunModes(args, request.modes);
+}
+
+void Configure(RecordingEngine& engine, const RecordRequest& request)
+{
+    engine.chartData().sampleRate = request.sampleRate;
+    for (const Binding& b : request.bindings) {
+        CChannel& c = engine.channel(b.channel);
+        c.menu = b.parameter.menu;
+        c.parameter = b.parameter.parameter;
+        c.bitNumber = b.parameter.bit;
+        c.nodeAddr = b.node;
+        c.enabled = true;
+    }
+    engine.ApplyRunModes(request.modes);
+}
+
+// Records until the run ends or `interrupt` stops it, printing the run states and the
+// channels' comms errors; false when the engine did not start (it has said why).
+bool Record(RecordingEngine& engine, ErrorReporter& errors, const InterruptWatcher& interrupt)
+{
+    // Only changes, as a countdown repeats; and "{Stopped}" only at the recording's end, not
+    // when a start passes through it on its way to Running.
+    QString shown = engine.statusText();
+    const auto show = [&shown](const QString& status) {
+        if (status != shown)
+            PrintLine(status);
+        shown = status;
+    };
+    QObject::connect(&engine, &RecordingEngine::statusTextChanged, [&engine, &show](const QString& status) {
+        if (engine.runState() != RunState::Stopped)
+            show(status);
+    });
+    QObject::connect(&engine, &RecordingEngine::recordingStopped, [&engine, &show] {
+        show(engine.statusText());
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(&engine, &RecordingEngine::captionsChanged, [&errors] { errors.Update(); });
+    // Ctrl+C stops as the Stop command does: the traces are held to the last tick and kept.
+    QObject::connect(&interrupt, &InterruptWatcher::interrupted, &engine, [&engine] { engine.Stop(false); });
+
+    engine.StartCommand();
+    if (engine.runState() == RunState::Stopped)
+        return false;
+    QCoreApplication::exec();
+    return true;
+}
+
+// Saves the recording when asked and prints each channel's sample count; the exit code.
+int Finish(RecordingEngine& engine, const RecordRequest& request, const ErrorReporter& errors)
+{
+    int withErrors = 0;
+    if (!request.out.isEmpty() &&
+        SaveRecording(request.out, engine, request.comms, request.bindings, request.withSamples) != 0)
+        ++withErrors;
+    for (std::size_t i = 0; i < request.bindings.size(); ++i) {
+        const Binding& b = request.bindings[i];
+        const CChannel& c = engine.channel(b.channel);
+        // Failed: an error at the end, or no sample at all because of comms (an error met,
+        // or the object never put on the loop).
+        const bool noSample =
+            engine.samplesReceived(b.channel) == 0 && (errors.seen(i) || (c.loopUsed && !c.onLoop));
+        withErrors += c.commsError != 0 || noSample ? 1 : 0;
+        errors.ReportDroppedSlots(i);
+        PrintLine(QStringLiteral("%1: node %2 %3: %4 samples")
+                      .arg(ChannelName(b.channel), c.nodeAddr, b.parameter.toText())
+                      .arg(c.heldCount()));
+    }
+    return withErrors > 0 ? ExitCode::Failed : ExitCode::Ok;
+}
+
+} // namespace
+
+int RunRecord(const QStringList& argList)
+{
+    RecordRequest request;
+    if (const auto end = ParseRecordRequest(argList, request))
+        return *end;
+    ToolSession session(request.comms);
     if (!session.prepare())
         return ExitCode::Failed;
     try {
         RecordingEngine engine(session.releaseComms(), Clock::system());
         engine.setSettingsName(session.profilePath());
-        engine.chartData().sampleRate = sampleRate;
-        for (const Binding& b : bindings) {
-            CChannel& c = engine.channel(ChannelId::fromScopeIndex(b.index12));
-            c.menu = b.parameter.menu;
-            c.parameter = b.parameter.parameter;
-            c.bitNumber = b.parameter.bit;
-            c.nodeAddr = b.node;
-            c.enabled = true;
-        }
-        engine.ApplyRunModes(modes);
-
-        // Only changes, as a countdown repeats; and "{Stopped}" only at the recording's end, not
-        // when a start passes through it on its way to Running.
-        QString shown = engine.statusText();
-        const auto show = [&shown](const QString& status) {
-            if (status != shown)
-                PrintLine(status);
-            shown = status;
-        };
-        QObject::connect(&engine, &RecordingEngine::statusTextChanged,
-                         [&engine, &show](const QString& status) {
-                             if (engine.runState() != RunState::Stopped)
-                                 show(status);
-                         });
-        QObject::connect(&engine, &RecordingEngine::recordingStopped, [&engine, &show] {
-            show(engine.statusText());
-            QCoreApplication::exit(0);
-        });
-        ErrorReporter errors(engine, bindings);
-        QObject::connect(&engine, &RecordingEngine::captionsChanged, [&errors] { errors.Update(); });
-        // Ctrl+C stops as the Stop command does: the traces are held to the last tick and kept.
+        Configure(engine, request);
+        ErrorReporter errors(engine, request.bindings);
+        // Watched until the recording is saved, so that a late Ctrl+C cannot lose it.
         InterruptWatcher interrupt;
-        QObject::connect(&interrupt, &InterruptWatcher::interrupted, &engine,
-                         [&engine] { engine.Stop(false); });
-
-        engine.StartCommand();
-        if (engine.runState() == RunState::Stopped)
-            return ExitCode::Failed; // the engine has said why
-        QCoreApplication::exec();
-
-        int withErrors = 0;
-        if (!out.isEmpty() &&
-            SaveRecording(out, engine, options, bindings, !args.has(QStringLiteral("no-samples"))) != 0)
-            ++withErrors;
-        for (std::size_t i = 0; i < bindings.size(); ++i) {
-            const Binding& b = bindings[i];
-            const CChannel& c = engine.channel(ChannelId::fromScopeIndex(b.index12));
-            // Failed: an error at the end, or no sample at all because of comms (an error met,
-            // or the object never put on the loop).
-            const bool noSample = engine.samplesReceived(ChannelId::fromScopeIndex(b.index12)) == 0 &&
-                                  (errors.seen(i) || (c.loopUsed && !c.onLoop));
-            withErrors += c.commsError != 0 || noSample ? 1 : 0;
-            errors.ReportDroppedSlots(i);
-            PrintLine(QStringLiteral("%1: node %2 %3: %4 samples")
-                          .arg(ChannelName(b.index12), c.nodeAddr, b.parameter.toText())
-                          .arg(c.heldCount()));
-        }
-        return withErrors > 0 ? ExitCode::Failed : ExitCode::Ok;
+        if (!Record(engine, errors, interrupt))
+            return ExitCode::Failed;
+        return Finish(engine, request, errors);
     } catch (const ComError& e) {
         return ReportComError(e);
     }

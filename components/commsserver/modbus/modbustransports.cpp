@@ -105,19 +105,19 @@ std::int32_t ModbusExceptionCode(int exceptionCode)
     switch (exceptionCode) {
     case QModbusPdu::IllegalFunction:
     case QModbusPdu::IllegalDataAddress:
-        return CommsCodes::ParameterDoesNotExist;
+        return CommsResult::ParameterDoesNotExist;
     case QModbusPdu::IllegalDataValue:
-        return CommsCodes::ValueRejected;
+        return CommsResult::ValueRejected;
     case QModbusPdu::ServerDeviceFailure:
-        return CommsCodes::DeviceFailure;
+        return CommsResult::DeviceFailure;
     case QModbusPdu::Acknowledge:
     case QModbusPdu::ServerDeviceBusy:
-        return CommsCodes::DriveBusy;
+        return CommsResult::DriveBusy;
     case QModbusPdu::GatewayPathUnavailable:
     case QModbusPdu::GatewayTargetDeviceFailedToRespond:
-        return CommsCodes::CommsFailure;
+        return CommsResult::CommsFailure;
     default:
-        return CommsCodes::RequestRefused;
+        return CommsResult::RequestRefused;
     }
 }
 
@@ -201,7 +201,7 @@ struct ModbusTransport::Impl
         QModbusClient* client = nullptr;
         QString key;
         int unit = 0;
-        std::int32_t code = CommsCodes::Ok;
+        std::int32_t code = CommsResult::Ok;
     };
 
     // Resolves the node address to a connected client and unit id, or to the code every
@@ -212,16 +212,16 @@ struct ModbusTransport::Impl
         if (kind == Kind::Tcp) {
             const auto address = ParseModbusTcpNode(nodeAddress);
             if (!address) {
-                t.code = CommsCodes::BadNodeAddress;
+                t.code = CommsResult::BadNodeAddress;
                 return t;
             }
             // Refused before any socket exists, so a test can never reach a real network.
             if (loopbackOnly() && !address->isLoopback()) {
-                t.code = CommsCodes::CommsFailure;
+                t.code = CommsResult::CommsFailure;
                 return t;
             }
             if (settings.tcpPort < 1 || settings.tcpPort > 65535) {
-                t.code = CommsCodes::CommsFailure;
+                t.code = CommsResult::CommsFailure;
                 return t;
             }
             t.key = address->toString();
@@ -229,13 +229,13 @@ struct ModbusTransport::Impl
         } else {
             t.unit = ParseModbusRtuNode(nodeAddress);
             if (t.unit == 0) {
-                t.code = CommsCodes::BadNodeAddress;
+                t.code = CommsResult::BadNodeAddress;
                 return t;
             }
             const auto quiet = nodeQuietUntil.find(t.unit);
             if (quiet != nodeQuietUntil.end()) {
                 if (clock.elapsed() < quiet->second) {
-                    t.code = CommsCodes::CommsFailure;
+                    t.code = CommsResult::CommsFailure;
                     return t;
                 }
                 nodeQuietUntil.erase(quiet);
@@ -243,7 +243,7 @@ struct ModbusTransport::Impl
         }
         t.client = connectedClient(t.key);
         if (!t.client)
-            t.code = CommsCodes::CommsFailure;
+            t.code = CommsResult::CommsFailure;
         return t;
     }
 
@@ -333,11 +333,11 @@ struct ModbusTransport::Impl
     {
         if (!reply || !reply->isFinished()) {
             linkFailed(t, QModbusDevice::TimeoutError);
-            return CommsCodes::CommsFailure;
+            return CommsResult::CommsFailure;
         }
         switch (reply->error()) {
         case QModbusDevice::NoError:
-            return CommsCodes::Ok;
+            return CommsResult::Ok;
         case QModbusDevice::ProtocolError: {
             // An exception answer carries just its code. Qt's own accessors for it load an
             // out-of-range function code enum, so the byte is read from the data instead.
@@ -347,7 +347,7 @@ struct ModbusTransport::Impl
         }
         default:
             linkFailed(t, reply->error());
-            return CommsCodes::CommsFailure;
+            return CommsResult::CommsFailure;
         }
     }
 
@@ -360,13 +360,13 @@ struct ModbusTransport::Impl
                 registers[i] = rule.registerOf(records[i].menu, records[i].parameter);
                 records[i].decimals = decimalsOf(records[i].menu, records[i].parameter);
             }
-            status[i] = CommsCodes::ParameterDoesNotExist;
+            status[i] = CommsResult::ParameterDoesNotExist;
         }
         if (std::none_of(registers.begin(), registers.end(), [](int r) { return r >= 0; }))
             return;
 
         Target t = target(nodeAddress);
-        if (t.code != CommsCodes::Ok) {
+        if (t.code != CommsResult::Ok) {
             for (std::size_t i = 0; i < records.size(); ++i) {
                 if (registers[i] >= 0)
                     status[i] = t.code;
@@ -375,48 +375,58 @@ struct ModbusTransport::Impl
         }
 
         std::set<int>& missingHere = missing[nodeAddress];
-        std::set<int>& refusedHere = groupRefused[nodeAddress];
-        std::set<int> alone = refusedHere;
+        std::set<int> alone = groupRefused[nodeAddress];
         alone.insert(missingHere.begin(), missingHere.end());
         std::vector<ModbusReadBatch> batches = PlanModbusReads(registers, rule.width(), alone);
         for (std::size_t b = 0; b < batches.size(); ++b) {
             std::int32_t code = readBatch(t, batches[b], registers, records, status);
-            const bool refused = code != CommsCodes::Ok && code != CommsCodes::CommsFailure;
+            const bool refused = code != CommsResult::Ok && code != CommsResult::CommsFailure;
             if (refused && batches[b].count > 1) {
-                // A drive may refuse a group for one register of it, or refuse groups that
-                // cross a boundary of its own: each register is read alone to find out. A
-                // busy drive refuses only for now, and a missing register is read alone
+                // A busy drive refuses only for now, and a missing register is read alone
                 // anyway, so those groups are tried again next time.
                 const bool forGood =
-                    code != CommsCodes::DriveBusy && code != CommsCodes::ParameterDoesNotExist;
-                for (int n = 0; n < batches[b].count && code != CommsCodes::CommsFailure; ++n) {
-                    ModbusReadBatch single{batches[b].start + n, 1, {}};
-                    for (std::size_t i : batches[b].items) {
-                        if (registers[i] == single.start)
-                            single.items.push_back(i);
-                    }
-                    code = readBatch(t, single, registers, records, status);
-                    if (forGood)
-                        refusedHere.insert(single.start);
-                    if (code == CommsCodes::ParameterDoesNotExist)
-                        missingHere.insert(single.start);
-                }
-            } else if (code == CommsCodes::ParameterDoesNotExist) {
+                    code != CommsResult::DriveBusy && code != CommsResult::ParameterDoesNotExist;
+                code = readEachAlone(t, batches[b], forGood, registers, records, status, nodeAddress);
+            } else if (code == CommsResult::ParameterDoesNotExist) {
                 missingHere.insert(batches[b].start);
-            } else if (code == CommsCodes::Ok) {
+            } else if (code == CommsResult::Ok) {
                 missingHere.erase(batches[b].start);
             }
-            if (code == CommsCodes::CommsFailure) {
+            if (code == CommsResult::CommsFailure) {
                 // The link is down: the remaining objects fail too, without more waiting.
                 for (std::size_t rest = b; rest < batches.size(); ++rest) {
                     for (std::size_t i : batches[rest].items) {
-                        if (status[i] != CommsCodes::Ok)
-                            status[i] = CommsCodes::CommsFailure;
+                        if (status[i] != CommsResult::Ok)
+                            status[i] = CommsResult::CommsFailure;
                     }
                 }
                 return;
             }
         }
+    }
+
+    // A drive may refuse a group for one register of it, or refuse groups that cross a
+    // boundary of its own: each register of the group is read alone to find out. Those of a
+    // group refused `forGood` are read alone from now on, missing ones until they exist
+    // again. The code of the last read.
+    std::int32_t readEachAlone(const Target& t, const ModbusReadBatch& batch, bool forGood,
+                               const std::vector<int>& registers, std::span<ObjectRecord> records,
+                               std::span<std::int32_t> status, const QString& nodeAddress)
+    {
+        std::int32_t code = CommsResult::Ok;
+        for (int n = 0; n < batch.count && code != CommsResult::CommsFailure; ++n) {
+            ModbusReadBatch single{batch.start + n, 1, {}};
+            for (std::size_t i : batch.items) {
+                if (registers[i] == single.start)
+                    single.items.push_back(i);
+            }
+            code = readBatch(t, single, registers, records, status);
+            if (forGood)
+                groupRefused[nodeAddress].insert(single.start);
+            if (code == CommsResult::ParameterDoesNotExist)
+                missing[nodeAddress].insert(single.start);
+        }
+        return code;
     }
 
     std::int32_t readBatch(const Target& t, const ModbusReadBatch& batch, const std::vector<int>& registers,
@@ -427,11 +437,11 @@ struct ModbusTransport::Impl
                                       quint16(batch.count * width));
         auto reply = transact(t, false, request);
         std::int32_t code = outcome(t, reply.get());
-        if (code == CommsCodes::Ok && reply->result().valueCount() != qsizetype(batch.count * width))
-            code = CommsCodes::CommsFailure;
+        if (code == CommsResult::Ok && reply->result().valueCount() != qsizetype(batch.count * width))
+            code = CommsResult::CommsFailure;
         for (std::size_t i : batch.items) {
             status[i] = code;
-            if (code != CommsCodes::Ok)
+            if (code != CommsResult::Ok)
                 continue;
             const QList<quint16> words = reply->result().values();
             const int at = (registers[i] - batch.start) * width;
@@ -444,10 +454,10 @@ struct ModbusTransport::Impl
     std::int32_t write(const QString& nodeAddress, const ObjectRecord& record)
     {
         if (record.objectType != kParameterObject)
-            return CommsCodes::ParameterDoesNotExist;
+            return CommsResult::ParameterDoesNotExist;
         const int reg = rule.registerOf(record.menu, record.parameter);
         if (reg < 0)
-            return CommsCodes::ParameterDoesNotExist;
+            return CommsResult::ParameterDoesNotExist;
         // The caller's decimal places need not be the drive's: the register gets the value
         // in the drive's own.
         const double scaled =
@@ -457,16 +467,16 @@ struct ModbusTransport::Impl
         if (rule.access32) {
             if (scaled < std::numeric_limits<std::int32_t>::min() ||
                 scaled > std::numeric_limits<std::int32_t>::max())
-                return CommsCodes::ValueRejected;
+                return CommsResult::ValueRejected;
             const auto value = std::uint32_t(std::int32_t(scaled));
             words = {quint16(value >> 16), quint16(value & 0xFFFF)};
         } else {
             if (scaled < -32768 || scaled > 32767)
-                return CommsCodes::ValueRejected;
+                return CommsResult::ValueRejected;
             words = {quint16(std::int16_t(scaled))};
         }
         Target t = target(nodeAddress);
-        if (t.code != CommsCodes::Ok)
+        if (t.code != CommsResult::Ok)
             return t.code;
         auto reply = transact(t, true, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, reg, words));
         return outcome(t, reply.get());

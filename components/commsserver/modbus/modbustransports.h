@@ -29,7 +29,7 @@ class QHostAddress;
 //
 // Node addresses: Modbus TCP takes "(a.b.c.d)" and the port of the settings, unit id
 // kTcpUnitId; Modbus RTU takes the node number "1".."247" as the unit id on the serial
-// device of the settings. Anything else gives CommsCodes::BadNodeAddress.
+// device of the settings. Anything else gives CommsResult::BadNodeAddress.
 //
 // Failures: an exception answer gives ModbusExceptionCode's code for its objects; no
 // answer, a broken connection or an unopenable device gives -172. A read of several

@@ -191,34 +191,34 @@ std::int32_t SimDrives::read(int node, int menu, int parameter, Value& out) cons
     const double now = m_clock.nowMs();
     std::lock_guard lock(m_mutex);
     if (!validNode(node) || m_absent.count(node))
-        return CommsCodes::CommsFailure;
+        return CommsResult::CommsFailure;
     const Parameter* p = find(menu, parameter);
     if (!p)
-        return CommsCodes::ParameterDoesNotExist;
+        return CommsResult::ParameterDoesNotExist;
     const auto written = m_written.find({node, menu, parameter});
     out = written != m_written.end() ? Value{written->second, p->decimals} : valueOf(*p, node, now);
-    return CommsCodes::Ok;
+    return CommsResult::Ok;
 }
 
 std::int32_t SimDrives::checkWrite(int node, const Parameter* p, std::int32_t raw) const
 {
     if (!validNode(node) || m_absent.count(node))
-        return CommsCodes::CommsFailure;
+        return CommsResult::CommsFailure;
     if (!p)
-        return CommsCodes::ParameterDoesNotExist;
+        return CommsResult::ParameterDoesNotExist;
     if (p->ranged && (raw < toRaw(p->minimum, p->decimals) || raw > toRaw(p->maximum, p->decimals)))
-        return CommsCodes::ValueRejected;
-    return CommsCodes::Ok;
+        return CommsResult::ValueRejected;
+    return CommsResult::Ok;
 }
 
 std::int32_t SimDrives::write(int node, int menu, int parameter, std::int32_t raw)
 {
     std::lock_guard lock(m_mutex);
     const Parameter* p = validNode(node) ? find(menu, parameter) : nullptr;
-    if (const std::int32_t code = checkWrite(node, p, raw); code != CommsCodes::Ok)
+    if (const std::int32_t code = checkWrite(node, p, raw); code != CommsResult::Ok)
         return code;
     m_written[{node, menu, parameter}] = raw;
-    return CommsCodes::Ok;
+    return CommsResult::Ok;
 }
 
 std::int32_t SimDrives::writeScaled(int node, int menu, int parameter, double value)
@@ -226,10 +226,10 @@ std::int32_t SimDrives::writeScaled(int node, int menu, int parameter, double va
     std::lock_guard lock(m_mutex);
     const Parameter* p = validNode(node) ? find(menu, parameter) : nullptr;
     const std::int32_t raw = p ? toRaw(value, p->decimals) : 0;
-    if (const std::int32_t code = checkWrite(node, p, raw); code != CommsCodes::Ok)
+    if (const std::int32_t code = checkWrite(node, p, raw); code != CommsResult::Ok)
         return code;
     m_written[{node, menu, parameter}] = raw;
-    return CommsCodes::Ok;
+    return CommsResult::Ok;
 }
 
 bool SimDrives::exists(int menu, int parameter) const
@@ -243,24 +243,24 @@ std::int32_t SimDrives::readVariable(int node, int objectType, int arrayIndex, d
     const double now = m_clock.nowMs();
     std::lock_guard lock(m_mutex);
     if (!validNode(node) || m_absent.count(node))
-        return CommsCodes::CommsFailure;
+        return CommsResult::CommsFailure;
     if (objectType < 2 || objectType > 4)
-        return CommsCodes::ParameterDoesNotExist;
+        return CommsResult::ParameterDoesNotExist;
     const auto written = m_writtenVariables.find({node, objectType, arrayIndex});
     out =
         written != m_writtenVariables.end() ? written->second : variableAt(node, objectType, arrayIndex, now);
-    return CommsCodes::Ok;
+    return CommsResult::Ok;
 }
 
 std::int32_t SimDrives::writeVariable(int node, int objectType, int arrayIndex, double value)
 {
     std::lock_guard lock(m_mutex);
     if (!validNode(node) || m_absent.count(node))
-        return CommsCodes::CommsFailure;
+        return CommsResult::CommsFailure;
     if (objectType < 2 || objectType > 4)
-        return CommsCodes::ParameterDoesNotExist;
+        return CommsResult::ParameterDoesNotExist;
     m_writtenVariables[{node, objectType, arrayIndex}] = value;
-    return CommsCodes::Ok;
+    return CommsResult::Ok;
 }
 
 void SimDrives::setNodeAbsent(int node, bool absent)

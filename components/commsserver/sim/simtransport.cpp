@@ -8,15 +8,15 @@ std::int32_t SimTransport::parseNode(const QString& nodeAddress, int& node)
 {
     const QString text = nodeAddress.trimmed();
     if (text.startsWith(QLatin1Char('(')))
-        return CommsCodes::CommsFailure;
+        return CommsResult::CommsFailure;
     bool ok = false;
     const int number = text.toInt(&ok);
     if (!ok)
-        return CommsCodes::BadNodeAddress;
+        return CommsResult::BadNodeAddress;
     if (number < SimDrives::kFirstNode || number > SimDrives::kLastNode)
-        return CommsCodes::CommsFailure;
+        return CommsResult::CommsFailure;
     node = number;
-    return CommsCodes::Ok;
+    return CommsResult::Ok;
 }
 
 void SimTransport::read(const QString& nodeAddress, std::span<ObjectRecord> records,
@@ -26,14 +26,14 @@ void SimTransport::read(const QString& nodeAddress, std::span<ObjectRecord> reco
     const std::int32_t nodeCode = parseNode(nodeAddress, node);
     for (std::size_t i = 0; i < records.size(); ++i) {
         ObjectRecord& r = records[i];
-        if (nodeCode != CommsCodes::Ok) {
+        if (nodeCode != CommsResult::Ok) {
             status[i] = nodeCode;
             continue;
         }
         if (r.objectType == 0 || r.objectType == 1) {
             SimDrives::Value v;
             status[i] = m_drives->read(node, r.menu, r.parameter, v);
-            if (status[i] != CommsCodes::Ok)
+            if (status[i] != CommsResult::Ok)
                 continue;
             if (r.objectType == 1) {
                 r.rawValue = v.raw;
@@ -47,7 +47,7 @@ void SimTransport::read(const QString& nodeAddress, std::span<ObjectRecord> reco
         }
         double value = 0.0;
         status[i] = m_drives->readVariable(node, r.objectType, r.arrayIndex, value);
-        if (status[i] != CommsCodes::Ok)
+        if (status[i] != CommsResult::Ok)
             continue;
         if (ObjectRecord::isIntegerType(r.objectType)) {
             r.rawValue = static_cast<std::int32_t>(std::lround(value));
@@ -61,7 +61,7 @@ void SimTransport::read(const QString& nodeAddress, std::span<ObjectRecord> reco
 std::int32_t SimTransport::write(const QString& nodeAddress, const ObjectRecord& record)
 {
     int node = 0;
-    if (const std::int32_t code = parseNode(nodeAddress, node); code != CommsCodes::Ok)
+    if (const std::int32_t code = parseNode(nodeAddress, node); code != CommsResult::Ok)
         return code;
     if (record.objectType == 0 || record.objectType == 1) {
         // The caller's decimal places need not be the drive's: keep the real value.
