@@ -37,6 +37,8 @@ public:
     void Update();
 
 private:
+    // A new action in `menu` (none: an accelerator of the window); kCount for an action that
+    // is no named command (a recent file).
     QAction* add(QMenu* menu, AppIds::Command command, const QString& text, const QString& prompt);
     void buildFileMenu();
     void buildSettingsMenu();

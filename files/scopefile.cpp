@@ -4,6 +4,7 @@
 
 #include "capture/channel.h"
 #include "capture/settingkeys.h"
+#include "components/address/addressbook.h"
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -27,6 +28,7 @@
 #include <system_error>
 #include <thread>
 #include <variant>
+#include <string>
 #include <vector>
 
 namespace ScopeFile {
@@ -38,6 +40,20 @@ using Bytes = std::string_view;
 bool StartsWith(Bytes line, Bytes prefix)
 {
     return line.size() >= prefix.size() && std::memcmp(line.data(), prefix.data(), prefix.size()) == 0;
+}
+
+// The addresses file's lines the reader keeps, as they start: "Address=", "Protocol=" and
+// the history keys.
+const std::vector<std::string>& AddressKeyStarts()
+{
+    static const std::vector<std::string> starts = [] {
+        std::vector<std::string> keys{std::string(AddressBook::kAddressKey) + '=',
+                                      std::string(AddressBook::kProtocolKey) + '='};
+        for (const AddressBook::HistoryName& h : AddressBook::kHistory)
+            keys.push_back(std::string(h.key) + '=');
+        return keys;
+    }();
+    return starts;
 }
 
 bool Contains(Bytes line, Bytes what)
@@ -501,19 +517,15 @@ private:
                 return -2;
             return at > 0 && piece[at - 1] >= '0' && piece[at - 1] <= '9' ? piece[at - 1] - '0' : -1;
         };
-        if (const int d = digitBefore("Comms]"); d != -2) {
-            m_addressSection = d >= 0 ? QStringLiteral("CH%1Comms").arg(d) : QString();
-            return;
-        }
-        if (const int d = digitBefore("ProtocolHistory]"); d != -2) {
-            m_addressSection = d >= 0 ? QStringLiteral("CH%1ProtocolHistory").arg(d) : QString();
-            return;
+        for (const char* suffix : {AddressBook::kCommsSuffix, AddressBook::kHistorySuffix}) {
+            if (const int d = digitBefore(std::string(suffix) + ']'); d != -2) {
+                m_addressSection = d >= 0 ? QStringLiteral("CH%1").arg(d) + QLatin1String(suffix) : QString();
+                return;
+            }
         }
         if (m_addressSection.isEmpty())
             return;
-        static const Bytes keys[] = {
-            "Address=", "Protocol=", "LastQRNet=", "LastPX41Mon=", "LastANSI=", "LastQRRTU=", "LastTCP="};
-        for (Bytes k : keys)
+        for (Bytes k : AddressKeyStarts())
             if (StartsWith(piece, k)) {
                 m_addresses.push_back({m_addressSection, ParseText(k.substr(0, k.size() - 1)),
                                        ParseText(piece.substr(k.size()))});

@@ -8,29 +8,17 @@ namespace {
 
 constexpr std::int32_t kTcpIp = 4;
 
-struct HistoryName
-{
-    std::int32_t protocol;
-    const char* key;
-};
-
-// In the order the address control writes them.
-constexpr std::array<HistoryName, 5> kHistory{{
-    {4, "LastTCP"},
-    {3, "LastQRRTU"},
-    {1, "LastANSI"},
-    {5, "LastPX41Mon"},
-    {2, "LastQRNet"},
-}};
+using AddressBook::HistoryName;
+using AddressBook::kHistory;
 
 QString CommsSection(const QString& key)
 {
-    return key + QStringLiteral("Comms");
+    return key + QLatin1String(AddressBook::kCommsSuffix);
 }
 
 QString HistorySection(const QString& key)
 {
-    return key + QStringLiteral("ProtocolHistory");
+    return key + QLatin1String(AddressBook::kHistorySuffix);
 }
 
 bool IsDigits(QStringView text)
@@ -57,11 +45,12 @@ bool LoadAddress(const QString& file, const QString& key, AddressEntry& entry)
 {
     const IniText ini = IniText::fromFile(file);
     const QString comms = CommsSection(key);
-    if (!ini.contains(comms, QStringLiteral("Address")))
+    const QString addressKey = QLatin1String(kAddressKey);
+    if (!ini.contains(comms, addressKey))
         return false;
     AddressEntry loaded;
-    loaded.address = ini.readString(comms, QStringLiteral("Address"));
-    loaded.protocol = ini.readInt(comms, QStringLiteral("Protocol"), entry.protocol);
+    loaded.address = ini.readString(comms, addressKey);
+    loaded.protocol = ini.readInt(comms, QLatin1String(kProtocolKey), entry.protocol);
     const QString history = HistorySection(key);
     for (const HistoryName& h : kHistory) {
         const QString value = ini.readString(history, QString::fromLatin1(h.key));
@@ -76,8 +65,8 @@ bool SaveAddress(const QString& file, const QString& key, const AddressEntry& en
 {
     IniFile ini(file);
     const QString comms = CommsSection(key);
-    bool ok = ini.writeString(comms, QStringLiteral("Address"), entry.address);
-    ok = ini.writeInt(comms, QStringLiteral("Protocol"), entry.protocol) && ok;
+    bool ok = ini.writeString(comms, QLatin1String(kAddressKey), entry.address);
+    ok = ini.writeInt(comms, QLatin1String(kProtocolKey), entry.protocol) && ok;
 
     const QString section = HistorySection(key);
     for (const HistoryName& h : kHistory) {

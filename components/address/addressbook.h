@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <map>
 
@@ -22,6 +23,26 @@ struct AddressEntry
 // "CH1ProtocolHistory" the last address per protocol ("LastTCP", "LastQRRTU",
 // "LastANSI", "LastPX41Mon", "LastQRNet").
 namespace AddressBook {
+
+// The file's names, for whoever reads an addresses file without this class (the scope
+// file reader's fast path).
+inline constexpr const char* kCommsSuffix = "Comms";
+inline constexpr const char* kHistorySuffix = "ProtocolHistory";
+inline constexpr const char* kAddressKey = "Address";
+inline constexpr const char* kProtocolKey = "Protocol";
+struct HistoryName
+{
+    std::int32_t protocol;
+    const char* key;
+};
+// The history keys by protocol, in the order the address control writes them.
+inline constexpr std::array<HistoryName, 5> kHistory{{
+    {4, "LastTCP"},
+    {3, "LastQRRTU"},
+    {1, "LastANSI"},
+    {5, "LastPX41Mon"},
+    {2, "LastQRNet"},
+}};
 
 // The history key of a protocol id, or an empty text for a protocol without one.
 QString HistoryKey(std::int32_t protocol);
