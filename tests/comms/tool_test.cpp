@@ -280,8 +280,10 @@ TEST(ToolRecord, SilentNodeHoldsUpNoOtherAndItsLostSlotsAreSaid)
         dropped[m.captured(1).toInt()] = m.captured(2).toInt();
     }
     EXPECT_GE(dropped[4], 150);
+    // A third of the silent node's share at most: a sanitizer build on a busy two-core machine
+    // loses 20 to 30 slots a node, a healthy node held up by the silent one would lose 150.
     for (int channel : {1, 2, 3})
-        EXPECT_LT(dropped[channel], 20) << channel;
+        EXPECT_LT(dropped[channel], 50) << channel;
     for (const char* channel : {"channel 1", "channel 2", "channel 3"})
         EXPECT_GE(RecordedCount(r.out, channel), 150) << channel << "\n" << r.out.toStdString();
     std::printf("%s%s", qPrintable(r.out), qPrintable(r.err));
