@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -190,9 +191,13 @@ TEST(ToolRecord, RecordsUntilTheDurationAndCountsEveryChannel)
     const ToolRun r = RunTool({"record", "--channel", "1=1:#05.001", "--channel", "3=5.3", "--digital", "2=1:10.40.1",
                                "--sample-rate", "10", "--stop", "after:1"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines[0], "{Running for 00:00:01}");
+    // The countdown runs on the wall clock and the stop on the recording's time, so the
+    // status may reach "{Running}" (no time left) a moment before the stop lands.
+    if (lines[1] == "{Running}")
+        lines.removeAt(1);
     EXPECT_EQ(lines[1], "{Stopped}");
     for (const char* channel : {"channel 1", "channel 3", "digital 2"}) {
         const int n = RecordedCount(r.out, channel);
@@ -581,7 +586,9 @@ void ExpectHealthyNodesUnhurt(const FourNodeRecording& r)
         EXPECT_GE(f.readings, 100) << channel;
         EXPECT_LE(f.readings, 210) << channel; // 2 s at 10 ms, and the slot at 0
         EXPECT_TRUE(f.timesInOrder) << channel;
-        EXPECT_LE(f.longestRun, 2) << channel;
+        // One hold copy at a plot tick (every 50 ms) with no reading since the last; a gap
+        // the busy machine made may hold over more ticks, and copies beyond those are made up.
+        EXPECT_LE(f.longestRun, std::max<qint64>(2, 1 + (f.largestGap + 49) / 50)) << channel;
         EXPECT_LT(r.dropped.count(channel) ? r.dropped.at(channel) : 0, 100) << channel;
         const QString node = QStringLiteral("Channel %1, node (127.0.0.%2): ").arg(channel).arg(channel + 1);
         if (r.run.err.contains(node + "Communications failure"))
