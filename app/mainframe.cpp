@@ -42,8 +42,7 @@ const QString kCommandBars = QStringLiteral("CommandBars");
 } // namespace
 
 CMainFrame::CMainFrame(CQRLabApp& app)
-    : m_app(app), m_mdi(new QMdiArea(this)), m_scopes(new CScopeList(this)),
-      m_panes(new CFramePanes(*this, app, *m_scopes))
+    : m_app(app), m_mdi(new QMdiArea(this)), m_panes(new CFramePanes(*this, app, m_scopes))
 {
     // The notifications' argument types, for queued connections and for their observers.
     qRegisterMetaType<CChartRecorderDoc*>();
@@ -82,7 +81,7 @@ CMainFrame::~CMainFrame()
 {
     m_closing = true;
     // Scopes and panes go while this is still a whole frame: their signals reach it.
-    const std::vector<CChildFrame*> scopes = m_scopes->takeAll();
+    const std::vector<CChildFrame*> scopes = m_scopes.takeAll();
     for (CChildFrame* scope : scopes)
         disconnect(scope, nullptr, this, nullptr);
     for (CChildFrame* scope : scopes)
@@ -136,7 +135,7 @@ void CMainFrame::UpdateCommandUI()
 
 CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
 {
-    m_scopes->add(frame);
+    m_scopes.add(frame);
     m_mdi->addSubWindow(frame);
     connectScope(frame);
     frame->showMaximized();
@@ -195,7 +194,7 @@ void CMainFrame::connectScope(CChildFrame* frame)
 
 CChildFrame* CMainFrame::activeScope() const
 {
-    return m_scopes->active();
+    return m_scopes.active();
 }
 
 CChartRecorderDoc* CMainFrame::activeDocument() const
@@ -220,10 +219,10 @@ void CMainFrame::onScopeClosing(CChildFrame* frame)
 {
     if (!m_closing)
         m_panes->SaveUserLayout();
-    if (!m_scopes->remove(frame))
+    if (!m_scopes.remove(frame))
         return;
     UpdateTitle();
-    if (m_scopes->isEmpty())
+    if (m_scopes.isEmpty())
         m_panes->Destroy();
     if (!m_closing)
         UpdateCommandUI();
@@ -387,7 +386,7 @@ void CMainFrame::closeEvent(QCloseEvent* e)
     settings.writeInt(kSettings, QStringLiteral("OpenMaximized"), isMaximized() ? 1 : 0);
     // A scope whose document may not close yet (its save was cancelled or failed) keeps the
     // program open.
-    const std::vector<CChildFrame*> scopes = m_scopes->all();
+    const std::vector<CChildFrame*> scopes = m_scopes.all();
     for (CChildFrame* scope : scopes) {
         if (!scope->close()) {
             e->ignore();

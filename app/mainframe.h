@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scopelist.h"
+
 #include "capture/channelid.h"
 
 #include <QMainWindow>
@@ -12,7 +14,6 @@ class CChildFrame;
 class CFrameCommands;
 class CFramePanes;
 class CQRLabApp;
-class CScopeList;
 class QLabel;
 class QMdiArea;
 enum class RunState : std::int32_t;
@@ -30,7 +31,7 @@ public:
     explicit CMainFrame(CQRLabApp& app);
     ~CMainFrame() override;
 
-    CScopeList& scopeList() const { return *m_scopes; }
+    const CScopeList& scopeList() const { return m_scopes; }
     CFrameCommands& commands() const { return *m_commands; }
     CFramePanes& panes() const { return *m_panes; }
 
@@ -104,7 +105,7 @@ private:
 
     CQRLabApp& m_app;
     QMdiArea* m_mdi;
-    CScopeList* m_scopes;
+    CScopeList m_scopes;
     CFramePanes* m_panes;
     CFrameCommands* m_commands = nullptr;
     QLabel* m_readyLabel = nullptr;

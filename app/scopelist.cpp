@@ -10,7 +10,6 @@ QString MainWindowTitle(const QString& scopeTitle)
 void CScopeList::add(CChildFrame* scope)
 {
     m_scopes.push_back(scope);
-    emit activeScopeChanged(scope);
 }
 
 bool CScopeList::remove(CChildFrame* scope)
@@ -19,7 +18,6 @@ bool CScopeList::remove(CChildFrame* scope)
     if (it == m_scopes.end())
         return false;
     m_scopes.erase(it);
-    emit activeScopeChanged(active());
     return true;
 }
 

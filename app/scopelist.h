@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include <vector>
@@ -12,13 +11,9 @@ QString MainWindowTitle(const QString& scopeTitle = QString());
 
 // The open scopes, oldest first; the newest is the active one. The program's one list
 // of them: the frame, the application and, later, the panels and automation ask it.
-class CScopeList : public QObject
+class CScopeList
 {
-    Q_OBJECT
-
 public:
-    using QObject::QObject;
-
     void add(CChildFrame* scope);
     // False when `scope` is not in the list.
     bool remove(CChildFrame* scope);
@@ -29,10 +24,6 @@ public:
     const std::vector<CChildFrame*>& all() const { return m_scopes; }
     int count() const { return static_cast<int>(m_scopes.size()); }
     bool isEmpty() const { return m_scopes.empty(); }
-
-signals:
-    // After an add or a remove; nullptr once the last scope has gone.
-    void activeScopeChanged(CChildFrame* scope);
 
 private:
     std::vector<CChildFrame*> m_scopes;
