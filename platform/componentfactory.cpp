@@ -49,4 +49,15 @@ QObject* instance(const QString& classId)
     return nullptr;
 }
 
+QObject* createControl(const QString& classId, QObject* parent)
+{
+    QObject* factory = instance(classId);
+    QObject* control = nullptr;
+    if (factory)
+        QMetaObject::invokeMethod(factory, "createControl", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QObject*, control), Q_ARG(QString, classId),
+                                  Q_ARG(QObject*, parent));
+    return control;
+}
+
 } // namespace ComponentFactory

@@ -25,4 +25,9 @@ std::vector<PluginInfo> plugins();
 // plugin stays loaded for the life of the process. nullptr when none serves it.
 QObject* instance(const QString& classId);
 
+// A new control of `classId` made by the factory of the plugin that serves it (its
+// invokable createControl(QString classId, QObject* parent)), as a child of `parent`
+// (a widget, or null). nullptr when no plugin serves it or the factory refuses.
+QObject* createControl(const QString& classId, QObject* parent);
+
 } // namespace ComponentFactory

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dectextrules.h"
+
+#include <QWidget>
+
+namespace Velquist {
+
+// One of the two spin buttons: draws its released or pressed picture and reports the
+// mouse; what a press does is the box's business.
+class SpinButton final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SpinButton(SpinDirection direction, QWidget* parent);
+
+    SpinDirection direction() const { return m_direction; }
+    bool isPressedPicture() const { return m_pressed; }
+    void setPressedPicture(bool pressed);
+
+signals:
+    void pressed();
+    void released();
+    void doubleClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    SpinDirection m_direction;
+    bool m_pressed = false;
+};
+
+} // namespace Velquist
