@@ -97,7 +97,7 @@ TEST(Install, InstalledPrefixHasWhatTheProgramNeedsAndRunsWithoutFolderVariables
     const QString languages = prefix + QStringLiteral("/" VARNESK_LANGUAGE_RELDIR);
     for (const QString& file :
          {bin + "/varnesk", bin + "/varnesk-tool", bin + "/varnesk-drivesim",
-          plugins + "/libvarnesk_commsserver.so", plugins + "/libvarnesk_modbus.so",
+          plugins + "/libvarnesk_commsserver.so", plugins + "/libvarnesk_modbus.so", plugins + "/libvelquist.so.1",
           languages + "/libvarnesk_lang_german.so", data + "/Splash.bmp", data + "/PaneIcons.bmp"})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     for (const QString& folder : {data + "/paramdb/English", data + "/help/english"})
@@ -155,7 +155,8 @@ TEST(RunScript, BuildsOnlyWhatRunningNeedsAndStartsWithoutFolderVariables)
     const QString steps = QString::fromLocal8Bit(plan.readAll());
     for (const char* needed :
          {"-o bin/varnesk", "-o bin/varnesk-tool", "-o bin/varnesk-drivesim", "/libvarnesk_commsserver\\.so",
-          "/libvarnesk_modbus\\.so", "/libvarnesk_lang_german\\.so", "/share/dornwick/varnesk/Splash\\.bmp"})
+          "/libvarnesk_modbus\\.so", "/libvarnesk_lang_german\\.so", "/libvelquist\\.so\\.1\\.0\\.0",
+          "/share/dornwick/varnesk/Splash\\.bmp"})
         EXPECT_TRUE(steps.contains(QRegularExpression(QLatin1String(needed) + QStringLiteral("(\\s|$)"),
                                                       QRegularExpression::MultilineOption)))
             << needed;
