@@ -32,7 +32,8 @@ public:
     State validate(QString& input, int& pos) const override
     {
         const NumTextForm& form = m_edit->m_form;
-        if (NumTextAllowed(input, form))
+        // The box's own text may lie beyond what can be typed (a 120-hour duration).
+        if (m_edit->m_showing || NumTextAllowed(input, form))
             return Acceptable;
         const QString& old = m_edit->m_accepted;
         qsizetype prefix = 0;
@@ -45,7 +46,10 @@ public:
         const QString before = input.left(prefix);
         const QString after = input.right(suffix);
         const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
-        if (inserted.isEmpty() || !NumTextAllowed(before + after, form))
+        // Taking characters out is always allowed; what is left is judged when it is taken.
+        if (inserted.isEmpty())
+            return Acceptable;
+        if (!NumTextAllowed(before + after, form))
             return Invalid;
         const QString kept = NumTextInsert(before, inserted, after, form);
         if (kept.size() == before.size() + after.size())
@@ -88,7 +92,9 @@ void CNumEdit::setValue(double value)
 
 void CNumEdit::showValue()
 {
+    m_showing = true;
     setText(NumTextShow(m_value, m_form));
+    m_showing = false;
     m_edited = false;
 }
 

@@ -95,6 +95,7 @@ private:
     QString m_accepted;
     // Typed since the value was last taken or set: Enter and a focus loss after it take it once.
     bool m_edited = false;
+    bool m_showing = false; // the box is putting up its value, not taking an edit
     bool m_showingError = false;
     QTimer* m_errorTimer = nullptr;
 };
