@@ -129,11 +129,11 @@ void CKnob::turn(int delta)
     const std::vector<int> moves = KnobMoves(m_position, delta, m_min, m_max, wrapping());
     if (moves.empty())
         return;
-    m_position = moves.back();
     update();
     // A listener may close the panel that holds the knob.
     QPointer<CKnob> alive(this);
     for (const int position : moves) {
+        m_position = position;
         emit positionChanged(position);
         if (!alive)
             return;

@@ -15,6 +15,8 @@ class CKnob : public QWidget
     Q_OBJECT
     Q_PROPERTY(int position READ position WRITE setPosition)
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
+    Q_PROPERTY(int singleStep READ singleStep WRITE setSingleStep)
+    Q_PROPERTY(int pageStep READ pageStep WRITE setPageStep)
 
 public:
     enum class Kind

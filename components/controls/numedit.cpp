@@ -148,8 +148,10 @@ void CNumEdit::applyColours()
         p.setColor(group, QPalette::Text, text);
         p.setColor(group, QPalette::Base, m_background);
     }
-    QColor disabled = text;
-    disabled.setAlphaF(0.45f);
+    // Greyed: halfway to the background, solid so that every style draws it alike.
+    const QColor disabled =
+        QColor::fromRgbF((text.redF() + m_background.redF()) / 2, (text.greenF() + m_background.greenF()) / 2,
+                         (text.blueF() + m_background.blueF()) / 2);
     p.setColor(QPalette::Disabled, QPalette::Text, disabled);
     p.setColor(QPalette::Disabled, QPalette::Base, m_background);
     setPalette(p);

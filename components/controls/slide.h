@@ -10,6 +10,8 @@ class CSlide : public QWidget
     Q_OBJECT
     Q_PROPERTY(int value READ value WRITE setValue)
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
+    Q_PROPERTY(int singleStep READ singleStep WRITE setSingleStep)
+    Q_PROPERTY(int pageStep READ pageStep WRITE setPageStep)
 
 public:
     explicit CSlide(QWidget* parent = nullptr);

@@ -94,13 +94,19 @@ void CStateButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const bool enabled = isEnabled();
     const QRectF body = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5).translated(0, m_pressed ? 1 : 0);
-    const QColor base = enabled ? m_colour : QColor(0x50, 0x50, 0x50);
+    const QColor& base = m_colour;
     const QColor panel(0x16, 0x16, 0x18);
 
     QLinearGradient fill(body.topLeft(), body.bottomLeft());
     QColor border;
     QColor text;
-    if (m_on) {
+    if (!enabled) {
+        // Greyed: an "on" button keeps a lighter cap so that its state still shows.
+        fill.setColorAt(0.0, m_on ? QColor(0x46, 0x46, 0x48) : QColor(0x24, 0x24, 0x26));
+        fill.setColorAt(1.0, m_on ? QColor(0x34, 0x34, 0x36) : QColor(0x1A, 0x1A, 0x1C));
+        border = m_on ? QColor(0x70, 0x70, 0x72) : QColor(0x3A, 0x3A, 0x3C);
+        text = m_on ? QColor(0x90, 0x90, 0x90) : QColor(0x5C, 0x5C, 0x5C);
+    } else if (m_on) {
         // Lit: the colour glowing from within, brightest at the top.
         fill.setColorAt(0.0, Lift(base, 0.35));
         fill.setColorAt(0.45, Lift(base, 0.08));
@@ -114,8 +120,6 @@ void CStateButton::paintEvent(QPaintEvent*)
         border = Mix(QColor(0x40, 0x40, 0x44), base, 0.45);
         text = QColor(0xA8, 0xA8, 0xA8);
     }
-    if (!enabled)
-        text = QColor(0x68, 0x68, 0x68);
     p.setPen(QPen(border, 1.2));
     p.setBrush(fill);
     p.drawRoundedRect(body, 3.5, 3.5);

@@ -108,6 +108,8 @@ int main(int argc, char** argv)
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(PanelPalette());
 
+    // The counters outlive the window whose signals they follow.
+    std::vector<std::unique_ptr<TurnCounter>> counters;
     QWidget window;
     window.setWindowTitle(QStringLiteral("Instrument controls"));
     window.setAutoFillBackground(true);
@@ -127,7 +129,6 @@ int main(int argc, char** argv)
     auto* scalingBox = PanelBox(3, true);
     channelRow->addWidget(KnobWithBox(offsetKnob, offsetBox));
     channelRow->addWidget(KnobWithBox(scalingKnob, scalingBox));
-    std::vector<std::unique_ptr<TurnCounter>> counters;
     counters.push_back(std::make_unique<TurnCounter>(TurnCounter{KnobTurns(0, 100, 0), 1.0}));
     counters.back()->turns.setTotal(25);
     counters.back()->wire(offsetKnob, offsetBox);
@@ -264,6 +265,11 @@ int main(int argc, char** argv)
 
     window.resize(960, 640);
     const QStringList args = app.arguments();
+    // "--disabled": every control greyed, to look at the disabled forms.
+    if (args.contains(QStringLiteral("--disabled"))) {
+        for (QGroupBox* group : window.findChildren<QGroupBox*>())
+            group->setEnabled(false);
+    }
     const qsizetype png = args.indexOf(QStringLiteral("--png"));
     if (png > 0 && png + 1 < args.size()) {
         // Shown, so that the focus ring of the offset knob is in the picture.
