@@ -23,6 +23,7 @@ constexpr double kStopKnobSpan = 270.0;
 constexpr double kNamedStepDegrees = 45.0;
 constexpr int kMaxNamedOnOneSide = 5;
 constexpr int kLabelGap = 3;
+constexpr int kLabelRing = 2;
 constexpr int kWheelNotch = 120;
 
 double Radians(double degrees)
@@ -199,20 +200,25 @@ CKnob::Margins CKnob::margins() const
         const double a = Radians(angleOf(position));
         const double s = std::sin(a);
         const double c = std::cos(a);
-        const int w = bold.horizontalAdvance(text);
-        const int h = bold.height();
-        if (s > 0.25)
+        // Labels stand off the ring by kLabelRing.
+        const int w = bold.horizontalAdvance(text) + kLabelRing;
+        const int h = bold.height() + kLabelRing;
+        if (s > 0.25) {
             m.right = std::max(m.right, w + kLabelGap);
-        else if (s < -0.25)
+        } else if (s < -0.25) {
             m.left = std::max(m.left, w + kLabelGap);
-        else
-            m.left = std::max(m.left, w / 2), m.right = std::max(m.right, w / 2);
-        if (c > 0.75)
+        } else {
+            m.left = std::max(m.left, w / 2);
+            m.right = std::max(m.right, w / 2);
+        }
+        if (c > 0.75) {
             above = std::max(above, h);
-        else if (c < -0.75)
+        } else if (c < -0.75) {
             m.bottom = std::max(m.bottom, h);
-        else
-            above = std::max(above, h / 2), m.bottom = std::max(m.bottom, h / 2);
+        } else {
+            above = std::max(above, h / 2);
+            m.bottom = std::max(m.bottom, h / 2);
+        }
     }
     m.top = m.caption + above + (m.caption > 0 && above > 0 ? 4 : 0);
     return m;
@@ -250,7 +256,7 @@ QRectF CKnob::labelRect(const Geometry& g, int position, const QString& text) co
     const double w = bold.horizontalAdvance(text);
     const double h = bold.height();
     const double degrees = angleOf(position);
-    const QPointF p = Polar(g.centre, g.radius + 4.0 + g.tick + 2.0, degrees);
+    const QPointF p = Polar(g.centre, g.radius + 4.0 + g.tick + kLabelRing, degrees);
     const double s = std::sin(Radians(degrees));
     const double c = std::cos(Radians(degrees));
     const double x = s > 0.25 ? p.x() + kLabelGap : s < -0.25 ? p.x() - w - kLabelGap : p.x() - w / 2;

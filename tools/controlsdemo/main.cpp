@@ -223,14 +223,22 @@ int main(int argc, char** argv)
     auto* duration = PanelBox(0, false);
     duration->setTimeFormat(true);
     duration->setValue(90.0 / 86400.0);
-    triggerGrid->addWidget(startMode, 0, 0, 1, 2);
-    triggerGrid->addWidget(stopMode, 0, 2, 1, 2);
-    triggerGrid->addWidget(edge, 1, 0, 1, 2);
-    triggerGrid->addWidget(reset, 1, 2, 1, 2);
-    triggerGrid->addWidget(Caption(QStringLiteral("(hh:mm:ss)")), 2, 0);
-    triggerGrid->addWidget(startTime, 2, 1);
-    triggerGrid->addWidget(Caption(QStringLiteral("(hh:mm:ss)")), 2, 2);
-    triggerGrid->addWidget(duration, 2, 3);
+    // Each mode's column: its knob, its switch, and its time beside the time's caption.
+    const auto modeColumn = [](CKnob* knob, CSwitch* sw, const QString& caption, CNumEdit* time) {
+        auto* column = new QVBoxLayout;
+        column->addWidget(knob, 1);
+        column->addWidget(sw);
+        auto* row = new QHBoxLayout;
+        row->addWidget(Caption(caption));
+        row->addWidget(time);
+        row->addStretch(1);
+        column->addLayout(row);
+        return column;
+    };
+    triggerGrid->addLayout(modeColumn(startMode, edge, QStringLiteral("Start time (hh:mm:ss)"), startTime), 0,
+                           0);
+    triggerGrid->addLayout(modeColumn(stopMode, reset, QStringLiteral("Duration (hh:mm:ss)"), duration), 0,
+                           1);
 
     // Recording: the sample limit and a read-only readout.
     auto* recording = new QGroupBox(QStringLiteral("Recording"));
