@@ -225,7 +225,7 @@ void DecText::setBoxFont(const QFont& font)
 void DecText::setBorderStyle(int style)
 {
     m_borderStyle = style;
-    m_box->setFrame(style != 0);
+    applyColours();
 }
 
 void DecText::setAlignment(int alignment)
@@ -424,6 +424,18 @@ void DecText::applyColours()
     }
     palette.setColor(QPalette::Disabled, QPalette::Base, m_backColor);
     m_box->setPalette(palette);
+
+    // A fixed single border is one flat line halfway between the two colours, so it shows
+    // on a light panel and on a black one alike.
+    const auto mid = [this](int (QColor::*part)() const) {
+        return ((m_backColor.*part)() + (m_foreColor.*part)()) / 2;
+    };
+    const QColor line(mid(&QColor::red), mid(&QColor::green), mid(&QColor::blue));
+    const QString border = m_borderStyle == 0 ? QStringLiteral("none")
+                                              : QStringLiteral("1px solid %1").arg(line.name());
+    m_box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; border: %3; padding: 0 2px; }"
+                                        "QLineEdit:disabled { color: %4; }")
+                             .arg(m_backColor.name(), m_foreColor.name(), border, line.name()));
 }
 
 void DecText::layOut()

@@ -4,6 +4,7 @@
 #include "components/controls/slide.h"
 #include "components/controls/statebutton.h"
 #include "components/controls/switch.h"
+#include "velquist/dectext.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -93,6 +94,20 @@ QWidget* KnobWithBox(CKnob* knob, QWidget* box)
     return w;
 }
 
+// A decimal entry box in the panel's colours.
+DecText* DecimalBox(int places, int minimum, int maximum)
+{
+    auto* box = new DecText;
+    box->setBackColor(Qt::black);
+    box->setForeColor(Qt::white);
+    box->setAlignment(1);
+    box->setDecimalPlaces(places);
+    box->setMinValue(minimum);
+    box->setMaxValue(maximum);
+    box->setFixedWidth(box->sizeHint().width());
+    return box;
+}
+
 QLabel* Caption(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -143,10 +158,14 @@ int main(int argc, char** argv)
     timeDiv->setCaption(QStringLiteral("Time / Div"));
     timeDiv->setSingleStep(10);
     timeDiv->setPosition(2500);
-    auto* timeDivBox = PanelBox(0, false);
-    timeDivBox->setValue(timeDiv->position());
+    // Seconds per division in hundredths, as the timebase panel will hold it.
+    auto* timeDivBox = DecimalBox(2, 0, 6000);
+    timeDivBox->setToolTipText(QStringLiteral("Seconds / Division"));
+    timeDivBox->setValue(timeDiv->position() / 10);
     QObject::connect(timeDiv, &CKnob::positionChanged, timeDivBox,
-                     [timeDivBox](int v) { timeDivBox->setValue(v); });
+                     [timeDivBox](int v) { timeDivBox->setValue(v / 10); });
+    QObject::connect(timeDivBox, &DecText::Change, timeDiv,
+                     [timeDiv, timeDivBox] { timeDiv->setPosition(timeDivBox->value() * 10 % 10000); });
     auto* rate = new CKnob(CKnob::Kind::Stop, 0, 12);
     rate->setCaption(QStringLiteral("Sampling Rate"));
     rate->setPosition(4);
@@ -257,12 +276,34 @@ int main(int argc, char** argv)
     recordingColumn->addWidget(samplesBox, 1, 1, Qt::AlignLeft);
     recordingColumn->setRowStretch(2, 1);
 
-    // Left empty on purpose: the decimal entry control goes here.
+    // Decimal entry boxes: the Y axis limits with spin buttons, one without, one disabled.
     auto* decimalEntry = new QGroupBox(QStringLiteral("Decimal entry"));
-    decimalEntry->setObjectName(QStringLiteral("decimalEntryGroup"));
-    auto* decimalEntryLayout = new QVBoxLayout(decimalEntry);
-    decimalEntryLayout->setObjectName(QStringLiteral("decimalEntryLayout"));
-    decimalEntry->setMinimumHeight(80);
+    auto* decimalRow = new QHBoxLayout(decimalEntry);
+    decimalRow->setSpacing(8);
+    auto* yMax = DecimalBox(2, -2147483647 - 1, 2147483647);
+    yMax->setValue(1000);
+    yMax->setSpinChangeValue(10);
+    auto* yMin = DecimalBox(2, -2147483647 - 1, 2147483647);
+    yMin->setValue(-1000);
+    yMin->setSpinChangeValue(10);
+    auto* level = DecimalBox(3, -100000, 100000);
+    level->setSpin(0);
+    level->setValue(12345);
+    auto* greyed = DecimalBox(2, 0, 100);
+    greyed->setValue(50);
+    greyed->setBoxEnabled(false);
+    decimalRow->addWidget(Caption(QStringLiteral("Y Axis Max:")));
+    decimalRow->addWidget(yMax);
+    decimalRow->addSpacing(12);
+    decimalRow->addWidget(Caption(QStringLiteral("Y Axis Min:")));
+    decimalRow->addWidget(yMin);
+    decimalRow->addSpacing(12);
+    decimalRow->addWidget(Caption(QStringLiteral("No spin:")));
+    decimalRow->addWidget(level);
+    decimalRow->addSpacing(12);
+    decimalRow->addWidget(Caption(QStringLiteral("Disabled:")));
+    decimalRow->addWidget(greyed);
+    decimalRow->addStretch(1);
 
     grid->addWidget(channel, 0, 0);
     grid->addWidget(timebase, 0, 1);
