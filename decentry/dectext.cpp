@@ -431,11 +431,12 @@ void DecText::applyColours()
         return ((m_backColor.*part)() + (m_foreColor.*part)()) / 2;
     };
     const QColor line(mid(&QColor::red), mid(&QColor::green), mid(&QColor::blue));
-    const QString border = m_borderStyle == 0 ? QStringLiteral("none")
-                                              : QStringLiteral("1px solid %1").arg(line.name());
-    m_box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; border: %3; padding: 0 2px; }"
-                                        "QLineEdit:disabled { color: %4; }")
-                             .arg(m_backColor.name(), m_foreColor.name(), border, line.name()));
+    const QString border =
+        m_borderStyle == 0 ? QStringLiteral("none") : QStringLiteral("1px solid %1").arg(line.name());
+    m_box->setStyleSheet(
+        QStringLiteral("QLineEdit { background-color: %1; color: %2; border: %3; padding: 0 2px; }"
+                       "QLineEdit:disabled { color: %4; }")
+            .arg(m_backColor.name(), m_foreColor.name(), border, line.name()));
 }
 
 void DecText::layOut()
