@@ -46,7 +46,7 @@ QFont BoldOf(QFont font)
 
 } // namespace
 
-CKnob::CKnob(QWidget* parent) : QWidget(parent)
+CKnob::CKnob(QWidget* parent) : CInstrumentControl(parent)
 {
     setFocusPolicy(Qt::WheelFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -470,27 +470,9 @@ void CKnob::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void CKnob::focusInEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void CKnob::focusOutEvent(QFocusEvent* event)
+void CKnob::interrupt(Interruption)
 {
     m_dragging = false;
-    update();
-    QWidget::focusOutEvent(event);
-}
-
-void CKnob::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
-    if (event->type() == QEvent::EnabledChange)
-        m_dragging = false;
-    update();
-    QWidget::changeEvent(event);
 }
 
 QSize CKnob::sizeHint() const

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "instrumentcontrol.h"
+
 #include <QStringList>
-#include <QWidget>
 
 #include <optional>
 
@@ -10,7 +11,7 @@
 // from the other, and the pass is reported as in KnobMoves), or a stop knob (a rotary
 // switch) clamped at its ends, optionally with named positions drawn around the dial.
 // Only user input (drag, wheel, keys) and stepBy() report positions.
-class CKnob : public QWidget
+class CKnob : public CInstrumentControl
 {
     Q_OBJECT
     Q_PROPERTY(int position READ position WRITE setPosition)
@@ -75,9 +76,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void interrupt(Interruption why) override;
 
 private:
     // Where the parts lie in the widget: the dial, its scale ring and the labels around.

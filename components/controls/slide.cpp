@@ -21,7 +21,7 @@ constexpr int kWheelNotch = 120;
 
 } // namespace
 
-CSlide::CSlide(QWidget* parent) : QWidget(parent)
+CSlide::CSlide(QWidget* parent) : CInstrumentControl(parent)
 {
     setFocusPolicy(Qt::WheelFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -281,27 +281,9 @@ void CSlide::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void CSlide::focusInEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void CSlide::focusOutEvent(QFocusEvent* event)
+void CSlide::interrupt(Interruption)
 {
     m_dragging = false;
-    update();
-    QWidget::focusOutEvent(event);
-}
-
-void CSlide::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
-    if (event->type() == QEvent::EnabledChange)
-        m_dragging = false;
-    update();
-    QWidget::changeEvent(event);
 }
 
 QSize CSlide::sizeHint() const

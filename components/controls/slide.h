@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "instrumentcontrol.h"
 
 // A horizontal slide control of an instrument front panel: a caption above, a groove with a
 // handle, and a scale with a few numbered marks below ("Max. samples (*10,000)"). Only the
 // user's drag, click, wheel or keys report a value.
-class CSlide : public QWidget
+class CSlide : public CInstrumentControl
 {
     Q_OBJECT
     Q_PROPERTY(int value READ value WRITE setValue)
@@ -49,9 +49,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void interrupt(Interruption why) override;
 
 private:
     struct Geometry

@@ -32,7 +32,7 @@ double Luminance(const QColor& c)
 
 } // namespace
 
-CStateButton::CStateButton(QWidget* parent) : QWidget(parent)
+CStateButton::CStateButton(QWidget* parent) : CInstrumentControl(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -200,27 +200,11 @@ void CStateButton::keyReleaseEvent(QKeyEvent* event)
     QWidget::keyReleaseEvent(event);
 }
 
-void CStateButton::focusInEvent(QFocusEvent* event)
+void CStateButton::interrupt(Interruption why)
 {
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void CStateButton::focusOutEvent(QFocusEvent* event)
-{
-    // Space held while the focus leaves: no click.
-    if (!m_mouseDown)
-        m_pressed = false;
-    update();
-    QWidget::focusOutEvent(event);
-}
-
-void CStateButton::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange)
+    // Space held while the focus leaves makes no click; disabling drops any press.
+    if (why == Interruption::Disabled)
         m_pressed = m_mouseDown = false;
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
-    update();
-    QWidget::changeEvent(event);
+    else if (!m_mouseDown)
+        m_pressed = false;
 }

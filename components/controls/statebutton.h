@@ -1,12 +1,13 @@
 #pragma once
 
+#include "instrumentcontrol.h"
+
 #include <QColor>
-#include <QWidget>
 
 // A two-state push button of an instrument front panel: lit in the caller's colour when on,
 // dim when off ("Enabled", "Autoscale Y", a channel selector). Only the user's click or
 // Space reports a change; a group's one-down rule is the caller's.
-class CStateButton : public QWidget
+class CStateButton : public CInstrumentControl
 {
     Q_OBJECT
     Q_PROPERTY(bool on READ isOn WRITE setOn)
@@ -41,9 +42,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void interrupt(Interruption why) override;
 
 private:
     void userToggle();

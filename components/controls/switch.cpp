@@ -22,7 +22,7 @@ QFont BoldOf(QFont font)
 
 } // namespace
 
-CSwitch::CSwitch(QWidget* parent) : QWidget(parent)
+CSwitch::CSwitch(QWidget* parent) : CInstrumentControl(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -203,24 +203,4 @@ void CSwitch::keyPressEvent(QKeyEvent* event)
         return;
     }
     event->accept();
-}
-
-void CSwitch::focusInEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void CSwitch::focusOutEvent(QFocusEvent* event)
-{
-    update();
-    QWidget::focusOutEvent(event);
-}
-
-void CSwitch::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::FontChange)
-        updateGeometry();
-    update();
-    QWidget::changeEvent(event);
 }

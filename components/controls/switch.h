@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "instrumentcontrol.h"
 
 // A two-state lever switch of an instrument front panel with a caption for each side
 // ("Rising" / "Falling"; the first is off, the second on), the active side lit. Only the
 // user's click, Space or an arrow key towards a side reports a change.
-class CSwitch : public QWidget
+class CSwitch : public CInstrumentControl
 {
     Q_OBJECT
     Q_PROPERTY(bool on READ isOn WRITE setOn)
@@ -38,9 +38,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     struct Geometry
