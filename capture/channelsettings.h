@@ -24,4 +24,6 @@ struct ChannelSettings
     QString applicationName;
     QString projectName;
     QString driveName;
+
+    bool operator==(const ChannelSettings&) const = default;
 };
