@@ -21,6 +21,7 @@ enum class Command
     kAppExit,
     // Settings menu: comms, recording and themes.
     kCommsSettings,
+    kAutoEnable,
     kStartScope,
     kStopScope,
     kStartStopToggle, // F9, no menu entry

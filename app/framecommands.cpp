@@ -114,6 +114,14 @@ void CFrameCommands::buildSettingsMenu()
     connect(add(settingsMenu, Command::kCommsSettings, tr("&Communications..."),
                 tr("Edit communications settings\nComms Settings")),
             &QAction::triggered, &m_frame, &CMainFrame::OnCommsSettings);
+    QAction* autoEnable = add(settingsMenu, Command::kAutoEnable, tr("Auto enable"),
+                              tr("Select to automatically enable channel after losing focus with a valid "
+                                 "parameter in the parameter edit box."));
+    autoEnable->setCheckable(true);
+    connect(autoEnable, &QAction::triggered, this, [this] {
+        m_app.setAutoEnable(!m_app.autoEnable());
+        Update();
+    });
     settingsMenu->addSeparator();
     QAction* start =
         add(settingsMenu, Command::kStartScope, tr("&Start Scope"), tr("Start recording\nStart"));
@@ -346,6 +354,7 @@ void CFrameCommands::Update()
     action(Command::kDefaultLayout)->setEnabled(anyScope);
     for (const AppIds::ThemeInfo& t : AppIds::kThemes)
         action(t.command)->setChecked(t.number == m_app.theme());
+    action(Command::kAutoEnable)->setChecked(m_app.autoEnable());
     action(Command::kViewToolbar)
         ->setChecked(m_toolbar->isVisible() || (!m_frame.isVisible() && !m_toolbar->isHidden()));
     action(Command::kViewStatusBar)->setChecked(!m_frame.statusBar()->isHidden());

@@ -7,6 +7,9 @@
 #include "scopelist.h"
 #include "themes.h"
 
+#include "panels/panelchannels.h"
+#include "panels/panelcursors.h"
+#include "panels/panelsummary.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QScrollArea>
 
 namespace {
 
@@ -43,8 +47,8 @@ QIcon paneIcon(const QString& installFolder, int slot)
 
 } // namespace
 
-CFramePanes::CFramePanes(QMainWindow& window, CQRLabApp& app, const CScopeList& scopes)
-    : QObject(&window), m_window(window), m_app(app), m_scopes(scopes)
+CFramePanes::CFramePanes(QMainWindow& window, CQRLabApp& app, const CScopeList& scopes, PanelHost& host)
+    : QObject(&window), m_window(window), m_app(app), m_scopes(scopes), m_host(host)
 {
     qApp->installEventFilter(this);
     m_rightControl = [this] { return m_rightControlDown; };
@@ -67,13 +71,44 @@ QDockWidget* CFramePanes::createPane(int id)
     auto* dock = new QDockWidget(tr(info->title), &m_window);
     dock->setObjectName(QStringLiteral("Pane%1").arg(id));
     dock->setWindowIcon(paneIcon(m_app.installFolder(), info->iconSlot));
-    // Until its panel exists the pane is an empty place that layouts and toggles can move.
-    auto* placeholder = new QWidget(dock);
-    placeholder->setMinimumSize(190, id == AppIds::kPaneSummary ? 30 : 120);
-    dock->setWidget(placeholder);
+    // A pane scrolls a panel that does not fit; a pane whose panel is still to come is an
+    // empty place that layouts and toggles can move.
+    auto* scroll = new QScrollArea(dock);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setMinimumSize(190, id == AppIds::kPaneSummary ? 30 : 120);
+    if (QWidget* panel = createPanel(id, dock))
+        scroll->setWidget(panel);
+    dock->setWidget(scroll);
     connect(dock, &QDockWidget::visibilityChanged, this, &CFramePanes::changed);
     m_panes[id] = dock;
     return dock;
+}
+
+QWidget* CFramePanes::createPanel(int id, QDockWidget* dock)
+{
+    using namespace AppIds;
+    switch (id) {
+    case kPaneAnalog:
+        return m_analogPanel = new CPanelChannels(m_host, ChannelId::Set::Analog, dock);
+    case kPaneDigital:
+        return m_digitalPanel = new CPanelDigiChannels(m_host, dock);
+    case kPaneCursors:
+        return m_cursorsPanel = new CPanelCursors(m_host, dock);
+    case kPaneSummary:
+        // Created after both channel panels: its check boxes go through them.
+        return m_summaryPanel = new CPanelSummary(m_host, *m_analogPanel, *m_digitalPanel, dock);
+    default:
+        return nullptr;
+    }
+}
+
+bool CFramePanes::inPane(const QObject* object) const
+{
+    for (const QObject* o = object; o; o = o->parent())
+        if (qobject_cast<const QDockWidget*>(o))
+            return std::any_of(m_panes.begin(), m_panes.end(), [o](const auto& p) { return p.second == o; });
+    return false;
 }
 
 void CFramePanes::placeDefault(QDockWidget* dock, int id)
@@ -118,6 +153,7 @@ void CFramePanes::Create()
     // after it as well would overwrite the user's saved arrangement at every start.
     ApplyUserLayout();
     m_created = true;
+    emit panelsCreated();
     AttachPanels();
 }
 
@@ -128,6 +164,9 @@ void CFramePanes::Destroy()
         delete dock;
     }
     m_panes.clear();
+    m_analogPanel = m_digitalPanel = nullptr;
+    m_cursorsPanel = nullptr;
+    m_summaryPanel = nullptr;
     m_created = false;
 }
 
@@ -282,6 +321,13 @@ bool CFramePanes::eventFilter(QObject* watched, QEvent* e)
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Control && k->nativeVirtualKey() == kRightControlKeySym)
             m_rightControlDown = e->type() == QEvent::KeyPress;
+    } else if (e->type() == QEvent::ShortcutOverride && m_isAccelerator) {
+        // Left unaccepted, the key goes on to the window's shortcut instead of the box.
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (m_isAccelerator(QKeySequence(k->keyCombination())) && inPane(watched)) {
+            e->ignore();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, e);
 }

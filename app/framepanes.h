@@ -7,23 +7,34 @@
 #include <functional>
 #include <map>
 
+class CPanelChannels;
+class CPanelCursors;
+class CPanelSummary;
 class CQRLabApp;
 class CScopeList;
+class PanelHost;
 class QDockWidget;
+class QKeySequence;
 class QMainWindow;
 
-// The main window's six docking panes, their three layouts (the user's, the default
-// one and a scope file's own) and the themes. The panes exist only while a scope is open.
+// The main window's six docking panes with their panels, their three layouts (the user's,
+// the default one and a scope file's own) and the themes. The panes exist only while a
+// scope is open.
 class CFramePanes : public QObject
 {
     Q_OBJECT
 
 public:
-    CFramePanes(QMainWindow& window, CQRLabApp& app, const CScopeList& scopes);
+    CFramePanes(QMainWindow& window, CQRLabApp& app, const CScopeList& scopes, PanelHost& host);
     ~CFramePanes() override;
 
     bool created() const { return m_created; }
     QDockWidget* pane(int id) const;
+    // The panels, while the panes exist.
+    CPanelChannels* channelsPanel(bool digital) const { return digital ? m_digitalPanel : m_analogPanel; }
+    CPanelCursors* cursorsPanel() const { return m_cursorsPanel; }
+    CPanelSummary* summaryPanel() const { return m_summaryPanel; }
+    // Creates the panes with their panels (announced by panelsCreated).
     void Create();
     void Destroy();
     // The View menu's toggle of a pane.
@@ -44,6 +55,12 @@ public:
     void OnDefaultLayoutCommand();
     // Whether the right Control key is down; the default reads the keyboard.
     void setRightControlProbe(std::function<bool()> probe) { m_rightControl = std::move(probe); }
+    // Which keys are the main window's accelerators: pressed in a panel, they go to the
+    // window rather than to the panel's box (Ctrl+X stops the scope, it does not cut).
+    void setAcceleratorProbe(std::function<bool(const QKeySequence&)> probe)
+    {
+        m_isAccelerator = std::move(probe);
+    }
 
     // Themes: 0 Cobalt, 1 Titanium, 2 Tungsten, 3 Zinc.
     void SetTheme(int number);
@@ -57,12 +74,16 @@ signals:
     void channelPanesShown(bool analog, bool digital);
     // The default layout was put back; the panels reload.
     void defaultLayoutApplied();
+    // The panes and their panels were created; their observers connect now.
+    void panelsCreated();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QDockWidget* createPane(int id);
+    QWidget* createPanel(int id, QDockWidget* dock);
+    bool inPane(const QObject* object) const;
     void placeDefault(QDockWidget* dock, int id);
     void placeAllDefault();
     LayoutFile::Layout currentLayout() const;
@@ -71,6 +92,12 @@ private:
     QMainWindow& m_window;
     CQRLabApp& m_app;
     const CScopeList& m_scopes;
+    PanelHost& m_host;
+    CPanelChannels* m_analogPanel = nullptr;
+    CPanelChannels* m_digitalPanel = nullptr;
+    CPanelCursors* m_cursorsPanel = nullptr;
+    CPanelSummary* m_summaryPanel = nullptr;
+    std::function<bool(const QKeySequence&)> m_isAccelerator;
     std::map<int, QDockWidget*> m_panes;
     std::function<bool()> m_rightControl;
     bool m_rightControlDown = false;

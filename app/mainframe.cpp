@@ -15,6 +15,9 @@
 #include "components/commsserver/commsserver.h"
 #include "dialogs/dlgentersomething.h"
 #include "files/chartrecorderdoc.h"
+#include "panels/panelchannels.h"
+#include "panels/panelcursors.h"
+#include "panels/panelsummary.h"
 #include "paramdb/assignchannel.h"
 #include "paramdb/dlgselectmultiple.h"
 #include "platform/settingsstore.h"
@@ -26,6 +29,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
@@ -42,7 +46,7 @@ const QString kCommandBars = QStringLiteral("CommandBars");
 } // namespace
 
 CMainFrame::CMainFrame(CQRLabApp& app)
-    : m_app(app), m_mdi(new QMdiArea(this)), m_panes(new CFramePanes(*this, app, m_scopes))
+    : m_app(app), m_mdi(new QMdiArea(this)), m_panes(new CFramePanes(*this, app, m_scopes, *this))
 {
     // The notifications' argument types, for queued connections and for their observers.
     qRegisterMetaType<CChartRecorderDoc*>();
@@ -97,6 +101,63 @@ void CMainFrame::connectPanes()
     });
     connect(m_panes, &CFramePanes::channelPanesShown, this, &CMainFrame::showChannelGraphs);
     connect(m_panes, &CFramePanes::defaultLayoutApplied, this, &CMainFrame::RefreshAllPanels);
+    connect(m_panes, &CFramePanes::panelsCreated, this, &CMainFrame::connectPanels);
+    m_panes->setAcceleratorProbe([this](const QKeySequence& keys) {
+        using AppIds::Command;
+        for (const Command c : {Command::kStartScope, Command::kStopScope, Command::kStartStopToggle})
+            if (m_commands->action(c)->shortcut() == keys)
+                return true;
+        return false;
+    });
+}
+
+void CMainFrame::connectPanels()
+{
+    CPanelChannels* analog = m_panes->channelsPanel(false);
+    CPanelChannels* digital = m_panes->channelsPanel(true);
+    CPanelCursors* cursors = m_panes->cursorsPanel();
+    CPanelSummary* summary = m_panes->summaryPanel();
+    for (CPanelChannels* channels : {analog, digital}) {
+        connect(this, &CMainFrame::refreshPanels, channels, &CPanelChannels::Refresh);
+        connect(this, &CMainFrame::runStateChanged, channels,
+                [channels](CChartRecorderDoc*, RunState state) { channels->OnRunState(state); });
+    }
+    connect(this, &CMainFrame::refreshPanels, cursors, &CPanelCursors::Refresh);
+    connect(this, &CMainFrame::refreshPanels, summary, &CPanelSummary::Refresh);
+    connect(this, &CMainFrame::channelChanged, summary, &CPanelSummary::Refresh);
+    connect(
+        m_panes, &CFramePanes::channelPanesShown, summary,
+        [summary](bool analogShown, bool digitalShown) { summary->SetHidden(!analogShown, !digitalShown); });
+    RefreshAllPanels();
+}
+
+int CMainFrame::protocol() const
+{
+    CComms comms;
+    comms.setSettingsName(m_app.commsSettingsName());
+    return comms.GetProtocol();
+}
+
+bool CMainFrame::autoEnable() const
+{
+    return m_app.autoEnable();
+}
+
+void CMainFrame::showChannelPane(bool digital)
+{
+    QDockWidget* dock = m_panes->pane(digital ? AppIds::kPaneDigital : AppIds::kPaneAnalog);
+    if (!dock)
+        return;
+    dock->show();
+    dock->raise();
+    dock->activateWindow();
+    m_panes->AttachPanels();
+    UpdateCommandUI();
+}
+
+void CMainFrame::showHelp(int topic)
+{
+    m_app.ShowHelpTopic(topic);
 }
 
 QLabel* CMainFrame::statusPane(int index) const
@@ -159,6 +220,11 @@ void CMainFrame::connectScope(CChildFrame* frame)
             [this](CChartRecorderView::InteractionMode mode) {
                 using Mode = CChartRecorderView::InteractionMode;
                 SetModeIndicators(mode == Mode::Cursors, mode == Mode::Zoom, mode == Mode::Pan);
+            });
+    connect(view, &CChartRecorderView::cursorReadoutsChanged, this,
+            [this, view](bool digital, const CursorReadouts& readouts) {
+                if (CPanelCursors* cursors = m_panes->cursorsPanel(); cursors && view == activeView())
+                    cursors->ShowReadouts(digital, readouts);
             });
     connect(view, &CChartRecorderView::cursorsPanelWanted, this, [this] {
         if (QDockWidget* cursors = m_panes->pane(AppIds::kPaneCursors); cursors && cursors->isHidden()) {
@@ -315,11 +381,6 @@ void CMainFrame::OnSelectMultiple()
         return;
     CChartRecorderView* view = scope->view();
     CChartRecorderDoc* doc = scope->document();
-    auto protocol = [this] {
-        CComms comms;
-        comms.setSettingsName(m_app.commsSettingsName());
-        return comms.GetProtocol();
-    };
     try {
         CDlgSelectMultiple dialog(this);
         dialog.setProtocolId(protocol());
@@ -338,7 +399,7 @@ void CMainFrame::OnSelectMultiple()
             doc->setModified(true);
         };
         dialog.setScope(std::move(target));
-        dialog.setSettingsHandler([this, protocol] {
+        dialog.setSettingsHandler([this] {
             OnCommsSettings();
             return protocol();
         });

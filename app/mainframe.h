@@ -3,6 +3,7 @@
 #include "scopelist.h"
 
 #include "capture/channelid.h"
+#include "panels/panelhost.h"
 
 #include <QMainWindow>
 
@@ -22,8 +23,8 @@ enum class RunState : std::int32_t;
 // (menus, toolbar, enabling) and the panes (docks, layouts, themes), and routes between
 // them and the active scope: a new scope gets the panes, the active scope's model
 // reaches the panels through the notifications below, and the commands that open a
-// dialog for the active scope live here.
-class CMainFrame : public QMainWindow
+// dialog for the active scope live here. It is the panels' host.
+class CMainFrame : public QMainWindow, public PanelHost
 {
     Q_OBJECT
 
@@ -53,7 +54,7 @@ public:
     // Scopes: a new scope becomes the active one.
     CChildFrame* AddScope(CChildFrame* frame);
     CChildFrame* activeScope() const;
-    CChartRecorderDoc* activeDocument() const;
+    CChartRecorderDoc* activeDocument() const override;
     CChartRecorderView* activeView() const;
     // The title follows the active scope's.
     void UpdateTitle();
@@ -78,6 +79,12 @@ public:
 
     bool isReady() const { return m_ready; }
 
+    // The panels' host.
+    int protocol() const override;
+    bool autoEnable() const override;
+    void showChannelPane(bool digital) override;
+    void showHelp(int topic) override;
+
 signals:
     // Each panel reloads its controls from the active scope.
     void refreshPanels();
@@ -98,6 +105,8 @@ protected:
 private:
     void buildStatusBar();
     void connectPanes();
+    // The panels observe the active scope through the frame's notifications.
+    void connectPanels();
     void connectScope(CChildFrame* frame);
     void onScopeClosing(CChildFrame* frame);
     void onRunState(CChartRecorderDoc* doc, RunState state);

@@ -66,6 +66,10 @@ public:
     int openScopeCount() const;
     bool recording() const { return m_recording; }
     void setRecording(bool on) { m_recording = on; }
+    // The "Auto enable" option (not stored): a channel switches itself on when a valid
+    // parameter is typed into its panel.
+    bool autoEnable() const { return m_autoEnable; }
+    void setAutoEnable(bool on) { m_autoEnable = on; }
     int theme() const { return m_theme; }
     void setTheme(int number) { m_theme = number; }
     bool skipStartupDialog() const { return m_skipStartupDialog; }
@@ -126,6 +130,7 @@ private:
     int m_untitledCount = 0;
     int m_theme = 0;
     bool m_recording = false;
+    bool m_autoEnable = true;
     bool m_skipStartupDialog = false;
     bool m_startupComplete = false;
     bool m_splashEnabled = true;

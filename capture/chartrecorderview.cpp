@@ -203,6 +203,8 @@ void CChartRecorderView::ShowAppearance()
         font.setItalic(chart.graphFontItalic);
         font.setWeight(chart.graphFontWeight >= 700 ? QFont::Bold : QFont::Normal);
         g->setLabelFont(font);
+        g->cursor(1)->setColor(ColourFromRef(chart.cursor1Colour));
+        g->cursor(2)->setColor(ColourFromRef(chart.cursor2Colour));
     }
     m_analog->yAxis().setCaption(chart.yAxisLabel);
     m_digital->yAxis().setCaption(chart.yAxisLabel.isEmpty() ? QString() : QStringLiteral("  "));

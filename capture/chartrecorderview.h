@@ -113,7 +113,7 @@ private:
     CGraphPlot* plotOf(ChannelId id) { return graphOf(id).plot(id.number()); }
     static CGraph::TrackMode trackModeOf(InteractionMode mode);
     void setCursorReadouts(bool digital, const CursorReadouts& readouts);
-    // Grid, colours, font and the Y-axis caption as the chart settings say; the axes keep
+    // Grid, colours (the cursors' too), font and the Y-axis caption as the chart settings say; the axes keep
     // their ranges.
     void ShowAppearance();
     void connectGraph(CGraph& graph);

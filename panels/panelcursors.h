@@ -1,0 +1,63 @@
+#pragma once
+
+#include "capture/viewarithmetic.h"
+
+#include <QWidget>
+
+#include <array>
+
+class PanelHost;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// The "Cursors" panel: the readouts of the active scope's two measurement cursors, which
+// the view hands it, and the cursor colours. Its four groups arrange themselves in one to
+// four columns as the panel widens.
+class CPanelCursors : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CPanelCursors(PanelHost& host, QWidget* parent = nullptr);
+
+    // The colour buttons take the active scope's cursor colours.
+    void Refresh();
+    // The view's readouts: X in seconds, Y in display units.
+    void ShowReadouts(bool digital, const CursorReadouts& readouts);
+    int columns() const { return m_columns; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum Readout
+    {
+        DigitalX1,
+        DigitalX2,
+        DigitalPeriod,
+        AnalogX1,
+        AnalogY1,
+        AnalogX2,
+        AnalogY2,
+        AnalogPeriod,
+        AnalogAmplitude,
+        ReadoutCount
+    };
+    QLineEdit* addReadout(Readout which, QGroupBox* group, int row, const QString& caption,
+                          const QString& unit);
+    QPushButton* addColourButton(int cursor, QGroupBox* group, int row);
+    void chooseColour(int cursor);
+    void showColour(int cursor, std::uint32_t colour);
+    void arrange();
+
+    PanelHost& m_host;
+    QGroupBox* m_digital;
+    std::array<QGroupBox*, 3> m_analogGroups{}; // cursor 1, cursor 2, measurements
+    std::array<QLineEdit*, ReadoutCount> m_readouts{};
+    std::array<QPushButton*, 2> m_colourButtons{};
+    int m_columns = 1;
+};

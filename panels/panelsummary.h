@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class CPanelChannels;
+class PanelHost;
+class QListWidget;
+class QListWidgetItem;
+
+// The "Channel Summary" panel: one line per analog and digital channel of the active scope,
+// with its colour dot and a check box that switches it on or off through its channels
+// panel; a double click goes to that channel in its panel.
+class CPanelSummary : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CPanelSummary(PanelHost& host, CPanelChannels& analog, CPanelChannels& digital,
+                  QWidget* parent = nullptr);
+
+    // Rewrites every line from the active scope.
+    void Refresh();
+    // Which channel panes are hidden: a hidden pane's list gives its room to the other.
+    void SetHidden(bool analogHidden, bool digitalHidden);
+
+    QListWidget* analogList() const { return m_lists[0].widget; }
+    QListWidget* digitalList() const { return m_lists[1].widget; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct List
+    {
+        QListWidget* widget = nullptr;
+        CPanelChannels* panel = nullptr;
+        std::vector<std::uint32_t> colours; // the colours the dots were last drawn in
+    };
+    void fill(List& list);
+    void onItemChanged(List& list, QListWidgetItem* item);
+    void onDoubleClicked(List& list, QListWidgetItem* item);
+    void layOutLists();
+
+    PanelHost& m_host;
+    List m_lists[2]; // analog, digital
+    bool m_filling = false;
+    bool m_analogHidden = false;
+    bool m_digitalHidden = false;
+};
