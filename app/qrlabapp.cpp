@@ -8,6 +8,7 @@
 #include "mainframe.h"
 #include "scopelist.h"
 #include "splashwnd.h"
+#include "widgetmap.h"
 
 #include "capture/chartrecorderview.h"
 #include "comms/comms.h"
@@ -138,6 +139,8 @@ bool CQRLabApp::InitInstance()
 
     if (!m_commandLine.smokeTestOutput.isEmpty())
         runSmokeTest();
+    if (!m_commandLine.widgetMapFile.isEmpty())
+        new WidgetMap::Writer(*m_frame, m_commandLine.widgetMapFile, this);
     if (m_commandLine.exitWhenShown)
         QTimer::singleShot(0, this, [] {
             std::fputs("shown\n", stdout);

@@ -42,6 +42,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
             result.noSplash = true;
         else if (a == QLatin1String("--smoke-test") && i + 1 < arguments.size())
             result.smokeTestOutput = arguments[++i];
+        else if (a == QLatin1String("--widget-map") && i + 1 < arguments.size())
+            result.widgetMapFile = arguments[++i];
         else if (a == QLatin1String("--exit-when-shown"))
             result.exitWhenShown = true;
         else if (a.startsWith(QLatin1Char('-')))

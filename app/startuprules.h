@@ -36,6 +36,7 @@ struct CommandLine
     bool noSplash = false;      // "/nosplash"; automation also suppresses the splash
     QString smokeTestOutput;    // test-only "--smoke-test FOLDER": record, grab, exit
     bool exitWhenShown = false; // benchmark-only "--exit-when-shown": ends once the window is up
+    QString widgetMapFile;      // test-only "--widget-map FILE": where the named widgets are
 };
 CommandLine parseCommandLine(const QStringList& arguments);
 

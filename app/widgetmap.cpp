@@ -1,0 +1,90 @@
+#include "widgetmap.h"
+
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSaveFile>
+#include <QToolBar>
+#include <QWidget>
+
+namespace WidgetMap {
+
+namespace {
+
+// The widget's name, after its pane's when it sits in one.
+QString Key(const QWidget* w)
+{
+    for (const QObject* o = w->parent(); o; o = o->parent())
+        if (qobject_cast<const QDockWidget*>(o))
+            return o->objectName() + QLatin1Char('/') + w->objectName();
+    return w->objectName();
+}
+
+QString Text(const QWidget* w)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return edit->text();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text();
+    if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines.join(QLatin1Char('\n'));
+    }
+    return QString();
+}
+
+QJsonObject Entry(const QWidget* w, const QString& text)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return {{QStringLiteral("rect"), QJsonArray{at.x(), at.y(), w->width(), w->height()}},
+            {QStringLiteral("text"), text}};
+}
+
+} // namespace
+
+QJsonObject Snapshot(const QWidget& window)
+{
+    QJsonObject map;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        // Qt's own parts are named "qt_..."; they are no place to click.
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || !w->isVisible())
+            continue;
+        map.insert(Key(w), Entry(w, Text(w)));
+    }
+    for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            const QWidget* button = bar->widgetForAction(action);
+            if (button && button->isVisible() && !action->text().isEmpty())
+                map.insert(QStringLiteral("toolbar/") + action->text().remove(QLatin1Char('&')),
+                           Entry(button, action->text()));
+        }
+    }
+    return map;
+}
+
+Writer::Writer(const QWidget& window, QString path, QObject* parent)
+    : QObject(parent), m_window(window), m_path(std::move(path))
+{
+    connect(&m_timer, &QTimer::timeout, this, &Writer::poll);
+    m_timer.start(200);
+}
+
+void Writer::poll()
+{
+    if (QFile::exists(m_path) || !m_window.isVisible())
+        return;
+    // Written whole and then renamed, so a reader never sees half a map.
+    QSaveFile file(m_path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(Snapshot(m_window)).toJson());
+        file.commit();
+    }
+}
+
+} // namespace WidgetMap

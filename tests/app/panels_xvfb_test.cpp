@@ -1,0 +1,91 @@
+// A user sets up a channel in the analog channels panel of the real program on an X
+// display, with real clicks and keys, and records it.
+#include "isolatedfolders.h"
+#include "qtprinters.h"
+#include "waitfor.h"
+#include "xsession.h"
+
+#include <QImage>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Pixels of a pure white trace (channel 4's colour) inside `area`.
+int WhitePixels(const QImage& screen, const QRect& area)
+{
+    int n = 0;
+    const QRect inside = area.intersected(screen.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            n += c.red() > 235 && c.green() > 235 && c.blue() > 235;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
+{
+    testsupport::XSession x;
+    ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const QString root = testsupport::isolatedRoot();
+    x.startProgram(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")}, env,
+                   root + QStringLiteral("/widgets.json"));
+
+    QJsonObject map = x.widgetMap();
+    const QString analog = QStringLiteral("Pane61440/");
+    ASSERT_FALSE(map.isEmpty());
+    const QRect button4 = x.rectOf(map, analog + QStringLiteral("channelButton4"));
+    ASSERT_TRUE(button4.isValid());
+    ASSERT_TRUE(x.click(button4.center()));
+
+    // Channel 4: the simulated drive's #05.002 (0 to 380), far above the 0..10 axis at 1.000.
+    map = x.widgetMap();
+    ASSERT_TRUE(x.click(x.rectOf(map, analog + QStringLiteral("parameterBox")).center()));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("type"), QStringLiteral("5.2")}));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+
+    // Turning the scaling knob down 98 pages of 0.010 brings it to 0.020: 0 to 7.6 on the axis.
+    map = x.widgetMap();
+    const QRect knob = x.rectOf(map, analog + QStringLiteral("scalingKnob"));
+    ASSERT_TRUE(knob.isValid());
+    ASSERT_TRUE(x.click(knob.center()));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("--repeat"), QStringLiteral("98"),
+                           QStringLiteral("--delay"), QStringLiteral("5"), QStringLiteral("Page_Down")}));
+    map = x.widgetMap();
+    EXPECT_EQ(x.textOf(map, analog + QStringLiteral("scalingBox")), QStringLiteral("0.020"));
+    EXPECT_EQ(x.textOf(map, analog + QStringLiteral("parameterBox")), QStringLiteral("#05.002"));
+
+    ASSERT_TRUE(x.click(x.rectOf(map, QStringLiteral("toolbar/Start")).center()));
+
+    // The white trace of channel 4 fills in across the analog graph as the recording goes.
+    const QRect graph = x.rectOf(map, QStringLiteral("analogGraph"));
+    ASSERT_TRUE(graph.isValid());
+    const QString shot = root + QStringLiteral("/recording.png");
+    int white = 0;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            white = WhitePixels(x.screenshot(shot), graph);
+            return white > 400;
+        },
+        30000))
+        << white << " white pixels in the analog graph; see " << shot.toStdString();
+
+    // The summary lists the channel, enabled.
+    map = x.widgetMap();
+    const QStringList summary =
+        x.textOf(map, QStringLiteral("Pane61455/analogList")).split(QLatin1Char('\n'));
+    ASSERT_GE(summary.size(), 4);
+    EXPECT_TRUE(summary[3].startsWith(QStringLiteral("Ch4: #05.002"))) << summary[3].toStdString();
+
+    // Kept for a look: the screen as the user saw it.
+    if (const QByteArray keep = qgetenv("VARNESK_KEEP_SCREENSHOT"); !keep.isEmpty())
+        QFile::copy(shot, QString::fromLocal8Bit(keep));
+}
