@@ -154,6 +154,7 @@ void ClearSettings(ChannelSettings& channel, ChannelId id)
     channel.objectType = 1;
     channel.arrayIndex = 0;
     channel.bitNumber = 0;
+    channel.alphaMenu = false;
     channel.nodeAddr = QStringLiteral("1");
     channel.enabled = false;
     channel.offset = id.isDigital() ? 2 * id.indexInSet() : 0;

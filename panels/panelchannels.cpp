@@ -140,6 +140,10 @@ CPanelChannels::~CPanelChannels()
 {
     if (m_tip)
         m_tip->close();
+    // The controls go after this object: what they report on the way must not reach it.
+    m_parameter->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
 }
 
 int CPanelChannels::channelCount() const
