@@ -82,14 +82,17 @@ QLabel* Caption(const QString& text, QWidget* parent)
     return label;
 }
 
-// A line edit framed so that it shows on the black panel.
-void FrameOnBlack(QLineEdit* edit)
+// A line edit framed so that it shows on the black panel, its text in `text`.
+void FrameOnBlack(QLineEdit* edit, const QColor& text = Qt::white)
 {
-    edit->setStyleSheet(
-        QStringLiteral("QLineEdit { background: black; color: white; border: 1px solid #5a5a5e;"
-                       " border-radius: 2px; padding: 1px 3px; }"
-                       " QLineEdit:focus { border-color: #2e86d8; }"
-                       " QLineEdit:disabled { color: #707070; border-color: #38383c; }"));
+    // The panel's width comes from its knobs; the boxes take what the row leaves them.
+    edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("#00.000.00")) + 12);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: %1; border: 1px solid #5a5a5e;"
+                                       " border-radius: 2px; padding: 1px 3px; }"
+                                       " QLineEdit:focus { border-color: #2e86d8; }"
+                                       " QLineEdit:disabled { color: #707070; border-color: #38383c; }")
+                            .arg(text.name()));
 }
 
 // Sets a flag for the life of the scope it is made in.
@@ -193,14 +196,10 @@ void CPanelChannels::BuildControls()
     m_colour->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_colour->setIconSize(QSize(30, 12));
     connect(m_colour, &QToolButton::clicked, this, &CPanelChannels::OnColour);
-    auto* enabledRow = new QHBoxLayout;
-    enabledRow->setSpacing(6);
-    enabledRow->addWidget(m_enabled);
-    enabledRow->addStretch(1);
-    enabledRow->addWidget(Caption(QStringLiteral("Trace Colour:"), this));
-    enabledRow->addWidget(m_colour);
     form->addWidget(Caption(QStringLiteral("Enabled:"), this), row, 0);
-    form->addLayout(enabledRow, row++, 1);
+    form->addWidget(m_enabled, row++, 1, Qt::AlignLeft);
+    form->addWidget(Caption(QStringLiteral("Trace Colour:"), this), row, 0);
+    form->addWidget(m_colour, row++, 1, Qt::AlignLeft);
 
     m_sourceCaption = Caption(QStringLiteral("Parameter:"), this);
     m_sourceCaption->setObjectName(QStringLiteral("parameterCaption"));
@@ -234,6 +233,7 @@ void CPanelChannels::BuildControls()
     m_address->setValidateInput(1);
     m_address->setKeepHistory(1);
     m_address->setProtocol(m_host.protocol());
+    FrameOnBlack(m_address, ColourFromRef(m_look.addressText));
     connect(m_address, &QLineEdit::editingFinished, this, &CPanelChannels::OnAddressEdited);
     form->addWidget(Caption(QStringLiteral("Node:"), this), row, 0);
     form->addWidget(m_address, row++, 1);
@@ -262,7 +262,7 @@ void CPanelChannels::BuildControls()
         b->setReadOnly(m_look.fixedDisplay);
         if (m_look.fixedDisplay)
             b->setFocusPolicy(Qt::NoFocus);
-        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000")) + 12);
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000")) + 12);
         return b;
     };
     m_offsetBox = box("offsetBox", 0, 1e9);
