@@ -597,6 +597,9 @@ void CPanelChannels::OnChannelButton(int index)
     CChartRecorderDoc* doc = document();
     if (m_loading || !doc)
         return;
+    // A parameter still being typed belongs to the channel it was typed for.
+    if (m_parameter->isModified())
+        InterpretParameterText(m_host.autoEnable());
     const int previous = m_selected;
     if (!m_firstFill) {
         const QString address = m_address->address();

@@ -441,6 +441,13 @@ TEST_F(ChannelsPanel, SetEnabledSelectsTheChannelFirst)
 {
     bind(analog(2), 5, 3, false);
     open();
+    // A parameter being typed when another channel is picked stays with its own channel.
+    typeInto(parameterBox(), QStringLiteral("507"));
+    panel->SelectChannel(3);
+    EXPECT_EQ(channel(0).parameter, 7);
+    EXPECT_EQ(channel(3).parameter, 0);
+    EXPECT_EQ(parameterBox()->text(), QString());
+
     EXPECT_TRUE(panel->SetEnabled(2, true));
     EXPECT_EQ(panel->selectedIndex(), 2);
     EXPECT_EQ(doc->chartData().selectedChannel, 2);
