@@ -1,26 +1,800 @@
 #include "panelchannels.h"
 
+#include "channelentry.h"
+#include "knobtip.h"
 #include "panelhost.h"
 
-CPanelChannels::CPanelChannels(PanelHost& host, ChannelId::Set set, QWidget* parent)
-    : QWidget(parent), m_host(host), m_set(set)
+#include "capture/runmodes.h"
+#include "components/address/addressedit.h"
+#include "components/controls/knob.h"
+#include "components/controls/numedit.h"
+#include "components/controls/statebutton.h"
+#include "files/chartrecorderdoc.h"
+#include "paramdb/dlgselectparameter.h"
+#include "platform/colourref.h"
+#include "platform/userprompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
+
+// What sets the two channel sets' panels apart.
+struct CPanelChannels::SetLook
 {
+    int channels;
+    int buttonsPerRow;
+    // Offset and scaling knobs; without them the boxes only show the fixed values.
+    bool knobs;
+    // Digital channels draw in fixed bands: Offset 2 x index, Scaling 1.000, never edited.
+    bool fixedDisplay;
+    // Leaving channel 1 under TCP/IP hands its IP address to channels without one.
+    bool copiesFirstAddress;
+    std::uint32_t addressText; // 0x00BBGGRR
+    const char* title;
+};
+
+namespace {
+
+const QString kNoParameterMessage =
+    QStringLiteral("A parameter must be selected before the channel can be enabled.");
+const QString kClearQuestion =
+    QStringLiteral("WARNING! This operation will clear scope data for this channel.\n To "
+                   "undo this operation, you must reopen the scope file.");
+
+// The instrument panel's colours: white on black.
+QPalette PanelPalette(const QPalette& base)
+{
+    QPalette p = base;
+    const QColor black(0, 0, 0);
+    const QColor white(0xFF, 0xFF, 0xFF);
+    p.setColor(QPalette::Window, black);
+    p.setColor(QPalette::WindowText, white);
+    p.setColor(QPalette::Base, black);
+    p.setColor(QPalette::Text, white);
+    p.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x2C));
+    p.setColor(QPalette::ButtonText, white);
+    p.setColor(QPalette::Light, QColor(0x60, 0x60, 0x64));
+    p.setColor(QPalette::Midlight, QColor(0x48, 0x48, 0x4C));
+    p.setColor(QPalette::Mid, QColor(0x38, 0x38, 0x3C));
+    p.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x22));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
+    return p;
 }
 
-CPanelChannels::~CPanelChannels() = default;
-
-void CPanelChannels::Refresh() {}
-
-void CPanelChannels::OnRunState(RunState) {}
-
-bool CPanelChannels::SetEnabled(int, bool)
+QLabel* Caption(const QString& text, QWidget* parent)
 {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+// A line edit framed so that it shows on the black panel, its text in `text`.
+void FrameOnBlack(QLineEdit* edit, const QColor& text = Qt::white)
+{
+    // The panel's width comes from its knobs; the boxes take what the row leaves them.
+    edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("#00.000.00")) + 12);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: %1; border: 1px solid #5a5a5e;"
+                                       " border-radius: 2px; padding: 1px 3px; }"
+                                       " QLineEdit:focus { border-color: #2e86d8; }"
+                                       " QLineEdit:disabled { color: #707070; border-color: #38383c; }")
+                            .arg(text.name()));
+}
+
+// Whether an enabled action of `window` answers to `keys`.
+bool WindowHasShortcut(const QWidget* window, const QKeySequence& keys)
+{
+    for (const QAction* action : window->findChildren<QAction*>())
+        if (action->isEnabled() && action->shortcuts().contains(keys))
+            return true;
+    for (const QAction* action : window->actions())
+        if (action->isEnabled() && action->shortcuts().contains(keys))
+            return true;
     return false;
 }
 
-void CPanelChannels::SelectChannel(int) {}
+// Sets a flag for the life of the scope it is made in.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = m_was; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
+} // namespace
+
+const CPanelChannels::SetLook& CPanelChannels::LookOf(ChannelId::Set set)
+{
+    static const SetLook analog{kAnalogChannelCount, 4, true, false, true, 0xFFFFFF, "Analog Channels"};
+    static const SetLook digital{kDigitalChannelCount, 4, false, true, false, 0xFAFAFA, "Digital Channels"};
+    return set == ChannelId::Set::Digital ? digital : analog;
+}
+
+CPanelChannels::CPanelChannels(PanelHost& host, ChannelId::Set set, QWidget* parent)
+    : QWidget(parent), m_host(host), m_set(set), m_look(LookOf(set))
+{
+    setObjectName(set == ChannelId::Set::Digital ? QStringLiteral("digitalChannelsPanel")
+                                                 : QStringLiteral("analogChannelsPanel"));
+    setWindowTitle(QString::fromLatin1(m_look.title));
+    BuildControls();
+
+    if (CChartRecorderDoc* doc = document()) {
+        m_recording = doc->runState() != RunState::Stopped;
+        if (m_look.fixedDisplay)
+            for (int i = 0; i < m_look.channels; ++i)
+                Edit(channelId(i), [i](CChannel& c) { c.offset = 2 * i; });
+    }
+    if (m_look.knobs && CKnobTip::Wanted()) {
+        m_tip = new CKnobTip(this);
+        m_tip->attach(m_offsetKnob);
+        m_tip->attach(m_scalingKnob);
+    }
+}
+
+CPanelChannels::~CPanelChannels()
+{
+    if (m_tip)
+        m_tip->close();
+    // The controls go after this object: what they report on the way must not reach it.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        edit->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
+
+int CPanelChannels::channelCount() const
+{
+    return m_look.channels;
+}
+
+CKnobTip* CPanelChannels::knobTip() const
+{
+    return m_tip && m_tip->isAttached() ? m_tip : nullptr;
+}
+
+void CPanelChannels::BuildControls()
+{
+    setPalette(PanelPalette(palette()));
+    setAutoFillBackground(true);
+    setMinimumWidth(190);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(3);
+    for (int i = 0; i < m_look.channels; ++i) {
+        auto* button = new CStateButton(QString::number(i + 1), this);
+        button->setObjectName(QStringLiteral("channelButton%1").arg(i + 1));
+        button->setColour(QColor(0x1E, 0x6E, 0xB4));
+        buttons->addWidget(button, i / m_look.buttonsPerRow, i % m_look.buttonsPerRow);
+        connect(button, &CStateButton::toggled, this, [this, i] { OnChannelButton(i); });
+        m_channelButtons.push_back(button);
+    }
+    layout->addLayout(buttons);
+
+    auto* form = new QGridLayout;
+    form->setHorizontalSpacing(6);
+    form->setVerticalSpacing(5);
+    form->setColumnStretch(1, 1);
+    int row = 0;
+
+    m_enabled = new CStateButton(QStringLiteral("On"), this);
+    m_enabled->setObjectName(QStringLiteral("enabledButton"));
+    m_enabled->setColour(QColor(0x1E, 0x8C, 0x32));
+    connect(m_enabled, &CStateButton::toggled, this, &CPanelChannels::OnEnabledPressed);
+    m_colour = new QToolButton(this);
+    m_colour->setObjectName(QStringLiteral("colourButton"));
+    m_colour->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_colour->setIconSize(QSize(30, 12));
+    connect(m_colour, &QToolButton::clicked, this, &CPanelChannels::OnColour);
+    form->addWidget(Caption(QStringLiteral("Enabled:"), this), row, 0);
+    form->addWidget(m_enabled, row++, 1, Qt::AlignLeft);
+    form->addWidget(Caption(QStringLiteral("Trace Colour:"), this), row, 0);
+    form->addWidget(m_colour, row++, 1, Qt::AlignLeft);
+
+    m_sourceCaption = Caption(QStringLiteral("Parameter:"), this);
+    m_sourceCaption->setObjectName(QStringLiteral("parameterCaption"));
+    m_parameter = new QLineEdit(this);
+    m_parameter->setObjectName(QStringLiteral("parameterBox"));
+    FrameOnBlack(m_parameter);
+    m_parameter->installEventFilter(this);
+    m_browse = new QToolButton(this);
+    m_browse->setObjectName(QStringLiteral("browseButton"));
+    m_browse->setText(QStringLiteral("..."));
+    m_browse->setToolTip(QStringLiteral("Select a parameter"));
+    connect(m_browse, &QToolButton::clicked, this, &CPanelChannels::OnBrowse);
+    auto* parameterRow = new QHBoxLayout;
+    parameterRow->setSpacing(3);
+    parameterRow->addWidget(m_parameter, 1);
+    parameterRow->addWidget(m_browse);
+    form->addWidget(m_sourceCaption, row, 0);
+    form->addLayout(parameterRow, row++, 1);
+
+    m_description = new QLineEdit(this);
+    m_description->setObjectName(QStringLiteral("descriptionBox"));
+    FrameOnBlack(m_description);
+    connect(m_description, &QLineEdit::editingFinished, this, &CPanelChannels::OnDescriptionEdited);
+    form->addWidget(m_description, row++, 0, 1, 2);
+
+    m_address = new CAddressEdit(this);
+    m_address->setObjectName(QStringLiteral("addressControl"));
+    m_address->setBackColour(0x000000);
+    m_address->setForeColour(m_look.addressText);
+    m_address->setReadOnlyFlag(0);
+    m_address->setValidateInput(1);
+    m_address->setKeepHistory(1);
+    m_address->setProtocol(m_host.protocol());
+    FrameOnBlack(m_address, ColourFromRef(m_look.addressText));
+    connect(m_address, &QLineEdit::editingFinished, this, &CPanelChannels::OnAddressEdited);
+    form->addWidget(Caption(QStringLiteral("Node:"), this), row, 0);
+    form->addWidget(m_address, row++, 1);
+
+    for (const char* name : {"Application:", "Project:", "Drive:"}) {
+        auto* caption = Caption(QString::fromLatin1(name), this);
+        auto* value = new QLabel(this);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setObjectName(QString::fromLatin1(name).chopped(1).toLower() + QStringLiteral("Text"));
+        form->addWidget(caption, row, 0);
+        form->addWidget(value, row++, 1);
+        m_applicationTexts.push_back(caption);
+        m_applicationValues.push_back(value);
+    }
+    layout->addLayout(form);
+
+    // Offset and scaling: knobs with their boxes, or the fixed values in read-only boxes.
+    const auto box = [this](const char* name, int decimals, double limit) {
+        auto* b = new CNumEdit(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setDecimals(decimals);
+        b->setNegativeAllowed(true);
+        b->setRange(-limit, limit);
+        b->setBackgroundColour(Qt::black);
+        b->setTextColour(m_look.fixedDisplay ? CNumEdit::readOnlyTextColour() : QColor(Qt::white));
+        b->setReadOnly(m_look.fixedDisplay);
+        if (m_look.fixedDisplay)
+            b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("-00000.000")) + 12);
+        return b;
+    };
+    m_offsetBox = box("offsetBox", 0, 1e9);
+    m_scalingBox = box("scalingBox", 3, 1e6);
+    auto* dials = new QGridLayout;
+    dials->setHorizontalSpacing(8);
+    dials->setVerticalSpacing(3);
+    if (m_look.knobs) {
+        const auto knob = [this](const char* name, const char* caption) {
+            auto* k = new CKnob(CKnob::Kind::MultiTurn, 0, KnobTracking::kTurn, this);
+            k->setObjectName(QString::fromLatin1(name));
+            k->setCaption(QString::fromLatin1(caption));
+            k->setFocusPolicy(Qt::StrongFocus);
+            return k;
+        };
+        m_offsetKnob = knob("offsetKnob", "Offset");
+        m_scalingKnob = knob("scalingKnob", "Scaling");
+        connect(m_offsetKnob, &CKnob::positionChanged, this, &CPanelChannels::OnOffsetKnob);
+        connect(m_scalingKnob, &CKnob::positionChanged, this, &CPanelChannels::OnScalingKnob);
+        connect(m_offsetBox, &CNumEdit::valueChanged, this, &CPanelChannels::OnOffsetBox);
+        connect(m_scalingBox, &CNumEdit::valueChanged, this, &CPanelChannels::OnScalingBox);
+        dials->addWidget(m_offsetKnob, 0, 0);
+        dials->addWidget(m_scalingKnob, 0, 1);
+        dials->addWidget(m_offsetBox, 1, 0, Qt::AlignHCenter);
+        dials->addWidget(m_scalingBox, 1, 1, Qt::AlignHCenter);
+    } else {
+        auto* offsetCaption = Caption(QStringLiteral("Offset"), this);
+        auto* scalingCaption = Caption(QStringLiteral("Scaling"), this);
+        offsetCaption->setAlignment(Qt::AlignCenter);
+        scalingCaption->setAlignment(Qt::AlignCenter);
+        dials->addWidget(offsetCaption, 0, 0);
+        dials->addWidget(scalingCaption, 0, 1);
+        dials->addWidget(m_offsetBox, 1, 0, Qt::AlignHCenter);
+        dials->addWidget(m_scalingBox, 1, 1, Qt::AlignHCenter);
+    }
+    layout->addLayout(dials);
+
+    m_clear = new QPushButton(QStringLiteral("Clear channel"), this);
+    m_clear->setObjectName(QStringLiteral("clearButton"));
+    connect(m_clear, &QPushButton::clicked, this, &CPanelChannels::OnClear);
+    layout->addWidget(m_clear);
+    layout->addStretch(1);
+
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (edit != m_parameter)
+            edit->installEventFilter(this);
+
+    for (QLabel* label : m_applicationTexts)
+        label->hide();
+    for (QLabel* label : m_applicationValues)
+        label->hide();
+}
+
+CChartRecorderDoc* CPanelChannels::document() const
+{
+    return m_host.activeDocument();
+}
+
+ChannelId CPanelChannels::channelId(int index) const
+{
+    return ChannelId::inSet(m_set, index);
+}
+
+ChannelId CPanelChannels::selectedId() const
+{
+    return channelId(m_selected);
+}
 
 int CPanelChannels::selectedIndex() const
 {
-    return 0;
+    return m_selected;
+}
+
+QString CPanelChannels::addressKey(int index) const
+{
+    return QStringLiteral("CH%1").arg(index + 1);
+}
+
+void CPanelChannels::Edit(ChannelId id, const std::function<void(CChannel&)>& edit)
+{
+    CChartRecorderDoc* doc = document();
+    if (!doc)
+        return;
+    const ChannelSettings before = doc->channel(id);
+    doc->EditChannel(id, edit);
+    if (!(static_cast<const ChannelSettings&>(doc->channel(id)) == before))
+        doc->setModified(true);
+}
+
+void CPanelChannels::Announce(const std::function<void(CChannel&)>& edit)
+{
+    CChartRecorderDoc* doc = document();
+    if (!doc)
+        return;
+    m_address->SaveAddress(doc->addressesFile(), addressKey(m_selected));
+    Edit(
+        selectedId(), edit ? edit : [](CChannel&) {});
+}
+
+void CPanelChannels::Refresh()
+{
+    if (m_loading)
+        return;
+    CChartRecorderDoc* doc = document();
+    setEnabled(doc != nullptr);
+    if (!doc)
+        return;
+    const ChartData& chart = doc->chartData();
+    const int selected = m_set == ChannelId::Set::Digital ? chart.selectedDigiChannel : chart.selectedChannel;
+    m_selected = selected >= 0 && selected < m_look.channels ? selected : 0;
+    FillControls();
+}
+
+void CPanelChannels::OnRunState(RunState state)
+{
+    m_recording = state != RunState::Stopped;
+    Refresh();
+}
+
+void CPanelChannels::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        Refresh();
+}
+
+void CPanelChannels::ShowColour(std::uint32_t colour)
+{
+    QPixmap swatch(m_colour->iconSize());
+    swatch.fill(Qt::transparent);
+    QPainter p(&swatch);
+    p.setPen(QColor(0x90, 0x90, 0x90));
+    p.setBrush(ColourFromRef(colour));
+    p.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    p.end();
+    m_colour->setIcon(QIcon(swatch));
+}
+
+void CPanelChannels::FillControls()
+{
+    CChartRecorderDoc* doc = document();
+    if (!doc || m_loading)
+        return;
+    const ChannelId id = selectedId();
+    // A parameter typed into an empty channel's box and not yet read is taken first.
+    {
+        const CChannel& c = doc->channel(id);
+        if (c.menu == 0 && c.parameter == 0 && m_parameter->isModified() &&
+            !m_parameter->text().trimmed().isEmpty())
+            InterpretParameterText(true);
+    }
+
+    FlagScope loading(m_loading);
+    const CChannel& c = doc->channel(id);
+    const bool noParameter = c.menu == 0 && c.parameter == 0;
+
+    m_clear->setText(QStringLiteral("Clear channel"));
+    for (int i = 0; i < int(m_channelButtons.size()); ++i)
+        m_channelButtons[std::size_t(i)]->setOn(i == m_selected);
+    ShowColour(c.colour);
+
+    const bool variable = c.objectType >= 2 && c.objectType <= 4;
+    m_parameter->setVisible(!variable);
+    m_browse->setVisible(!variable);
+
+    if (m_look.knobs) {
+        m_offsetKnob->setPosition(m_offsetTracking.setOffset(c.offset));
+        m_scalingKnob->setPosition(m_scalingTracking.setScaling(c.scaling));
+    }
+    m_offsetBox->setValue(c.offset);
+    m_scalingBox->setValue(c.scaling / 1000.0);
+
+    m_enabled->setOn(c.enabled && !noParameter);
+    const bool typing = m_parameter->hasFocus() && m_parameter->isModified();
+    if (noParameter) {
+        m_parameter->clear();
+        m_description->clear();
+        m_address->setSlot(QString());
+    } else {
+        if (!typing)
+            m_parameter->setText(ChannelEntry::ParameterBoxText(c));
+        m_description->setText(ChannelEntry::DescriptionText(c));
+    }
+    m_sourceCaption->setText(ChannelEntry::SourceCaption(c));
+
+    const QString names[] = {c.applicationName, c.projectName, c.driveName};
+    const bool anyName = !names[0].isEmpty() || !names[1].isEmpty() || !names[2].isEmpty();
+    for (std::size_t i = 0; i < m_applicationValues.size(); ++i) {
+        m_applicationValues[i]->setText(names[i]);
+        m_applicationValues[i]->setVisible(anyName);
+        m_applicationTexts[i]->setVisible(anyName);
+    }
+
+    // An enabled channel's source cannot change while recording.
+    const bool sourceOpen = !(recording() && c.enabled);
+    m_parameter->setEnabled(sourceOpen);
+    m_browse->setEnabled(sourceOpen);
+    m_address->setEnabled(sourceOpen);
+
+    m_address->setProtocol(m_host.protocol());
+    QString address = c.nodeAddr;
+    if (m_address->protocol() == ChannelEntry::kTcpIpProtocol && address == QStringLiteral("1"))
+        address = m_address->unsetIpText();
+    m_address->setAddress(address);
+    if (!noParameter)
+        m_address->setSlot(c.slot >= 1 ? QString::number(c.slot) : QString());
+    // A channel without a parameter cannot stay on.
+    std::function<void(CChannel&)> switchOff;
+    if (noParameter && c.enabled)
+        switchOff = [](CChannel& ch) { ch.enabled = false; };
+    Announce(switchOff);
+    m_address->LoadAddress(doc->addressesFile(), addressKey(m_selected));
+    m_firstFill = false;
+}
+
+void CPanelChannels::InterpretParameterText(bool autoEnable)
+{
+    CChartRecorderDoc* doc = document();
+    if (!doc)
+        return;
+    const ChannelId id = selectedId();
+    const ChannelEntry::Typed typed = ChannelEntry::InterpretTyped(m_parameter->text());
+    m_parameter->setModified(false);
+    switch (typed.outcome) {
+    case ChannelEntry::Typed::Outcome::Empty:
+        Announce([](CChannel& c) {
+            c.menu = 0;
+            c.parameter = 0;
+            c.bitNumber = 0;
+            c.paramDesc.clear();
+        });
+        break;
+    case ChannelEntry::Typed::Outcome::Parameter: {
+        const auto store = [&typed](CChannel& c) {
+            c.menu = typed.address.menu;
+            c.parameter = typed.address.parameter;
+            c.bitNumber = typed.address.bit;
+            c.alphaMenu = typed.letterMenu;
+            c.paramDesc.clear();
+        };
+        m_description->clear();
+        if (autoEnable && !recording() && !doc->channel(id).enabled) {
+            Edit(id, store);
+            PressEnabled(true);
+            return;
+        }
+        Announce(store);
+        break;
+    }
+    case ChannelEntry::Typed::Outcome::Invalid:
+        if (!doc->channel(id).enabled) {
+            m_parameter->clear();
+            return;
+        }
+        if (!typed.text.isEmpty()) {
+            Edit(id, [&typed](CChannel& c) {
+                c.menu = typed.address.menu;
+                c.parameter = typed.address.parameter;
+                c.bitNumber = typed.address.bit;
+            });
+        }
+        PressEnabled(false);
+        return;
+    }
+    FillControls();
+}
+
+void CPanelChannels::PressEnabled(bool on)
+{
+    m_enabled->setOn(on);
+    OnEnabledPressed(on);
+}
+
+void CPanelChannels::OnEnabledPressed(bool on)
+{
+    CChartRecorderDoc* doc = document();
+    if (m_loading || !doc)
+        return;
+    const CChannel& c = doc->channel(selectedId());
+    if (on && c.menu == 0 && c.parameter == 0) {
+        UserPrompt::current().message(kNoParameterMessage, UserPrompt::Icon::Information);
+        m_enabled->setOn(false);
+        return;
+    }
+    const QString address = m_address->address();
+    Announce([&](CChannel& ch) {
+        ch.nodeAddr = address;
+        ch.enabled = on;
+    });
+    FillControls();
+}
+
+bool CPanelChannels::SetEnabled(int index, bool on)
+{
+    CChartRecorderDoc* doc = document();
+    if (!doc || index < 0 || index >= m_look.channels)
+        return false;
+    if (doc->channel(channelId(index)).enabled != on) {
+        if (index != m_selected)
+            SelectChannel(index);
+        PressEnabled(on);
+    }
+    return doc->channel(channelId(index)).enabled == on;
+}
+
+void CPanelChannels::SelectChannel(int index)
+{
+    if (index < 0 || index >= m_look.channels)
+        return;
+    OnChannelButton(index);
+}
+
+void CPanelChannels::OnChannelButton(int index)
+{
+    // One button is down at a time; the one already down stays down.
+    for (int i = 0; i < int(m_channelButtons.size()); ++i)
+        m_channelButtons[std::size_t(i)]->setOn(i == index);
+    CChartRecorderDoc* doc = document();
+    if (m_loading || !doc)
+        return;
+    // A parameter still being typed belongs to the channel it was typed for.
+    if (m_parameter->isModified())
+        InterpretParameterText(m_host.autoEnable());
+    const int previous = m_selected;
+    if (!m_firstFill) {
+        const QString address = m_address->address();
+        Announce([&](CChannel& c) {
+            if (!address.isEmpty())
+                c.nodeAddr = address;
+        });
+    }
+    const int protocol = m_host.protocol();
+    if (m_look.copiesFirstAddress && index > 0 && previous == 0 && protocol == ChannelEntry::kTcpIpProtocol) {
+        const QString placeholder = m_address->unsetIpText();
+        const QString first = doc->channel(channelId(0)).nodeAddr;
+        if (!ChannelEntry::IsUnsetIpAddress(first, placeholder, protocol)) {
+            for (int i = 1; i < m_look.channels; ++i)
+                if (ChannelEntry::IsUnsetIpAddress(doc->channel(channelId(i)).nodeAddr, placeholder,
+                                                   protocol))
+                    Edit(channelId(i), [&first](CChannel& c) { c.nodeAddr = first; });
+        }
+    }
+    m_selected = index;
+    doc->EditChartData([this, index](ChartData& chart) {
+        (m_set == ChannelId::Set::Digital ? chart.selectedDigiChannel : chart.selectedChannel) = index;
+    });
+    FillControls();
+}
+
+void CPanelChannels::OnOffsetKnob(int position)
+{
+    CChartRecorderDoc* doc = document();
+    if (m_loading || !doc)
+        return;
+    const int offset = m_offsetTracking.turnTo(position, doc->channel(selectedId()).offset);
+    m_offsetBox->setValue(offset);
+    Announce([offset](CChannel& c) { c.offset = offset; });
+}
+
+void CPanelChannels::OnScalingKnob(int position)
+{
+    CChartRecorderDoc* doc = document();
+    if (m_loading || !doc)
+        return;
+    const int before = doc->channel(selectedId()).scaling;
+    const ScalingKnobTracking::Turn turn = m_scalingTracking.turnTo(position, before);
+    if (!turn.shown) {
+        // Turned down past 0: nothing to show, but the model keeps a scaling clamped to 0.
+        if (turn.scaling != before)
+            Edit(selectedId(), [&turn](CChannel& c) { c.scaling = turn.scaling; });
+        return;
+    }
+    m_scalingBox->setValue(turn.scaling / 1000.0);
+    Announce([&turn](CChannel& c) { c.scaling = turn.scaling; });
+}
+
+void CPanelChannels::OnOffsetBox(double value)
+{
+    if (m_loading || !document())
+        return;
+    const int offset = static_cast<int>(value);
+    m_offsetKnob->setPosition(m_offsetTracking.setOffset(offset));
+    Announce([offset](CChannel& c) { c.offset = offset; });
+}
+
+void CPanelChannels::OnScalingBox(double value)
+{
+    if (m_loading || !document())
+        return;
+    const int scaling = ScalingKnobTracking::ScalingOfBoxValue(value);
+    m_scalingKnob->setPosition(m_scalingTracking.setScaling(scaling));
+    Announce([scaling](CChannel& c) { c.scaling = scaling; });
+}
+
+void CPanelChannels::OnBrowse()
+{
+    CChartRecorderDoc* doc = document();
+    if (!doc)
+        return;
+    CDlgSelectParameter dialog(this);
+    dialog.setInitialParameterText(ChannelEntry::ParameterBoxText(doc->channel(selectedId())));
+    dialog.setProtocolId(m_host.protocol());
+    connect(&dialog, &CDlgParameterBase::helpRequested, this, [this](int topic) { m_host.showHelp(topic); });
+    // Reading the drive's parameter database takes a moment.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dialog.initialise();
+    QApplication::restoreOverrideCursor();
+    if (dialog.exec() != QDialog::Accepted || !document())
+        return;
+
+    const QString text = dialog.letterFlag() ? dialog.parameterText() : dialog.typedText();
+    const ChannelEntry::Chosen chosen = ChannelEntry::InterpretChosen(text);
+    const bool letter = dialog.letterFlag();
+    const int row = dialog.targetRow();
+    const QString description = dialog.description();
+    const QString units = dialog.units();
+    Edit(selectedId(), [&](CChannel& c) {
+        c.slot = chosen.slot;
+        c.alphaMenu = letter;
+        c.driveModelRow = row;
+        if (chosen.valid) {
+            c.menu = chosen.address.menu;
+            c.parameter = chosen.address.parameter;
+            c.bitNumber = chosen.address.bit;
+            c.objectType = 1;
+        }
+        c.paramDesc = description;
+        c.paramUnits = units;
+    });
+    m_address->setSlot(chosen.slot >= 1 ? QString::number(chosen.slot) : QString());
+    m_parameter->setText(dialog.parameterText().isEmpty() ? text : dialog.parameterText());
+    m_description->setText(description);
+    PressEnabled(true);
+}
+
+void CPanelChannels::OnColour()
+{
+    CChartRecorderDoc* doc = document();
+    if (!doc)
+        return;
+    const std::optional<std::uint32_t> colour =
+        UserPrompt::current().chooseColour(doc->channel(selectedId()).colour);
+    if (!colour || !document())
+        return;
+    ShowColour(*colour);
+    Announce([&colour](CChannel& c) { c.colour = *colour; });
+}
+
+void CPanelChannels::OnClear()
+{
+    if (!document() || !UserPrompt::current().okCancel(kClearQuestion, UserPrompt::Icon::Warning) ||
+        !document())
+        return;
+    const ChannelId id = selectedId();
+    Edit(id, [id](CChannel& c) {
+        c.Reset(); // the recorded samples go with the settings
+        ChannelEntry::ClearSettings(c, id);
+        c.slot = 0;
+    });
+    m_parameter->clear();
+    m_parameter->setModified(false);
+    FillControls();
+}
+
+void CPanelChannels::OnDescriptionEdited()
+{
+    if (m_loading || !document() || !m_description->isModified())
+        return;
+    m_description->setModified(false);
+    const QString text = m_description->text();
+    Announce([&text](CChannel& c) { c.paramDesc = text; });
+}
+
+void CPanelChannels::OnAddressEdited()
+{
+    if (m_loading || !document() || !m_address->isModified())
+        return;
+    m_address->setModified(false);
+    const QString address = m_address->address();
+    if (address.isEmpty())
+        return;
+    Announce([&address](CChannel& c) { c.nodeAddr = address; });
+}
+
+bool CPanelChannels::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The main window's accelerators come before the boxes' own editing keys, so that its
+        // commands (F9, Ctrl+G, Ctrl+X) work while a box has the focus.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool commandKey =
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+            (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
+        if (commandKey && WindowHasShortcut(window(), QKeySequence(key->keyCombination()))) {
+            event->ignore();
+            return true;
+        }
+    }
+    if (watched == m_parameter) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            const bool command =
+                key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+            if (!command && text.size() == 1 && text[0].isPrint() &&
+                !ChannelEntry::ParameterKeyAllowed(text[0], m_parameter->cursorPosition()))
+                return true;
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_loading && document()) {
+                InterpretParameterText(m_host.autoEnable());
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // A context menu takes the focus for a moment; the entry is not finished.
+            // Read at once: the click that took the focus may go on to select another channel.
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !m_loading &&
+                document())
+                InterpretParameterText(m_host.autoEnable());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -1,10 +1,25 @@
 #pragma once
 
 #include "capture/channelid.h"
+#include "knobtracking.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
+class CAddressEdit;
+class CChannel;
+class CChartRecorderDoc;
+class CKnob;
+class CKnobTip;
+class CNumEdit;
+class CStateButton;
 class PanelHost;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
 enum class RunState : std::int32_t;
 
 // The "Analog Channels" panel: edits one of the active scope's analog channels at a time
@@ -20,6 +35,7 @@ public:
     ~CPanelChannels() override;
 
     ChannelId::Set channelSet() const { return m_set; }
+    int channelCount() const;
 
     // Fills the controls from the active scope's selected channel.
     void Refresh();
@@ -32,9 +48,78 @@ public:
     void SelectChannel(int index);
     int selectedIndex() const;
 
+    // The knobs' tip while it is attached (analog panel, until the user has seen it enough).
+    CKnobTip* knobTip() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    struct SetLook;
+    static const SetLook& LookOf(ChannelId::Set set);
+
+    void BuildControls();
+    CChartRecorderDoc* document() const;
+    ChannelId channelId(int index) const;
+    ChannelId selectedId() const;
+    bool recording() const { return m_recording; }
+
+    // Fills every control from the selected channel.
+    void FillControls();
+    // Reads the parameter box as typed; `autoEnable` switches a channel on that gets a
+    // parameter.
+    void InterpretParameterText(bool autoEnable);
+    void OnChannelButton(int index);
+    void OnEnabledPressed(bool on);
+    void PressEnabled(bool on);
+    void OnOffsetKnob(int position);
+    void OnScalingKnob(int position);
+    void OnOffsetBox(double value);
+    void OnScalingBox(double value);
+    void OnBrowse();
+    void OnColour();
+    void OnClear();
+    void OnDescriptionEdited();
+    void OnAddressEdited();
+
+    // Changes a channel through the model, marking the scope modified when a saved setting
+    // changed.
+    void Edit(ChannelId id, const std::function<void(CChannel&)>& edit);
+    // The address control keeps its entry in the scope's addresses file, then the edit of
+    // the selected channel (none: a plain notification) goes out through the model.
+    void Announce(const std::function<void(CChannel&)>& edit = {});
+    QString addressKey(int index) const;
+    void ShowColour(std::uint32_t colour);
+
     PanelHost& m_host;
     ChannelId::Set m_set;
+    const SetLook& m_look;
+
+    int m_selected = 0;
+    bool m_loading = false;
+    bool m_recording = false;
+    bool m_firstFill = true;
+    OffsetKnobTracking m_offsetTracking;
+    ScalingKnobTracking m_scalingTracking;
+
+    std::vector<CStateButton*> m_channelButtons;
+    CStateButton* m_enabled = nullptr;
+    QLabel* m_sourceCaption = nullptr;
+    QLineEdit* m_parameter = nullptr;
+    QToolButton* m_browse = nullptr;
+    QLineEdit* m_description = nullptr;
+    CAddressEdit* m_address = nullptr;
+    QToolButton* m_colour = nullptr;
+    CKnob* m_offsetKnob = nullptr;
+    CNumEdit* m_offsetBox = nullptr;
+    CKnob* m_scalingKnob = nullptr;
+    CNumEdit* m_scalingBox = nullptr;
+    QPushButton* m_clear = nullptr;
+    // Caption and value of the application, project and drive names.
+    std::vector<QLabel*> m_applicationTexts;
+    std::vector<QLabel*> m_applicationValues;
+    CKnobTip* m_tip = nullptr;
 };
 
 class CPanelDigiChannels final : public CPanelChannels
