@@ -52,6 +52,11 @@ CFramePanes::CFramePanes(QMainWindow& window, CQRLabApp& app, const CScopeList& 
 {
     qApp->installEventFilter(this);
     m_rightControl = [this] { return m_rightControlDown; };
+    // The side panes run the window's full height; the bottom ones sit under the graphs only.
+    window.setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    window.setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    window.setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    window.setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 }
 
 CFramePanes::~CFramePanes()
@@ -127,8 +132,16 @@ void CFramePanes::placeDefault(QDockWidget* dock, int id)
     case kPaneTimebase:
         m_window.addDockWidget(Qt::BottomDockWidgetArea, dock);
         break;
+    case kPaneDigital:
+        // Under the analog channels, in one column of channel panels.
+        if (QDockWidget* analog = pane(kPaneAnalog))
+            m_window.splitDockWidget(analog, dock, Qt::Vertical);
+        else
+            m_window.addDockWidget(Qt::RightDockWidgetArea, dock);
+        break;
     default:
-        m_window.addDockWidget(Qt::RightDockWidgetArea, dock);
+        // A column of its own at the right.
+        m_window.addDockWidget(Qt::RightDockWidgetArea, dock, Qt::Horizontal);
         break;
     }
     dock->show();
@@ -143,12 +156,25 @@ void CFramePanes::placeAllDefault()
     for (int id : kPaneOrder)
         if (QDockWidget* dock = pane(id))
             placeDefault(dock, id);
+    sizeDefault();
+}
+
+void CFramePanes::sizeDefault()
+{
+    // Each channel panel gets the height its controls need.
+    QDockWidget* analog = pane(AppIds::kPaneAnalog);
+    QDockWidget* digital = pane(AppIds::kPaneDigital);
+    if (analog && digital)
+        m_window.resizeDocks({analog, digital},
+                             {analog->widget()->sizeHint().height(), digital->widget()->sizeHint().height()},
+                             Qt::Vertical);
 }
 
 void CFramePanes::Create()
 {
     for (int id : kPaneOrder)
         placeDefault(createPane(id), id);
+    sizeDefault();
     // The user layout falls back to the default one by itself; applying the default
     // after it as well would overwrite the user's saved arrangement at every start.
     ApplyUserLayout();
@@ -323,8 +349,12 @@ bool CFramePanes::eventFilter(QObject* watched, QEvent* e)
             m_rightControlDown = e->type() == QEvent::KeyPress;
     } else if (e->type() == QEvent::ShortcutOverride && m_isAccelerator) {
         // Left unaccepted, the key goes on to the window's shortcut instead of the box.
+        // Only command keys: a typed character always goes to the box.
         auto* k = static_cast<QKeyEvent*>(e);
-        if (m_isAccelerator(QKeySequence(k->keyCombination())) && inPane(watched)) {
+        const bool commandKey =
+            (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+            (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F35);
+        if (commandKey && m_isAccelerator(QKeySequence(k->keyCombination())) && inPane(watched)) {
             e->ignore();
             return true;
         }

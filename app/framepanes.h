@@ -86,6 +86,7 @@ private:
     bool inPane(const QObject* object) const;
     void placeDefault(QDockWidget* dock, int id);
     void placeAllDefault();
+    void sizeDefault();
     LayoutFile::Layout currentLayout() const;
     void RepairPanes();
 

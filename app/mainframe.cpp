@@ -103,10 +103,11 @@ void CMainFrame::connectPanes()
     connect(m_panes, &CFramePanes::defaultLayoutApplied, this, &CMainFrame::RefreshAllPanels);
     connect(m_panes, &CFramePanes::panelsCreated, this, &CMainFrame::connectPanels);
     m_panes->setAcceleratorProbe([this](const QKeySequence& keys) {
-        using AppIds::Command;
-        for (const Command c : {Command::kStartScope, Command::kStopScope, Command::kStartStopToggle})
-            if (m_commands->action(c)->shortcut() == keys)
+        for (int c = 0; c < static_cast<int>(AppIds::Command::kCount); ++c) {
+            const QAction* action = m_commands->action(static_cast<AppIds::Command>(c));
+            if (action && action->isEnabled() && action->shortcuts().contains(keys))
                 return true;
+        }
         return false;
     });
 }

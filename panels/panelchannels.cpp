@@ -14,7 +14,6 @@
 #include "platform/colourref.h"
 #include "platform/userprompt.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -96,18 +95,6 @@ void FrameOnBlack(QLineEdit* edit, const QColor& text = Qt::white)
                             .arg(text.name()));
 }
 
-// Whether an enabled action of `window` answers to `keys`.
-bool WindowHasShortcut(const QWidget* window, const QKeySequence& keys)
-{
-    for (const QAction* action : window->findChildren<QAction*>())
-        if (action->isEnabled() && action->shortcuts().contains(keys))
-            return true;
-    for (const QAction* action : window->actions())
-        if (action->isEnabled() && action->shortcuts().contains(keys))
-            return true;
-    return false;
-}
-
 // Sets a flag for the life of the scope it is made in.
 class FlagScope
 {
@@ -157,8 +144,7 @@ CPanelChannels::~CPanelChannels()
     if (m_tip)
         m_tip->close();
     // The controls go after this object: what they report on the way must not reach it.
-    for (QLineEdit* edit : findChildren<QLineEdit*>())
-        edit->removeEventFilter(this);
+    m_parameter->removeEventFilter(this);
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
 }
@@ -319,10 +305,6 @@ void CPanelChannels::BuildControls()
     connect(m_clear, &QPushButton::clicked, this, &CPanelChannels::OnClear);
     layout->addWidget(m_clear);
     layout->addStretch(1);
-
-    for (QLineEdit* edit : findChildren<QLineEdit*>())
-        if (edit != m_parameter)
-            edit->installEventFilter(this);
 
     for (QLabel* label : m_applicationTexts)
         label->hide();
@@ -763,18 +745,6 @@ void CPanelChannels::OnAddressEdited()
 
 bool CPanelChannels::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // The main window's accelerators come before the boxes' own editing keys, so that its
-        // commands (F9, Ctrl+G, Ctrl+X) work while a box has the focus.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool commandKey =
-            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
-            (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
-        if (commandKey && WindowHasShortcut(window(), QKeySequence(key->keyCombination()))) {
-            event->ignore();
-            return true;
-        }
-    }
     if (watched == m_parameter) {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);

@@ -11,21 +11,27 @@
 #include "capture/chartrecorderview.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
+#include "panels/panelchannels.h"
+#include "panels/panelcursors.h"
+#include "panels/panelsummary.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 #include "qtprinters.h"
 #include "waitfor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +329,72 @@ TEST(AppFrame, ChannelNotificationsReachThePanelsAndTheView)
     EXPECT_TRUE(changed.at(0).at(1).toBool());
     frame.RefreshAllPanels();
     EXPECT_EQ(refresh.count(), 1);
+}
+
+TEST(AppFrame, PanelsFollowTheActiveScopeAndItsPanes)
+{
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    frame.show();
+    CPanelChannels* analog = frame.panes().channelsPanel(false);
+    CPanelSummary* summary = frame.panes().summaryPanel();
+    ASSERT_TRUE(analog && frame.panes().channelsPanel(true) && frame.panes().cursorsPanel() && summary);
+    EXPECT_EQ(frame.panes().pane(kPaneAnalog)->findChild<CPanelChannels*>(), analog);
+
+    // An edit of the active scope reaches the summary.
+    frame.activeDocument()->EditChannel(ChannelId::analog(5), [](CChannel& c) {
+        c.menu = 18;
+        c.parameter = 11;
+    });
+    EXPECT_EQ(summary->analogList()->item(5)->text(), QStringLiteral("Ch6: #18.011, "));
+
+    // Hiding the digital pane gives the whole summary to the analog list.
+    frame.panes().Toggle(kPaneDigital);
+    EXPECT_FALSE(summary->digitalList()->isVisible());
+    EXPECT_EQ(summary->analogList()->geometry(), summary->rect());
+
+    // The cursors panel shows the view's readouts.
+    emit frame.activeView()->cursorReadoutsChanged(false, CursorReadouts{1.25, 2, 3, 4, 0.75, 1});
+    EXPECT_EQ(frame.panes().cursorsPanel()->findChild<QLineEdit*>(QStringLiteral("readout3"))->text(),
+              QStringLiteral("1.250"));
+
+    // "Auto enable" is an option of the Settings menu, on at start.
+    QAction* autoEnable = frame.commands().action(kAutoEnable);
+    EXPECT_TRUE(autoEnable->isChecked());
+    EXPECT_TRUE(frame.autoEnable());
+    autoEnable->trigger();
+    EXPECT_FALSE(frame.autoEnable());
+    EXPECT_FALSE(autoEnable->isChecked());
+}
+
+TEST(AppFrame, KeysPressedInAPanelReachTheWindowsCommands)
+{
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto* box = frame.panes().channelsPanel(false)->findChild<QLineEdit*>(QStringLiteral("parameterBox"));
+    ASSERT_TRUE(box);
+    box->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return box->hasFocus(); }));
+    const QString text = box->text();
+
+    QTest::keyClick(frame.windowHandle(), Qt::Key_F9);
+    EXPECT_TRUE(testsupport::waitFor([&] { return app->recording(); }));
+    // Ctrl+X stops the scope; it does not cut the box's text.
+    box->selectAll();
+    QTest::keyClick(frame.windowHandle(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !app->recording(); }));
+    EXPECT_EQ(box->text(), text);
+    // Other keys are the box's own (it was locked, and lost the focus, while recording).
+    box->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return box->hasFocus(); }));
+    QTest::keyClick(frame.windowHandle(), Qt::Key_End);
+    QTest::keyClick(frame.windowHandle(), Qt::Key_7);
+    EXPECT_EQ(box->text(), text + QStringLiteral("7"));
 }
 
 TEST(AppHelp, TopicsIndexSearchAndAboutFallback)

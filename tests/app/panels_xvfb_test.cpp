@@ -49,7 +49,10 @@ TEST(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
     map = x.widgetMap();
     ASSERT_TRUE(x.click(x.rectOf(map, analog + QStringLiteral("parameterBox")).center()));
     ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("type"), QStringLiteral("5.2")}));
+    // Key by key: "xdotool type" remaps the keyboard as it goes, and keys sent while the
+    // program takes up the new map can be lost.
+    ASSERT_TRUE(x.xdotool(
+        {QStringLiteral("key"), QStringLiteral("5"), QStringLiteral("period"), QStringLiteral("2")}));
     ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
 
     // Turning the scaling knob down 98 pages of 0.010 brings it to 0.020: 0 to 7.6 on the axis.
@@ -59,11 +62,19 @@ TEST(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
     ASSERT_TRUE(x.click(knob.center()));
     ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("--repeat"), QStringLiteral("98"),
                            QStringLiteral("--delay"), QStringLiteral("5"), QStringLiteral("Page_Down")}));
-    map = x.widgetMap();
-    EXPECT_EQ(x.textOf(map, analog + QStringLiteral("scalingBox")), QStringLiteral("0.020"));
+    // The keys are queued faster than the program takes them: each step edits the scope.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return x.textOf(map, analog + QStringLiteral("scalingBox")) == QStringLiteral("0.020");
+        },
+        30000))
+        << x.textOf(map, analog + QStringLiteral("scalingBox")).toStdString();
     EXPECT_EQ(x.textOf(map, analog + QStringLiteral("parameterBox")), QStringLiteral("#05.002"));
 
-    ASSERT_TRUE(x.click(x.rectOf(map, QStringLiteral("toolbar/Start")).center()));
+    const QRect start = x.rectOf(map, QStringLiteral("toolbar/Start Scope"));
+    ASSERT_TRUE(start.isValid());
+    ASSERT_TRUE(x.click(start.center()));
 
     // The white trace of channel 4 fills in across the analog graph as the recording goes.
     const QRect graph = x.rectOf(map, QStringLiteral("analogGraph"));

@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -509,38 +508,6 @@ TEST_F(ChannelsPanel, BrowseTakesASlotParameterFromTheSelectionDialog)
     EXPECT_TRUE(c.enabled);
     EXPECT_EQ(address()->slot(), QStringLiteral("1"));
     EXPECT_EQ(parameterBox()->text(), QStringLiteral("#02.003"));
-}
-
-TEST_F(ChannelsPanel, MainWindowCommandsComeBeforeTheBoxesEditingKeys)
-{
-    QMainWindow frame;
-    auto* start = new QAction(QStringLiteral("Start"), &frame);
-    start->setShortcut(Qt::Key_F9);
-    auto* command = new QAction(QStringLiteral("Command"), &frame);
-    command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    frame.addAction(start);
-    frame.addAction(command);
-    QSignalSpy starts(start, &QAction::triggered);
-    QSignalSpy commands(command, &QAction::triggered);
-    bind(analog(0), 5, 3, false);
-    auto* inFrame = new CPanelChannels(host, ChannelId::Set::Analog);
-    frame.setCentralWidget(inFrame);
-    frame.show();
-    QApplication::setActiveWindow(&frame);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-
-    auto* box = inFrame->findChild<QLineEdit*>(QStringLiteral("parameterBox"));
-    click(box);
-    ASSERT_TRUE(box->hasFocus());
-    box->selectAll();
-    QTest::keyClick(frame.windowHandle(), Qt::Key_X, Qt::ControlModifier);
-    QTest::keyClick(frame.windowHandle(), Qt::Key_F9);
-    EXPECT_EQ(commands.count(), 1);
-    EXPECT_EQ(starts.count(), 1);
-    EXPECT_EQ(box->text(), QStringLiteral("#05.003")); // not cut
-    QTest::keyClick(frame.windowHandle(), Qt::Key_End);
-    QTest::keyClick(frame.windowHandle(), Qt::Key_7);
-    EXPECT_EQ(box->text(), QStringLiteral("#05.0037"));
 }
 
 TEST_F(ChannelsPanel, KnobTipCountsItsClosesAndLeavesAfterTheThird)
