@@ -26,6 +26,26 @@ constexpr int kArrow = 9;    // height of the pointer at the top
 constexpr int kRadius = 7;   // of the balloon's corners
 constexpr int kArrowAt = 26; // the pointer's distance from the balloon's left edge
 
+// The information sign, drawn here: the style's own would go through the icon theme, whose
+// image plugins the program does not load at start.
+QPixmap InformationIcon(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1E, 0x6F, 0xD0));
+    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(size * 2 / 3);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("i"));
+    return pixmap;
+}
+
 } // namespace
 
 const char* const CKnobTip::kTitle = "This is a multi-turn knob";
@@ -48,7 +68,7 @@ public:
 
         auto* icon = new QLabel(this);
         const int size = style()->pixelMetric(QStyle::PM_SmallIconSize) * 2;
-        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(size, size));
+        icon->setPixmap(InformationIcon(size));
         icon->setAlignment(Qt::AlignTop);
         auto* title = new QLabel(QString::fromLatin1(CKnobTip::kTitle), this);
         title->setObjectName(QStringLiteral("knobTipTitle"));
