@@ -10,6 +10,7 @@
 #include "panels/panelchannels.h"
 #include "panels/panelcursors.h"
 #include "panels/panelsummary.h"
+#include "panels/paneltimebase.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
@@ -100,6 +101,8 @@ QWidget* CFramePanes::createPanel(int id, QDockWidget* dock)
         return m_digitalPanel = new CPanelDigiChannels(m_host, dock);
     case kPaneCursors:
         return m_cursorsPanel = new CPanelCursors(m_host, dock);
+    case kPaneTimebase:
+        return m_timebasePanel = new CPanelTimebase(m_host, dock);
     case kPaneSummary:
         // Created after both channel panels: its check boxes go through them.
         return m_summaryPanel = new CPanelSummary(m_host, *m_analogPanel, *m_digitalPanel, dock);
@@ -193,6 +196,7 @@ void CFramePanes::Destroy()
     m_analogPanel = m_digitalPanel = nullptr;
     m_cursorsPanel = nullptr;
     m_summaryPanel = nullptr;
+    m_timebasePanel = nullptr;
     m_created = false;
 }
 

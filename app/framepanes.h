@@ -10,6 +10,7 @@
 class CPanelChannels;
 class CPanelCursors;
 class CPanelSummary;
+class CPanelTimebase;
 class CQRLabApp;
 class CScopeList;
 class PanelHost;
@@ -34,6 +35,7 @@ public:
     CPanelChannels* channelsPanel(bool digital) const { return digital ? m_digitalPanel : m_analogPanel; }
     CPanelCursors* cursorsPanel() const { return m_cursorsPanel; }
     CPanelSummary* summaryPanel() const { return m_summaryPanel; }
+    CPanelTimebase* timebasePanel() const { return m_timebasePanel; }
     // Creates the panes with their panels (announced by panelsCreated).
     void Create();
     void Destroy();
@@ -98,6 +100,7 @@ private:
     CPanelChannels* m_digitalPanel = nullptr;
     CPanelCursors* m_cursorsPanel = nullptr;
     CPanelSummary* m_summaryPanel = nullptr;
+    CPanelTimebase* m_timebasePanel = nullptr;
     std::function<bool(const QKeySequence&)> m_isAccelerator;
     std::map<int, QDockWidget*> m_panes;
     std::function<bool()> m_rightControl;

@@ -18,6 +18,7 @@
 #include "panels/panelchannels.h"
 #include "panels/panelcursors.h"
 #include "panels/panelsummary.h"
+#include "panels/paneltimebase.h"
 #include "paramdb/assignchannel.h"
 #include "paramdb/dlgselectmultiple.h"
 #include "platform/settingsstore.h"
@@ -124,6 +125,10 @@ void CMainFrame::connectPanels()
                 [channels](CChartRecorderDoc*, RunState state) { channels->OnRunState(state); });
     }
     connect(this, &CMainFrame::refreshPanels, cursors, &CPanelCursors::Refresh);
+    CPanelTimebase* timebase = m_panes->timebasePanel();
+    connect(this, &CMainFrame::refreshPanels, timebase, &CPanelTimebase::Refresh);
+    connect(this, &CMainFrame::runStateChanged, timebase,
+            [timebase](CChartRecorderDoc*, RunState state) { timebase->OnRunState(state); });
     connect(this, &CMainFrame::refreshPanels, summary, &CPanelSummary::Refresh);
     connect(this, &CMainFrame::channelChanged, summary, &CPanelSummary::Refresh);
     connect(

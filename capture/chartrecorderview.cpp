@@ -51,7 +51,7 @@ CChartRecorderView::CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent)
 
     RecordingEngine* e = &m_engine;
     connect(&m_doc, &CChartRecorderDoc::samplesAppended, this, &CChartRecorderView::onPlotAppend);
-    connect(&m_doc, &CChartRecorderDoc::chartDataChanged, this, &CChartRecorderView::ShowAppearance);
+    connect(&m_doc, &CChartRecorderDoc::chartDataChanged, this, &CChartRecorderView::onChartDataChanged);
     connect(e, &RecordingEngine::displayReset, this, &CChartRecorderView::onDisplayReset);
     connect(e, &RecordingEngine::xRangeChanged, this, &CChartRecorderView::onXRange);
     connect(e, &RecordingEngine::captionsChanged, this, &CChartRecorderView::onCaptions);
@@ -190,6 +190,40 @@ void CChartRecorderView::setXRange(CGraph& g, double minimum, double maximum)
     g.xAxis().setMajorTickSpacing(m_engine.chartData().timePerDiv);
 }
 
+void CChartRecorderView::onChartDataChanged()
+{
+    ShowAppearance();
+    // The timebase and the Y range follow the model only where they changed, so that an edit of
+    // a colour keeps the user's zoom.
+    const ChartData& chart = m_engine.chartData();
+    if (m_axes.autoscale && !chart.autoscaleY) {
+        // Autoscale switched off keeps the range the graph shows now.
+        const CGraphAxis& y = m_analog->yAxis();
+        const auto yMin = static_cast<std::int32_t>(y.minimum());
+        const auto yMax = static_cast<std::int32_t>(y.maximum());
+        if (yMin < yMax && (yMin != chart.yAxisMin || yMax != chart.yAxisMax)) {
+            m_doc.EditChartData([yMin, yMax](ChartData& c) {
+                c.yAxisMin = yMin;
+                c.yAxisMax = yMax;
+            });
+            return;
+        }
+    }
+    const AxisSettings now{chart.timePerDiv, chart.autoscaleY, chart.yAxisMin, chart.yAxisMax};
+    if (now.timePerDiv != m_axes.timePerDiv) {
+        setXRange(*m_analog, 0, chart.xSpanMs());
+        setXRange(*m_digital, 0, chart.xSpanMs());
+        UpdateScrollBars(true);
+    }
+    if (now.autoscale != m_axes.autoscale || now.yMin != m_axes.yMin || now.yMax != m_axes.yMax) {
+        if (now.autoscale)
+            m_analog->yAxis().setAutoScale(true);
+        else
+            m_analog->yAxis().setMinMax(now.yMin, now.yMax);
+    }
+    m_axes = now;
+}
+
 void CChartRecorderView::ShowAppearance()
 {
     const ChartData& chart = m_engine.chartData();
@@ -213,6 +247,7 @@ void CChartRecorderView::ShowAppearance()
 void CChartRecorderView::ApplyChartData()
 {
     const ChartData& chart = m_engine.chartData();
+    m_axes = AxisSettings{chart.timePerDiv, chart.autoscaleY, chart.yAxisMin, chart.yAxisMax};
     ShowAppearance();
     const double xMin = m_analog->xAxis().minimum();
     setXRange(*m_analog, xMin, xMin + chart.xSpanMs());

@@ -116,6 +116,8 @@ private:
     // Grid, colours (the cursors' too), font and the Y-axis caption as the chart settings say; the axes keep
     // their ranges.
     void ShowAppearance();
+    // The model's chart settings changed: the appearance, and the axes where their settings changed.
+    void onChartDataChanged();
     void connectGraph(CGraph& graph);
     void placeCursors();
     void setXRange(CGraph& graph, double minimum, double maximum);
@@ -150,4 +152,13 @@ private:
     CursorReadouts m_analogReadouts;
     CursorReadouts m_digitalReadouts;
     QString m_baseTitle;
+    // The axis settings last put on the graphs.
+    struct AxisSettings
+    {
+        std::int32_t timePerDiv = 0;
+        bool autoscale = true;
+        std::int32_t yMin = 0;
+        std::int32_t yMax = 0;
+    };
+    AxisSettings m_axes;
 };

@@ -3,6 +3,7 @@
 #include "channelentry.h"
 #include "knobtip.h"
 #include "panelhost.h"
+#include "panellook.h"
 
 #include "capture/runmodes.h"
 #include "components/address/addressedit.h"
@@ -52,48 +53,6 @@ const QString kNoParameterMessage =
 const QString kClearQuestion =
     QStringLiteral("WARNING! This operation will clear scope data for this channel.\n To "
                    "undo this operation, you must reopen the scope file.");
-
-// The instrument panel's colours: white on black.
-QPalette PanelPalette(const QPalette& base)
-{
-    QPalette p = base;
-    const QColor black(0, 0, 0);
-    const QColor white(0xFF, 0xFF, 0xFF);
-    p.setColor(QPalette::Window, black);
-    p.setColor(QPalette::WindowText, white);
-    p.setColor(QPalette::Base, black);
-    p.setColor(QPalette::Text, white);
-    p.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x2C));
-    p.setColor(QPalette::ButtonText, white);
-    p.setColor(QPalette::Light, QColor(0x60, 0x60, 0x64));
-    p.setColor(QPalette::Midlight, QColor(0x48, 0x48, 0x4C));
-    p.setColor(QPalette::Mid, QColor(0x38, 0x38, 0x3C));
-    p.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x22));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x70, 0x70, 0x70));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x70, 0x70, 0x70));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
-    return p;
-}
-
-QLabel* Caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-// A line edit framed so that it shows on the black panel, its text in `text`.
-void FrameOnBlack(QLineEdit* edit, const QColor& text = Qt::white)
-{
-    // The panel's width comes from its knobs; the boxes take what the row leaves them.
-    edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("#00.000.00")) + 12);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: %1; border: 1px solid #5a5a5e;"
-                                       " border-radius: 2px; padding: 1px 3px; }"
-                                       " QLineEdit:focus { border-color: #2e86d8; }"
-                                       " QLineEdit:disabled { color: #707070; border-color: #38383c; }")
-                            .arg(text.name()));
-}
 
 // Sets a flag for the life of the scope it is made in.
 class FlagScope
@@ -161,7 +120,7 @@ CKnobTip* CPanelChannels::knobTip() const
 
 void CPanelChannels::BuildControls()
 {
-    setPalette(PanelPalette(palette()));
+    setPalette(PanelLook::Palette(palette()));
     setAutoFillBackground(true);
     setMinimumWidth(190);
 
@@ -196,16 +155,16 @@ void CPanelChannels::BuildControls()
     m_colour->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_colour->setIconSize(QSize(30, 12));
     connect(m_colour, &QToolButton::clicked, this, &CPanelChannels::OnColour);
-    form->addWidget(Caption(QStringLiteral("Enabled:"), this), row, 0);
+    form->addWidget(PanelLook::Caption(QStringLiteral("Enabled:"), this), row, 0);
     form->addWidget(m_enabled, row++, 1, Qt::AlignLeft);
-    form->addWidget(Caption(QStringLiteral("Trace Colour:"), this), row, 0);
+    form->addWidget(PanelLook::Caption(QStringLiteral("Trace Colour:"), this), row, 0);
     form->addWidget(m_colour, row++, 1, Qt::AlignLeft);
 
-    m_sourceCaption = Caption(QStringLiteral("Parameter:"), this);
+    m_sourceCaption = PanelLook::Caption(QStringLiteral("Parameter:"), this);
     m_sourceCaption->setObjectName(QStringLiteral("parameterCaption"));
     m_parameter = new QLineEdit(this);
     m_parameter->setObjectName(QStringLiteral("parameterBox"));
-    FrameOnBlack(m_parameter);
+    PanelLook::FrameOnBlack(m_parameter);
     m_parameter->installEventFilter(this);
     m_browse = new QToolButton(this);
     m_browse->setObjectName(QStringLiteral("browseButton"));
@@ -221,7 +180,7 @@ void CPanelChannels::BuildControls()
 
     m_description = new QLineEdit(this);
     m_description->setObjectName(QStringLiteral("descriptionBox"));
-    FrameOnBlack(m_description);
+    PanelLook::FrameOnBlack(m_description);
     connect(m_description, &QLineEdit::editingFinished, this, &CPanelChannels::OnDescriptionEdited);
     form->addWidget(m_description, row++, 0, 1, 2);
 
@@ -233,13 +192,13 @@ void CPanelChannels::BuildControls()
     m_address->setValidateInput(1);
     m_address->setKeepHistory(1);
     m_address->setProtocol(m_host.protocol());
-    FrameOnBlack(m_address, ColourFromRef(m_look.addressText));
+    PanelLook::FrameOnBlack(m_address, ColourFromRef(m_look.addressText));
     connect(m_address, &QLineEdit::editingFinished, this, &CPanelChannels::OnAddressEdited);
-    form->addWidget(Caption(QStringLiteral("Node:"), this), row, 0);
+    form->addWidget(PanelLook::Caption(QStringLiteral("Node:"), this), row, 0);
     form->addWidget(m_address, row++, 1);
 
     for (const char* name : {"Application:", "Project:", "Drive:"}) {
-        auto* caption = Caption(QString::fromLatin1(name), this);
+        auto* caption = PanelLook::Caption(QString::fromLatin1(name), this);
         auto* value = new QLabel(this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setObjectName(QString::fromLatin1(name).chopped(1).toLower() + QStringLiteral("Text"));
@@ -289,8 +248,8 @@ void CPanelChannels::BuildControls()
         dials->addWidget(m_offsetBox, 1, 0, Qt::AlignHCenter);
         dials->addWidget(m_scalingBox, 1, 1, Qt::AlignHCenter);
     } else {
-        auto* offsetCaption = Caption(QStringLiteral("Offset"), this);
-        auto* scalingCaption = Caption(QStringLiteral("Scaling"), this);
+        auto* offsetCaption = PanelLook::Caption(QStringLiteral("Offset"), this);
+        auto* scalingCaption = PanelLook::Caption(QStringLiteral("Scaling"), this);
         offsetCaption->setAlignment(Qt::AlignCenter);
         scalingCaption->setAlignment(Qt::AlignCenter);
         dials->addWidget(offsetCaption, 0, 0);
