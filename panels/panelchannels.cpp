@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,20 +54,6 @@ const QString kNoParameterMessage =
 const QString kClearQuestion =
     QStringLiteral("WARNING! This operation will clear scope data for this channel.\n To "
                    "undo this operation, you must reopen the scope file.");
-
-// Sets a flag for the life of the scope it is made in.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_was; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
 
 } // namespace
 
@@ -370,7 +357,7 @@ void CPanelChannels::FillControls()
             InterpretParameterText(true);
     }
 
-    FlagScope loading(m_loading);
+    const QScopedValueRollback loading(m_loading, true);
     const CChannel& c = doc->channel(id);
     const bool noParameter = c.menu == 0 && c.parameter == 0;
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
+#include <QScopedValueRollback>
 #include <QVariant>
 
 #include <algorithm>
@@ -32,20 +33,6 @@ constexpr int kBufferUnit = 10000;
 
 const QString kSettings = QStringLiteral("Settings");
 const QString kBufferKey = QStringLiteral("ChannelBufferMaxSize");
-
-// Sets a flag for the life of the scope it is made in.
-class Guard
-{
-public:
-    explicit Guard(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~Guard() { m_flag = m_was; }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
 
 } // namespace
 
@@ -180,7 +167,7 @@ void CPanelTimebase::Refresh()
     if (!doc)
         return;
     const ChartData& chart = doc->chartData();
-    Guard guard(m_guard);
+    const QScopedValueRollback guard(m_guard, true);
     const int t = chart.timePerDiv;
     m_turn = t / TimebaseRules::kTurnMs;
     m_timeDivKnob->setPosition(t % TimebaseRules::kTurnMs);
@@ -226,7 +213,7 @@ void CPanelTimebase::onTimeDivKnob(int position)
         TimebaseRules::TimeDivKnobMoved(doc->chartData().timePerDiv, m_turn, position);
     m_turn = moved.turn;
     {
-        Guard guard(m_guard);
+        const QScopedValueRollback guard(m_guard, true);
         setBox(m_timeDivBox, moved.timePerDivMs / 10);
     }
     applyTimePerDiv(moved.timePerDivMs);
@@ -239,7 +226,7 @@ void CPanelTimebase::onTimeDivBox()
     const int t = boxValue(m_timeDivBox) * 10;
     m_turn = t / TimebaseRules::kTurnMs;
     {
-        Guard guard(m_guard);
+        const QScopedValueRollback guard(m_guard, true);
         m_timeDivKnob->setPosition(t % TimebaseRules::kTurnMs);
     }
     applyTimePerDiv(t);
@@ -253,7 +240,7 @@ void CPanelTimebase::onRateKnob(int index)
     const int rate = TimebaseRules::kSampleRates[std::size_t(index)];
     doc->EditChartData([rate](ChartData& c) { c.sampleRate = rate; });
     {
-        Guard guard(m_guard);
+        const QScopedValueRollback guard(m_guard, true);
         m_rateList->setCurrentIndex(index);
     }
     showEstimate();
@@ -264,7 +251,7 @@ void CPanelTimebase::onRateList(int index)
     if (m_guard || index < 0)
         return;
     {
-        Guard guard(m_guard);
+        const QScopedValueRollback guard(m_guard, true);
         m_rateKnob->setPosition(index);
     }
     onRateKnob(index);
@@ -277,7 +264,7 @@ void CPanelTimebase::onAutoscale(bool on)
         return;
     // Switched off, the view keeps the range it shows, and the boxes take it.
     doc->EditChartData([on](ChartData& c) { c.autoscaleY = on; });
-    Guard guard(m_guard);
+    const QScopedValueRollback guard(m_guard, true);
     setBox(m_yMax, doc->chartData().yAxisMax * 100);
     setBox(m_yMin, doc->chartData().yAxisMin * 100);
     for (QWidget* box : {m_yMax, m_yMin})
