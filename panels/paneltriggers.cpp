@@ -89,8 +89,8 @@ void CPanelTriggers::buildControls()
     const auto sourceBox = [this](const char* name) {
         auto* list = new QComboBox(this);
         list->setObjectName(QString::fromLatin1(name));
+        // As wide as its longest entry, so the panel stays narrow.
         list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        list->setMinimumContentsLength(QStringLiteral("DigiChannel 4").size());
         return list;
     };
     const auto edgeSwitch = [this](const char* name) {
@@ -123,6 +123,7 @@ void CPanelTriggers::buildControls()
         auto* box = new QGroupBox(title, this);
         box->setObjectName(QString::fromLatin1(name));
         auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(6, 4, 6, 6);
         grid->setHorizontalSpacing(6);
         grid->setVerticalSpacing(4);
         grid->setColumnStretch(1, 1);
@@ -134,7 +135,7 @@ void CPanelTriggers::buildControls()
         timeRow->addStretch(1);
         grid->addLayout(timeRow, row++, 0, 1, 2);
         grid->addWidget(Caption(QStringLiteral("Trigger Source:"), box), row, 0);
-        grid->addWidget(source, row++, 1);
+        grid->addWidget(source, row++, 1, Qt::AlignLeft);
         grid->addWidget(Caption(QStringLiteral("Value:"), box), row, 0);
         grid->addWidget(value, row++, 1, Qt::AlignLeft);
         grid->addWidget(edge, row++, 0, 1, 2, Qt::AlignHCenter);
