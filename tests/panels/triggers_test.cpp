@@ -271,6 +271,20 @@ TEST_F(TriggersPanel, ATimeTheBoxCannotTakeIsRefusedWithAWarning)
     EXPECT_EQ(find<CNumEdit>("stopDurationBox")->text(), "00:01:00");
 }
 
+TEST_F(TriggersPanel, WithoutAScopeTheControlsEditNothing)
+{
+    host.doc = nullptr;
+    open();
+    EXPECT_EQ(entries(list("startSource")), QStringList{"None Selected"});
+    CKnob* startMode = find<CKnob>("startModeKnob");
+    click(startMode);
+    QTest::keyClick(startMode, Qt::Key_End);
+    enter(find<CNumEdit>("startTimeBox"), QStringLiteral("12:00:00"));
+    panel->OnChannelChanged(ChannelId::analog(0), true);
+    EXPECT_EQ(entries(list("stopSource")), (QStringList{"None Selected", "Channel 1"}));
+    EXPECT_EQ(doc->runModes(), RunModes{});
+}
+
 TEST_F(TriggersPanel, WhileRunningTheStartControlsAndStopLevelAreLocked)
 {
     open();
