@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 const QString kInvalidTime = QStringLiteral("Invalid time entered.\nPlease enter a correct value.");

@@ -3,6 +3,7 @@
 #include "capture/channelid.h"
 #include "capture/runmodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
