@@ -11,6 +11,7 @@
 #include "panels/panelcursors.h"
 #include "panels/panelsummary.h"
 #include "panels/paneltimebase.h"
+#include "panels/paneltriggers.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
@@ -103,6 +104,8 @@ QWidget* CFramePanes::createPanel(int id, QDockWidget* dock)
         return m_cursorsPanel = new CPanelCursors(m_host, dock);
     case kPaneTimebase:
         return m_timebasePanel = new CPanelTimebase(m_host, dock);
+    case kPaneTriggers:
+        return m_triggersPanel = new CPanelTriggers(m_host, dock);
     case kPaneSummary:
         // Created after both channel panels: its check boxes go through them.
         return m_summaryPanel = new CPanelSummary(m_host, *m_analogPanel, *m_digitalPanel, dock);
@@ -197,6 +200,7 @@ void CFramePanes::Destroy()
     m_cursorsPanel = nullptr;
     m_summaryPanel = nullptr;
     m_timebasePanel = nullptr;
+    m_triggersPanel = nullptr;
     m_created = false;
 }
 

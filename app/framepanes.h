@@ -11,6 +11,7 @@ class CPanelChannels;
 class CPanelCursors;
 class CPanelSummary;
 class CPanelTimebase;
+class CPanelTriggers;
 class CQRLabApp;
 class CScopeList;
 class PanelHost;
@@ -36,6 +37,7 @@ public:
     CPanelCursors* cursorsPanel() const { return m_cursorsPanel; }
     CPanelSummary* summaryPanel() const { return m_summaryPanel; }
     CPanelTimebase* timebasePanel() const { return m_timebasePanel; }
+    CPanelTriggers* triggersPanel() const { return m_triggersPanel; }
     // Creates the panes with their panels (announced by panelsCreated).
     void Create();
     void Destroy();
@@ -101,6 +103,7 @@ private:
     CPanelCursors* m_cursorsPanel = nullptr;
     CPanelSummary* m_summaryPanel = nullptr;
     CPanelTimebase* m_timebasePanel = nullptr;
+    CPanelTriggers* m_triggersPanel = nullptr;
     std::function<bool(const QKeySequence&)> m_isAccelerator;
     std::map<int, QDockWidget*> m_panes;
     std::function<bool()> m_rightControl;

@@ -19,6 +19,7 @@
 #include "panels/panelcursors.h"
 #include "panels/panelsummary.h"
 #include "panels/paneltimebase.h"
+#include "panels/paneltriggers.h"
 #include "paramdb/assignchannel.h"
 #include "paramdb/dlgselectmultiple.h"
 #include "platform/settingsstore.h"
@@ -125,6 +126,11 @@ void CMainFrame::connectPanels()
                 [channels](CChartRecorderDoc*, RunState state) { channels->OnRunState(state); });
     }
     connect(this, &CMainFrame::refreshPanels, cursors, &CPanelCursors::Refresh);
+    CPanelTriggers* triggers = m_panes->triggersPanel();
+    connect(this, &CMainFrame::refreshPanels, triggers, &CPanelTriggers::Refresh);
+    connect(this, &CMainFrame::channelChanged, triggers, &CPanelTriggers::OnChannelChanged);
+    connect(this, &CMainFrame::runStateChanged, triggers,
+            [triggers](CChartRecorderDoc*, RunState state) { triggers->OnRunState(state); });
     CPanelTimebase* timebase = m_panes->timebasePanel();
     connect(this, &CMainFrame::refreshPanels, timebase, &CPanelTimebase::Refresh);
     connect(this, &CMainFrame::runStateChanged, timebase,
