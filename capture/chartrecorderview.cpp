@@ -52,6 +52,7 @@ CChartRecorderView::CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent)
     RecordingEngine* e = &m_engine;
     connect(&m_doc, &CChartRecorderDoc::samplesAppended, this, &CChartRecorderView::onPlotAppend);
     connect(&m_doc, &CChartRecorderDoc::chartDataChanged, this, &CChartRecorderView::onChartDataChanged);
+    rememberAxisSettings();
     connect(e, &RecordingEngine::displayReset, this, &CChartRecorderView::onDisplayReset);
     connect(e, &RecordingEngine::xRangeChanged, this, &CChartRecorderView::onXRange);
     connect(e, &RecordingEngine::captionsChanged, this, &CChartRecorderView::onCaptions);
@@ -144,6 +145,7 @@ void CChartRecorderView::connectGraph(CGraph& graph)
 void CChartRecorderView::SetUpGraphs()
 {
     const ChartData& chart = m_engine.chartData();
+    rememberAxisSettings();
     const QString separator = DecimalSeparator();
     const int chartLength =
         SettingsStore::instance().readInt(QStringLiteral("Settings"), QStringLiteral("ChartLength"), 10000);
@@ -188,6 +190,12 @@ void CChartRecorderView::setXRange(CGraph& g, double minimum, double maximum)
 {
     g.xAxis().setMinMax(minimum, maximum);
     g.xAxis().setMajorTickSpacing(m_engine.chartData().timePerDiv);
+}
+
+void CChartRecorderView::rememberAxisSettings()
+{
+    const ChartData& chart = m_engine.chartData();
+    m_axes = AxisSettings{chart.timePerDiv, chart.autoscaleY, chart.yAxisMin, chart.yAxisMax};
 }
 
 void CChartRecorderView::onChartDataChanged()
@@ -247,7 +255,7 @@ void CChartRecorderView::ShowAppearance()
 void CChartRecorderView::ApplyChartData()
 {
     const ChartData& chart = m_engine.chartData();
-    m_axes = AxisSettings{chart.timePerDiv, chart.autoscaleY, chart.yAxisMin, chart.yAxisMax};
+    rememberAxisSettings();
     ShowAppearance();
     const double xMin = m_analog->xAxis().minimum();
     setXRange(*m_analog, xMin, xMin + chart.xSpanMs());

@@ -118,6 +118,8 @@ private:
     void ShowAppearance();
     // The model's chart settings changed: the appearance, and the axes where their settings changed.
     void onChartDataChanged();
+    // What the graphs' axes were last set from.
+    void rememberAxisSettings();
     void connectGraph(CGraph& graph);
     void placeCursors();
     void setXRange(CGraph& graph, double minimum, double maximum);

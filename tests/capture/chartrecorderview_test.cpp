@@ -343,3 +343,28 @@ TEST_F(ViewFixture, ChartCommandsChangeTheChartOnlyWhenTheDialogsSayOk)
     EXPECT_FALSE(view->linkedPan());
     EXPECT_TRUE(view->chartCommandsEnabled());
 }
+
+TEST_F(ViewFixture, TimebaseAndYRangeEditsOfTheModelReachTheAxes)
+{
+    view->SetUpGraphs();
+    CGraphAxis& x = view->analogGraph().xAxis();
+    CGraphAxis& y = view->analogGraph().yAxis();
+    // A colour edit keeps the user's zoom; a new time per division shows 10 divisions from 0.
+    x.setMinMax(120, 180);
+    doc->EditChartData([](ChartData& c) { c.gridColour = 0x00FF00; });
+    EXPECT_EQ(x.minimum(), 120);
+    doc->EditChartData([](ChartData& c) { c.timePerDiv = 500; });
+    EXPECT_EQ(x.minimum(), 0);
+    EXPECT_EQ(x.maximum(), 5000);
+
+    // Autoscale switched off keeps the range shown, and the model takes it as its limits.
+    doc->EditChartData([](ChartData& c) { c.autoscaleY = true; });
+    y.setMinMax(-3.5, 7.9);
+    y.setAutoScale(true);
+    doc->EditChartData([](ChartData& c) { c.autoscaleY = false; });
+    EXPECT_EQ(doc->chartData().yAxisMin, -3);
+    EXPECT_EQ(doc->chartData().yAxisMax, 7);
+    EXPECT_FALSE(y.autoScale());
+    doc->EditChartData([](ChartData& c) { c.yAxisMax = 12; });
+    EXPECT_EQ(y.maximum(), 12);
+}
