@@ -21,6 +21,8 @@
 #include <QMainWindow>
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace {
 
 // The order the panes are placed in by default (the summary goes below the timebase).
@@ -167,12 +169,26 @@ void CFramePanes::placeAllDefault()
 
 void CFramePanes::sizeDefault()
 {
-    // Each channel panel gets the height its controls need.
+    // Each panel gets the room its controls need: the channel panels their heights, the
+    // triggers its width, the timebase its height.
+    const auto hint = [this](int id) {
+        QDockWidget* dock = pane(id);
+        auto* scroll = dock ? qobject_cast<QScrollArea*>(dock->widget()) : nullptr;
+        return scroll && scroll->widget() ? scroll->widget()->sizeHint() : QSize();
+    };
     QDockWidget* analog = pane(AppIds::kPaneAnalog);
     QDockWidget* digital = pane(AppIds::kPaneDigital);
     if (analog && digital)
         m_window.resizeDocks({analog, digital},
-                             {analog->widget()->sizeHint().height(), digital->widget()->sizeHint().height()},
+                             {hint(AppIds::kPaneAnalog).height(), hint(AppIds::kPaneDigital).height()},
+                             Qt::Vertical);
+    if (QDockWidget* triggers = pane(AppIds::kPaneTriggers))
+        m_window.resizeDocks({triggers}, {hint(AppIds::kPaneTriggers).width()}, Qt::Horizontal);
+    // The timebase shares the middle column with the graphs: a third of the window at most,
+    // the rest scrolls.
+    if (QDockWidget* timebase = pane(AppIds::kPaneTimebase))
+        m_window.resizeDocks({timebase},
+                             {std::min(hint(AppIds::kPaneTimebase).height(), m_window.height() / 3)},
                              Qt::Vertical);
 }
 
