@@ -1,12 +1,15 @@
 #include "widgetmap.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QSaveFile>
 #include <QToolBar>
 #include <QWidget>
@@ -30,6 +33,10 @@ QString Text(const QWidget* w)
         return edit->text();
     if (const auto* button = qobject_cast<const QAbstractButton*>(w))
         return button->text();
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->currentText();
     if (const auto* list = qobject_cast<const QListWidget*>(w)) {
         QStringList lines;
         for (int i = 0; i < list->count(); ++i)
@@ -51,6 +58,12 @@ QJsonObject Entry(const QWidget* w, const QString& text)
 QJsonObject Snapshot(const QWidget& window)
 {
     QJsonObject map;
+    // The window itself, with its title (the active scope's state shows there).
+    map.insert(QStringLiteral("window"), Entry(&window, window.windowTitle()));
+    // The scopes' windows, with their titles (a scope's run state shows there).
+    int scope = 0;
+    for (const QMdiSubWindow* sub : window.findChildren<QMdiSubWindow*>())
+        map.insert(QStringLiteral("scope%1").arg(++scope), Entry(sub, sub->windowTitle()));
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         // Qt's own parts are named "qt_..."; they are no place to click.
         if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || !w->isVisible())

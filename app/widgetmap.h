@@ -14,7 +14,9 @@ class QWidget;
 namespace WidgetMap {
 
 // Every visible widget with an object name, keyed by that name after its pane's when it
-// sits in one ("Pane61440/parameterBox"), and the toolbar's buttons as "toolbar/Start":
+// sits in one ("Pane61440/parameterBox"), the toolbar's buttons as "toolbar/Start Scope" and
+// the window itself as "window" and the scopes' windows as "scope1", ... (their texts the
+// titles):
 // {"rect": [x, y, width, height] on the screen, "text": what it shows}.
 QJsonObject Snapshot(const QWidget& window);
 

@@ -100,3 +100,79 @@ TEST(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
     if (const QByteArray keep = qgetenv("VARNESK_KEEP_SCREENSHOT"); !keep.isEmpty())
         QFile::copy(shot, QString::fromLocal8Bit(keep));
 }
+
+namespace {
+
+// Keys one by one (see above): "00:00:02" is 0 0 colon 0 0 colon 0 2.
+QStringList KeysOf(const QString& text)
+{
+    QStringList keys{QStringLiteral("key")};
+    for (const QChar c : text)
+        keys << (c == QLatin1Char(':')   ? QStringLiteral("colon")
+                 : c == QLatin1Char('.') ? QStringLiteral("period")
+                                         : QString(c));
+    return keys;
+}
+
+} // namespace
+
+TEST(PanelsUnderXvfb, TriggeredRecordingArmsRunsAndStopsThenRecordsAtTheRateSetInTheTimebasePanel)
+{
+    testsupport::XSession x;
+    ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const QString root = testsupport::isolatedRoot();
+    x.startProgram(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")}, env,
+                   root + QStringLiteral("/widgets.json"));
+    QJsonObject map = x.widgetMap();
+    ASSERT_FALSE(map.isEmpty());
+    const QString triggers = QStringLiteral("Pane61446/");
+    const auto centre = [&](const QString& key) { return x.rectOf(map, key).center(); };
+
+    // "Start on:" channel 1 (#05.001, a sine through 0) rising through 0.000.
+    // A click may land on one of the knob's position captions, which picks that position:
+    // Home and Right from there are exact.
+    ASSERT_TRUE(x.click(centre(triggers + QStringLiteral("startModeKnob"))));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Right")}));
+    ASSERT_TRUE(x.click(centre(triggers + QStringLiteral("startSource"))));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    // "Stop after duration:" 2 s.
+    ASSERT_TRUE(x.click(centre(triggers + QStringLiteral("stopModeKnob"))));
+    ASSERT_TRUE(x.xdotool(
+        {QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("Right")}));
+    ASSERT_TRUE(x.click(centre(triggers + QStringLiteral("stopDurationBox"))));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(x.xdotool(KeysOf(QStringLiteral("00:00:02"))));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    map = x.widgetMap();
+    EXPECT_EQ(x.textOf(map, triggers + QStringLiteral("stopDurationBox")), QStringLiteral("00:00:02"));
+
+    // The scope's title goes Armed, Running, Stopped by itself.
+    const auto runsThrough = [&](const QString& where) {
+        QStringList seen;
+        // "{Armed - triggering from channel 1}", "{Running ...}", "{Stopped}".
+        for (const char* state : {"{Armed", "{Running", "{Stopped"}) {
+            const bool reached = testsupport::waitFor(
+                [&] {
+                    map = x.widgetMap();
+                    return x.textOf(map, QStringLiteral("scope1")).contains(QLatin1String(state));
+                },
+                30000);
+            seen << (reached ? QString::fromLatin1(state)
+                             : QStringLiteral("not ") + QString::fromLatin1(state));
+        }
+        EXPECT_EQ(seen, QStringList({"{Armed", "{Running", "{Stopped"})) << where.toStdString();
+    };
+    ASSERT_TRUE(x.click(centre(QStringLiteral("toolbar/Start Scope"))));
+    runsThrough(QStringLiteral("first run"));
+
+    // The second run at 50 ms, chosen in the timebase panel's list (10 ms is the default).
+    ASSERT_TRUE(x.click(centre(QStringLiteral("Pane61448/rateList"))));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    map = x.widgetMap();
+    EXPECT_EQ(x.textOf(map, QStringLiteral("Pane61448/estimate")), QStringLiteral("1d 3h 46m"));
+    ASSERT_TRUE(x.click(centre(QStringLiteral("toolbar/Start Scope"))));
+    runsThrough(QStringLiteral("second run"));
+}

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -327,3 +328,22 @@ TEST_F(TriggersPanel, WhileRunningTheStartControlsAndStopLevelAreLocked)
 }
 
 } // namespace
+
+TEST_F(TriggersPanel, TheTriggerModeSwitchIsOffAfterAScopeFileIsLoaded)
+{
+    // A scope saved in auto-reset mode: its file holds "Trigger Mode", which the reader skips.
+    RunModes modes = doc->runModes();
+    modes.triggerMode = RunModes::AutoReset;
+    modes.runMode = RunModes::StartOnTrigger;
+    doc->ApplyRunModes(modes);
+    const QString path = QDir::temp().filePath(QStringLiteral("autoreset.sco"));
+    ASSERT_TRUE(doc->SaveScope(path, false));
+
+    auto loaded = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(nullptr), Clock::system());
+    ASSERT_TRUE(loaded->LoadScope(path));
+    doc = std::move(loaded);
+    host.doc = doc.get();
+    open();
+    EXPECT_FALSE(find<CSwitch>("triggerModeSwitch")->isOn());
+    EXPECT_EQ(find<CKnob>("startModeKnob")->position(), RunModes::StartOnTrigger); // the rest is read back
+}
