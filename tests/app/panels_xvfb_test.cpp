@@ -1,10 +1,16 @@
 // A user sets up a channel in the analog channels panel of the real program on an X
 // display, with real clicks and keys, and records it.
+#include "comms/comms.h"
+#include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
+#include "platform/clock.h"
 #include "qtprinters.h"
 #include "waitfor.h"
 #include "xsession.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 
@@ -106,22 +112,26 @@ namespace {
 // Keys one by one (see above): "00:00:02" is 0 0 colon 0 0 colon 0 2.
 QStringList KeysOf(const QString& text)
 {
+    static const QHash<QChar, QString> named{{QLatin1Char(':'), QStringLiteral("colon")},
+                                             {QLatin1Char('.'), QStringLiteral("period")},
+                                             {QLatin1Char('/'), QStringLiteral("slash")},
+                                             {QLatin1Char('-'), QStringLiteral("minus")},
+                                             {QLatin1Char('_'), QStringLiteral("underscore")}};
     QStringList keys{QStringLiteral("key")};
     for (const QChar c : text)
-        keys << (c == QLatin1Char(':')   ? QStringLiteral("colon")
-                 : c == QLatin1Char('.') ? QStringLiteral("period")
-                                         : QString(c));
+        keys << named.value(c, QString(c));
     return keys;
 }
 
 } // namespace
 
-TEST(PanelsUnderXvfb, TriggeredRecordingArmsRunsAndStopsThenRecordsAtTheRateSetInTheTimebasePanel)
+TEST(PanelsUnderXvfb, TriggeredRecordingArmsRunsStopsAndStartsAtTheEdge)
 {
     testsupport::XSession x;
     ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
+    // The program's own dialogs: the test answers the file dialog by keys.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
+    env.remove(QStringLiteral("VARNESK_PROMPT"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     const QString root = testsupport::isolatedRoot();
     x.startProgram(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")}, env,
@@ -168,11 +178,101 @@ TEST(PanelsUnderXvfb, TriggeredRecordingArmsRunsAndStopsThenRecordsAtTheRateSetI
     ASSERT_TRUE(x.click(centre(QStringLiteral("toolbar/Start Scope"))));
     runsThrough(QStringLiteral("first run"));
 
-    // The second run at 50 ms, chosen in the timebase panel's list (10 ms is the default).
+    // The recording, saved with its samples (Ctrl+S asks for a name the first time), starts at
+    // the edge: channel 1's first sample is just at or above 0.000, and the next ones are higher.
+    const QString file = root + QStringLiteral("/triggered.sco");
+    const auto saveAndRead = [&] {
+        const qint64 before =
+            QFileInfo(file).exists() ? QFileInfo(file).lastModified().toMSecsSinceEpoch() : 0;
+        EXPECT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+        // The file dialog, a window of its own.
+        EXPECT_TRUE(
+            x.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QStringLiteral("Save")}));
+        EXPECT_TRUE(x.xdotool(KeysOf(file)));
+        EXPECT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                return QFileInfo(file).exists() &&
+                       QFileInfo(file).lastModified().toMSecsSinceEpoch() != before;
+            },
+            20000));
+        // The program writes it under another name first and puts it in place whole.
+        auto doc = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(nullptr), Clock::system());
+        EXPECT_TRUE(doc->LoadScope(file));
+        return doc;
+    };
+    {
+        const auto doc = saveAndRead();
+        const CChannel& ch1 = doc->channel(ChannelId::analog(0));
+        ASSERT_GT(ch1.heldCount(), 10u);
+        EXPECT_GE(ch1.heldSample(0).value, 0.0);
+        EXPECT_LT(ch1.heldSample(0).value, 5.0);
+        EXPECT_GT(ch1.heldSample(5).value, ch1.heldSample(0).value);
+    }
+}
+
+TEST(PanelsUnderXvfb, RecordsAtTheSampleRateChosenInTheTimebasePanel)
+{
+    testsupport::XSession x;
+    ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
+    // The program's own dialogs: the test answers the file dialog by keys.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("VARNESK_PROMPT"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const QString root = testsupport::isolatedRoot();
+    x.startProgram(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")}, env,
+                   root + QStringLiteral("/widgets.json"));
+    QJsonObject map = x.widgetMap();
+    ASSERT_FALSE(map.isEmpty());
+    const auto centre = [&](const QString& key) { return x.rectOf(map, key).center(); };
+
+    // 50 ms from the timebase panel's list (10 ms is the default), and a stop after 2 s.
     ASSERT_TRUE(x.click(centre(QStringLiteral("Pane61448/rateList"))));
     ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(x.click(centre(QStringLiteral("Pane61446/stopModeKnob"))));
+    ASSERT_TRUE(x.xdotool(
+        {QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("Right")}));
+    ASSERT_TRUE(x.click(centre(QStringLiteral("Pane61446/stopDurationBox"))));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(x.xdotool(KeysOf(QStringLiteral("00:00:02"))));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     map = x.widgetMap();
+    EXPECT_EQ(x.textOf(map, QStringLiteral("Pane61448/rateList")), QStringLiteral("50"));
     EXPECT_EQ(x.textOf(map, QStringLiteral("Pane61448/estimate")), QStringLiteral("1d 3h 46m"));
+
     ASSERT_TRUE(x.click(centre(QStringLiteral("toolbar/Start Scope"))));
-    runsThrough(QStringLiteral("second run"));
+    QStringList seen;
+    for (const char* state : {"{Running", "{Stopped"}) {
+        const bool reached = testsupport::waitFor(
+            [&] {
+                map = x.widgetMap();
+                return x.textOf(map, QStringLiteral("scope1")).contains(QLatin1String(state));
+            },
+            30000);
+        seen << (reached ? QString::fromLatin1(state) : QStringLiteral("not ") + QString::fromLatin1(state));
+    }
+    EXPECT_EQ(seen, QStringList({"{Running", "{Stopped"}));
+
+    // Saved with its samples: new readings come 50 ms apart on average. (Each reading carries
+    // the time it was read; the buffer also holds the last value again at each plot tick.)
+    const QString file = root + QStringLiteral("/rate.sco");
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(
+        x.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--name"), QStringLiteral("Save")}));
+    ASSERT_TRUE(x.xdotool(KeysOf(file)));
+    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(file).size() > 0; }, 20000));
+    CChartRecorderDoc doc(std::make_unique<CComms>(nullptr), Clock::system());
+    ASSERT_TRUE(doc.LoadScope(file));
+    const CChannel& ch1 = doc.channel(ChannelId::analog(0));
+    ASSERT_GT(ch1.heldCount(), 10u);
+    std::vector<std::int32_t> readings;
+    for (std::uint32_t i = 0; i < ch1.heldCount(); ++i)
+        if (i == 0 || ch1.heldSample(i).value != ch1.heldSample(i - 1).value)
+            readings.push_back(ch1.heldSample(i).time);
+    ASSERT_GT(readings.size(), 10u);
+    const double spacing = double(readings.back() - readings.front()) / double(readings.size() - 1);
+    EXPECT_NEAR(spacing, 50.0, 10.0);
 }
