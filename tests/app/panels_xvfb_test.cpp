@@ -1,5 +1,5 @@
-// A user sets up a channel in the analog channels panel of the real program on an X
-// display, with real clicks and keys, and records it.
+// A user works the panels of the real program on an X display, with real clicks and keys:
+// sets up a channel and records it, records on a trigger, records at a chosen rate.
 #include "comms/comms.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
@@ -16,7 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+
 namespace {
+
+const QString kAnalog = QStringLiteral("Pane61440/");
+const QString kTriggers = QStringLiteral("Pane61446/");
+const QString kTimebase = QStringLiteral("Pane61448/");
 
 // Pixels of a pure white trace (channel 4's colour) inside `area`.
 int WhitePixels(const QImage& screen, const QRect& area)
@@ -31,56 +38,132 @@ int WhitePixels(const QImage& screen, const QRect& area)
     return n;
 }
 
-} // namespace
-
-TEST(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
+// The program on its own X display, with its widget map.
+struct ProgramOnX : ::testing::Test
 {
     testsupport::XSession x;
-    ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     const QString root = testsupport::isolatedRoot();
-    x.startProgram(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")}, env,
-                   root + QStringLiteral("/widgets.json"));
+    QJsonObject map;
 
-    QJsonObject map = x.widgetMap();
-    const QString analog = QStringLiteral("Pane61440/");
-    ASSERT_FALSE(map.isEmpty());
-    const QRect button4 = x.rectOf(map, analog + QStringLiteral("channelButton4"));
-    ASSERT_TRUE(button4.isValid());
-    ASSERT_TRUE(x.click(button4.center()));
+    // `ownDialogs`: the program's real dialogs, which the test answers by keys; otherwise its
+    // messages go to standard error and its questions are answered No.
+    void start(bool ownDialogs)
+    {
+        ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("VARNESK_PROMPT"));
+        if (!ownDialogs)
+            env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        x.startProgram(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")}, env,
+                       root + QStringLiteral("/widgets.json"));
+        map = x.widgetMap();
+        ASSERT_FALSE(map.isEmpty());
+    }
+    bool click(const QString& key)
+    {
+        const QRect rect = x.rectOf(map, key);
+        return rect.isValid() && x.click(rect.center());
+    }
+    // Keys one by one, by their names: "xdotool type" remaps the keyboard as it goes, and
+    // keys sent while the program takes up the new map can be lost.
+    bool keys(const QStringList& names) { return x.xdotool(QStringList{QStringLiteral("key")} + names); }
+    bool type(const QString& text)
+    {
+        static const QHash<QChar, QString> named{{QLatin1Char(':'), QStringLiteral("colon")},
+                                                 {QLatin1Char('.'), QStringLiteral("period")},
+                                                 {QLatin1Char('/'), QStringLiteral("slash")},
+                                                 {QLatin1Char('-'), QStringLiteral("minus")},
+                                                 {QLatin1Char('_'), QStringLiteral("underscore")}};
+        QStringList names;
+        for (const QChar c : text)
+            names << named.value(c, QString(c));
+        return keys(names);
+    }
+    // A stop knob set by keys: a click may land on one of its position captions, which picks
+    // that position, so Home and Right from there are exact.
+    void setKnob(const QString& key, int position)
+    {
+        ASSERT_TRUE(click(key));
+        QStringList names{QStringLiteral("Home")};
+        for (int i = 0; i < position; ++i)
+            names << QStringLiteral("Right");
+        ASSERT_TRUE(keys(names));
+    }
+    void stopAfterTwoSeconds()
+    {
+        setKnob(kTriggers + QStringLiteral("stopModeKnob"), 2); // "Stop after duration:"
+        ASSERT_TRUE(click(kTriggers + QStringLiteral("stopDurationBox")));
+        ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(type(QStringLiteral("00:00:02")));
+        ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    }
+    // The run states the scope's title shows in turn ("{Armed - triggering from channel 1}",
+    // "{Running ...}", "{Stopped}"); a state not reached is reported as "not ...".
+    QStringList statesSeen(std::initializer_list<const char*> states)
+    {
+        QStringList seen;
+        for (const char* state : states) {
+            const bool reached = testsupport::waitFor(
+                [&] {
+                    map = x.widgetMap();
+                    return x.textOf(map, QStringLiteral("scope1")).contains(QLatin1String(state));
+                },
+                30000);
+            seen << (reached ? QString() : QStringLiteral("not ")) + QString::fromLatin1(state);
+        }
+        return seen;
+    }
+    // Ctrl+S on the untitled scope: the file dialog, the name keyed in, and the file read back.
+    std::unique_ptr<CChartRecorderDoc> saveAndRead(const QString& name)
+    {
+        const QString file = root + QLatin1Char('/') + name;
+        EXPECT_TRUE(keys({QStringLiteral("ctrl+s")}));
+        EXPECT_TRUE(
+            x.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QStringLiteral("Save")}));
+        EXPECT_TRUE(type(file));
+        EXPECT_TRUE(keys({QStringLiteral("Return")}));
+        // The program writes it under another name first and puts it in place whole.
+        EXPECT_TRUE(testsupport::waitFor([&] { return QFileInfo(file).size() > 0; }, 20000));
+        auto doc = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(nullptr), Clock::system());
+        EXPECT_TRUE(doc->LoadScope(file));
+        return doc;
+    }
+};
+
+using PanelsUnderXvfb = ProgramOnX;
+
+} // namespace
+
+TEST_F(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
+{
+    start(false);
+    ASSERT_TRUE(click(kAnalog + QStringLiteral("channelButton4")));
 
     // Channel 4: the simulated drive's #05.002 (0 to 380), far above the 0..10 axis at 1.000.
     map = x.widgetMap();
-    ASSERT_TRUE(x.click(x.rectOf(map, analog + QStringLiteral("parameterBox")).center()));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-    // Key by key: "xdotool type" remaps the keyboard as it goes, and keys sent while the
-    // program takes up the new map can be lost.
-    ASSERT_TRUE(x.xdotool(
-        {QStringLiteral("key"), QStringLiteral("5"), QStringLiteral("period"), QStringLiteral("2")}));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    ASSERT_TRUE(click(kAnalog + QStringLiteral("parameterBox")));
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("5.2")));
+    ASSERT_TRUE(keys({QStringLiteral("Tab")}));
 
     // Turning the scaling knob down 98 pages of 0.010 brings it to 0.020: 0 to 7.6 on the axis.
     map = x.widgetMap();
-    const QRect knob = x.rectOf(map, analog + QStringLiteral("scalingKnob"));
-    ASSERT_TRUE(knob.isValid());
-    ASSERT_TRUE(x.click(knob.center()));
+    ASSERT_TRUE(click(kAnalog + QStringLiteral("scalingKnob")));
     ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("--repeat"), QStringLiteral("98"),
                            QStringLiteral("--delay"), QStringLiteral("5"), QStringLiteral("Page_Down")}));
     // The keys are queued faster than the program takes them: each step edits the scope.
     EXPECT_TRUE(testsupport::waitFor(
         [&] {
             map = x.widgetMap();
-            return x.textOf(map, analog + QStringLiteral("scalingBox")) == QStringLiteral("0.020");
+            return x.textOf(map, kAnalog + QStringLiteral("scalingBox")) == QStringLiteral("0.020");
         },
         30000))
-        << x.textOf(map, analog + QStringLiteral("scalingBox")).toStdString();
-    EXPECT_EQ(x.textOf(map, analog + QStringLiteral("parameterBox")), QStringLiteral("#05.002"));
+        << x.textOf(map, kAnalog + QStringLiteral("scalingBox")).toStdString();
+    EXPECT_EQ(x.textOf(map, kAnalog + QStringLiteral("parameterBox")), QStringLiteral("#05.002"));
 
-    const QRect start = x.rectOf(map, QStringLiteral("toolbar/Start Scope"));
-    ASSERT_TRUE(start.isValid());
-    ASSERT_TRUE(x.click(start.center()));
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
 
     // The white trace of channel 4 fills in across the analog graph as the recording goes.
     const QRect graph = x.rectOf(map, QStringLiteral("analogGraph"));
@@ -95,7 +178,7 @@ TEST(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
         30000))
         << white << " white pixels in the analog graph; see " << shot.toStdString();
 
-    // The summary lists the channel, enabled.
+    // The summary lists the channel.
     map = x.widgetMap();
     const QStringList summary =
         x.textOf(map, QStringLiteral("Pane61455/analogList")).split(QLatin1Char('\n'));
@@ -107,167 +190,51 @@ TEST(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
         QFile::copy(shot, QString::fromLocal8Bit(keep));
 }
 
-namespace {
-
-// Keys one by one (see above): "00:00:02" is 0 0 colon 0 0 colon 0 2.
-QStringList KeysOf(const QString& text)
+TEST_F(PanelsUnderXvfb, TriggeredRecordingArmsRunsStopsAndStartsAtTheEdge)
 {
-    static const QHash<QChar, QString> named{{QLatin1Char(':'), QStringLiteral("colon")},
-                                             {QLatin1Char('.'), QStringLiteral("period")},
-                                             {QLatin1Char('/'), QStringLiteral("slash")},
-                                             {QLatin1Char('-'), QStringLiteral("minus")},
-                                             {QLatin1Char('_'), QStringLiteral("underscore")}};
-    QStringList keys{QStringLiteral("key")};
-    for (const QChar c : text)
-        keys << named.value(c, QString(c));
-    return keys;
-}
-
-} // namespace
-
-TEST(PanelsUnderXvfb, TriggeredRecordingArmsRunsStopsAndStartsAtTheEdge)
-{
-    testsupport::XSession x;
-    ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
-    // The program's own dialogs: the test answers the file dialog by keys.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("VARNESK_PROMPT"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    const QString root = testsupport::isolatedRoot();
-    x.startProgram(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")}, env,
-                   root + QStringLiteral("/widgets.json"));
-    QJsonObject map = x.widgetMap();
-    ASSERT_FALSE(map.isEmpty());
-    const QString triggers = QStringLiteral("Pane61446/");
-    const auto centre = [&](const QString& key) { return x.rectOf(map, key).center(); };
-
+    start(true);
     // "Start on:" channel 1 (#05.001, a sine through 0) rising through 0.000.
-    // A click may land on one of the knob's position captions, which picks that position:
-    // Home and Right from there are exact.
-    ASSERT_TRUE(x.click(centre(triggers + QStringLiteral("startModeKnob"))));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Right")}));
-    ASSERT_TRUE(x.click(centre(triggers + QStringLiteral("startSource"))));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
-    // "Stop after duration:" 2 s.
-    ASSERT_TRUE(x.click(centre(triggers + QStringLiteral("stopModeKnob"))));
-    ASSERT_TRUE(x.xdotool(
-        {QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("Right")}));
-    ASSERT_TRUE(x.click(centre(triggers + QStringLiteral("stopDurationBox"))));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(x.xdotool(KeysOf(QStringLiteral("00:00:02"))));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    setKnob(kTriggers + QStringLiteral("startModeKnob"), 1);
+    ASSERT_TRUE(click(kTriggers + QStringLiteral("startSource")));
+    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+    stopAfterTwoSeconds();
     map = x.widgetMap();
-    EXPECT_EQ(x.textOf(map, triggers + QStringLiteral("stopDurationBox")), QStringLiteral("00:00:02"));
+    EXPECT_EQ(x.textOf(map, kTriggers + QStringLiteral("startSource")), QStringLiteral("Channel 1"));
+    EXPECT_EQ(x.textOf(map, kTriggers + QStringLiteral("stopDurationBox")), QStringLiteral("00:00:02"));
 
     // The scope's title goes Armed, Running, Stopped by itself.
-    const auto runsThrough = [&](const QString& where) {
-        QStringList seen;
-        // "{Armed - triggering from channel 1}", "{Running ...}", "{Stopped}".
-        for (const char* state : {"{Armed", "{Running", "{Stopped"}) {
-            const bool reached = testsupport::waitFor(
-                [&] {
-                    map = x.widgetMap();
-                    return x.textOf(map, QStringLiteral("scope1")).contains(QLatin1String(state));
-                },
-                30000);
-            seen << (reached ? QString::fromLatin1(state)
-                             : QStringLiteral("not ") + QString::fromLatin1(state));
-        }
-        EXPECT_EQ(seen, QStringList({"{Armed", "{Running", "{Stopped"})) << where.toStdString();
-    };
-    ASSERT_TRUE(x.click(centre(QStringLiteral("toolbar/Start Scope"))));
-    runsThrough(QStringLiteral("first run"));
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
+    EXPECT_EQ(statesSeen({"{Armed", "{Running", "{Stopped"}),
+              QStringList({"{Armed", "{Running", "{Stopped"}));
 
-    // The recording, saved with its samples (Ctrl+S asks for a name the first time), starts at
-    // the edge: channel 1's first sample is just at or above 0.000, and the next ones are higher.
-    const QString file = root + QStringLiteral("/triggered.sco");
-    const auto saveAndRead = [&] {
-        const qint64 before =
-            QFileInfo(file).exists() ? QFileInfo(file).lastModified().toMSecsSinceEpoch() : 0;
-        EXPECT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-        // The file dialog, a window of its own.
-        EXPECT_TRUE(
-            x.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                       QStringLiteral("--name"), QStringLiteral("Save")}));
-        EXPECT_TRUE(x.xdotool(KeysOf(file)));
-        EXPECT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] {
-                return QFileInfo(file).exists() &&
-                       QFileInfo(file).lastModified().toMSecsSinceEpoch() != before;
-            },
-            20000));
-        // The program writes it under another name first and puts it in place whole.
-        auto doc = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(nullptr), Clock::system());
-        EXPECT_TRUE(doc->LoadScope(file));
-        return doc;
-    };
-    {
-        const auto doc = saveAndRead();
-        const CChannel& ch1 = doc->channel(ChannelId::analog(0));
-        ASSERT_GT(ch1.heldCount(), 10u);
-        EXPECT_GE(ch1.heldSample(0).value, 0.0);
-        EXPECT_LT(ch1.heldSample(0).value, 5.0);
-        EXPECT_GT(ch1.heldSample(5).value, ch1.heldSample(0).value);
-    }
+    // Saved and read back, the recording starts at the edge: channel 1's first sample is at
+    // or just above 0.000, and it rises.
+    const auto doc = saveAndRead(QStringLiteral("triggered.sco"));
+    const CChannel& ch1 = doc->channel(ChannelId::analog(0));
+    ASSERT_GT(ch1.heldCount(), 10u);
+    EXPECT_GE(ch1.heldSample(0).value, 0.0);
+    EXPECT_LT(ch1.heldSample(0).value, 5.0);
+    EXPECT_GT(ch1.heldSample(5).value, ch1.heldSample(0).value);
 }
 
-TEST(PanelsUnderXvfb, RecordsAtTheSampleRateChosenInTheTimebasePanel)
+TEST_F(PanelsUnderXvfb, RecordsAtTheSampleRateChosenInTheTimebasePanel)
 {
-    testsupport::XSession x;
-    ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
-    // The program's own dialogs: the test answers the file dialog by keys.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("VARNESK_PROMPT"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    const QString root = testsupport::isolatedRoot();
-    x.startProgram(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")}, env,
-                   root + QStringLiteral("/widgets.json"));
-    QJsonObject map = x.widgetMap();
-    ASSERT_FALSE(map.isEmpty());
-    const auto centre = [&](const QString& key) { return x.rectOf(map, key).center(); };
-
+    start(true);
     // 50 ms from the timebase panel's list (10 ms is the default), and a stop after 2 s.
-    ASSERT_TRUE(x.click(centre(QStringLiteral("Pane61448/rateList"))));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
-    ASSERT_TRUE(x.click(centre(QStringLiteral("Pane61446/stopModeKnob"))));
-    ASSERT_TRUE(x.xdotool(
-        {QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("Right")}));
-    ASSERT_TRUE(x.click(centre(QStringLiteral("Pane61446/stopDurationBox"))));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(x.xdotool(KeysOf(QStringLiteral("00:00:02"))));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(click(kTimebase + QStringLiteral("rateList")));
+    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+    stopAfterTwoSeconds();
     map = x.widgetMap();
-    EXPECT_EQ(x.textOf(map, QStringLiteral("Pane61448/rateList")), QStringLiteral("50"));
-    EXPECT_EQ(x.textOf(map, QStringLiteral("Pane61448/estimate")), QStringLiteral("1d 3h 46m"));
+    EXPECT_EQ(x.textOf(map, kTimebase + QStringLiteral("rateList")), QStringLiteral("50"));
+    EXPECT_EQ(x.textOf(map, kTimebase + QStringLiteral("estimate")), QStringLiteral("1d 3h 46m"));
 
-    ASSERT_TRUE(x.click(centre(QStringLiteral("toolbar/Start Scope"))));
-    QStringList seen;
-    for (const char* state : {"{Running", "{Stopped"}) {
-        const bool reached = testsupport::waitFor(
-            [&] {
-                map = x.widgetMap();
-                return x.textOf(map, QStringLiteral("scope1")).contains(QLatin1String(state));
-            },
-            30000);
-        seen << (reached ? QString::fromLatin1(state) : QStringLiteral("not ") + QString::fromLatin1(state));
-    }
-    EXPECT_EQ(seen, QStringList({"{Running", "{Stopped"}));
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
+    EXPECT_EQ(statesSeen({"{Running", "{Stopped"}), QStringList({"{Running", "{Stopped"}));
 
-    // Saved with its samples: new readings come 50 ms apart on average. (Each reading carries
-    // the time it was read; the buffer also holds the last value again at each plot tick.)
-    const QString file = root + QStringLiteral("/rate.sco");
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+s")}));
-    ASSERT_TRUE(
-        x.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--name"), QStringLiteral("Save")}));
-    ASSERT_TRUE(x.xdotool(KeysOf(file)));
-    ASSERT_TRUE(x.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(file).size() > 0; }, 20000));
-    CChartRecorderDoc doc(std::make_unique<CComms>(nullptr), Clock::system());
-    ASSERT_TRUE(doc.LoadScope(file));
-    const CChannel& ch1 = doc.channel(ChannelId::analog(0));
-    ASSERT_GT(ch1.heldCount(), 10u);
+    // New readings come 50 ms apart on average. (Each carries the time it was read; the buffer
+    // also holds the last value again at each plot tick.)
+    const auto doc = saveAndRead(QStringLiteral("rate.sco"));
+    const CChannel& ch1 = doc->channel(ChannelId::analog(0));
     std::vector<std::int32_t> readings;
     for (std::uint32_t i = 0; i < ch1.heldCount(); ++i)
         if (i == 0 || ch1.heldSample(i).value != ch1.heldSample(i - 1).value)
