@@ -202,10 +202,21 @@ TEST_F(PanelsUnderXvfb, TriggeredRecordingArmsRunsStopsAndStartsAtTheEdge)
     EXPECT_EQ(x.textOf(map, kTriggers + QStringLiteral("startSource")), QStringLiteral("Channel 1"));
     EXPECT_EQ(x.textOf(map, kTriggers + QStringLiteral("stopDurationBox")), QStringLiteral("00:00:02"));
 
-    // The scope's title goes Armed, Running, Stopped by itself.
+    // Armed with a level the sine (50 at most) never reaches, the scope waits, so the test
+    // sees it armed whatever the sine's phase; the level can still be changed while armed,
+    // and 0.000 starts it at the next rising zero crossing.
+    const auto setLevel = [&](const QString& level) {
+        ASSERT_TRUE(click(kTriggers + QStringLiteral("startValueBox")));
+        ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(type(level));
+        ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    };
+    setLevel(QStringLiteral("60"));
     ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
-    EXPECT_EQ(statesSeen({"{Armed", "{Running", "{Stopped"}),
-              QStringList({"{Armed", "{Running", "{Stopped"}));
+    EXPECT_EQ(statesSeen({"{Armed"}), QStringList({"{Armed"}));
+    setLevel(QStringLiteral("0"));
+    // Then the title goes Running and Stopped by itself.
+    EXPECT_EQ(statesSeen({"{Running", "{Stopped"}), QStringList({"{Running", "{Stopped"}));
 
     // Saved and read back, the recording starts at the edge: channel 1's first sample is at
     // or just above 0.000, and it rises.
