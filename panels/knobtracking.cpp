@@ -1,20 +1,18 @@
 #include "knobtracking.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "components/controls/knobmoves.h"
 
-using KnobTracking::kEndStopJump;
+#include <cmath>
+
 using KnobTracking::kTurn;
 
 namespace {
 
-// +1 when the pointer passed the end stop going up (the position fell from high to low),
-// -1 going down, 0 for a step within the turn.
+// +1 when the pointer passed the end stop going up, -1 going down, 0 within the turn: the
+// knob's own rule for a multi-turn knob of one turn.
 int EndStopPass(int last, int position)
 {
-    if (std::abs(position - last) < kEndStopJump)
-        return 0;
-    return position - last <= 0 ? 1 : -1;
+    return KnobTurnStep(last, position, 0, kTurn);
 }
 
 } // namespace

@@ -12,8 +12,6 @@
 namespace KnobTracking {
 
 inline constexpr int kTurn = 100;
-// A jump of at least this many positions between two reports is a pass over the end stop.
-inline constexpr int kEndStopJump = 90;
 
 // The knob position that shows a remainder.
 inline int PositionOf(int remainder)
