@@ -39,7 +39,7 @@ CChannel::~CChannel() = default;
 const Sample& CChannel::lastSample() const
 {
     const std::uint64_t slot = m_writeIndex > 0 ? m_writeIndex - 1 : m_capacity - 1;
-    return m_samples.get()[slot];
+    return m_samples[slot];
 }
 
 void CChannel::Configure(std::uint32_t size, std::uint32_t maxSize, std::int32_t grow)
@@ -55,35 +55,79 @@ bool CChannel::storeTo(std::uint32_t size)
 {
     if (size <= m_stored)
         return true;
-    Sample* store = nullptr;
+    Unshare(); // a reader's store is never moved under it
     if (m_stored == 0) {
         // Fresh zeroed pages, mapped in only when written.
-        store = static_cast<Sample*>(std::calloc(size, sizeof(Sample)));
-    } else {
-        store = static_cast<Sample*>(std::realloc(m_samples.get(), std::size_t(size) * sizeof(Sample)));
-        if (store) {
-            (void)m_samples.release();
-            std::memset(static_cast<void*>(store + m_stored), 0,
-                        std::size_t(size - m_stored) * sizeof(Sample));
+        auto* fresh = static_cast<Sample*>(std::calloc(size, sizeof(Sample)));
+        if (!fresh)
+            return false;
+        try {
+            m_store = std::make_shared<Store>(fresh);
+        } catch (const std::bad_alloc&) {
+            std::free(fresh);
+            return false;
         }
+    } else {
+        auto* grown = static_cast<Sample*>(std::realloc(m_store->samples, std::size_t(size) * sizeof(Sample)));
+        if (!grown)
+            return false;
+        std::memset(static_cast<void*>(grown + m_stored), 0, std::size_t(size - m_stored) * sizeof(Sample));
+        m_store->samples = grown;
     }
-    if (!store)
-        return false;
-    m_samples.reset(store);
+    m_samples = m_store->samples;
     m_stored = size;
     return true;
 }
 
-void CChannel::FreeStore::operator()(Sample* p) const
+CChannel::Store::~Store()
 {
-    std::free(p);
+    std::free(samples);
+}
+
+void CChannel::DropStore()
+{
+    m_store.reset();
+    m_samples = nullptr;
+    m_stored = 0;
+    m_storeShared = false;
+}
+
+void CChannel::Unshare()
+{
+    if (!m_storeShared)
+        return;
+    m_storeShared = false;
+    if (!m_store || m_store.use_count() == 1)
+        return; // the readers are gone
+    const std::shared_ptr<Store> held = std::move(m_store);
+    m_samples = nullptr;
+    const std::uint32_t stored = m_stored;
+    m_stored = 0;
+    if (storeTo(stored))
+        std::memcpy(static_cast<void*>(m_samples), held->samples, std::size_t(stored) * sizeof(Sample));
+    else
+        Reset(); // no memory for a copy: start again empty rather than write under the reader
+}
+
+CChannel::HeldSamples CChannel::ShareHeld() const
+{
+    HeldSamples held;
+    const std::uint32_t n = heldCount();
+    if (n == 0 || !m_store)
+        return held;
+    m_storeShared = true;
+    held.owner = m_store;
+    held.ring = m_samples;
+    held.capacity = m_capacity;
+    held.start = m_totalCount > m_capacity ? static_cast<std::uint32_t>(m_writeIndex) : 0;
+    held.count = n;
+    return held;
 }
 
 void CChannel::Resize(std::uint32_t size)
 {
     if (size != m_capacity) {
-        m_samples.reset();
-        m_stored = 0;
+        DropStore();
         m_capacity = size;
     }
     Reset();
@@ -91,6 +135,10 @@ void CChannel::Resize(std::uint32_t size)
 
 void CChannel::Reset()
 {
+    // The samples go: a store a reader holds is left to it, without a copy.
+    if (m_storeShared && m_store.use_count() > 1)
+        DropStore();
+    m_storeShared = false;
     m_writeIndex = 0;
     m_readIndex = -1;
     m_totalCount = 0;
@@ -120,11 +168,12 @@ bool CChannel::Grow()
 
 void CChannel::Reserve(std::uint32_t count)
 {
+    Unshare();
     if (!storeTo(std::min(count, m_capacity)))
         return; // the pushes grow the store as they go
 #ifdef MADV_POPULATE_WRITE
     static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(m_samples.get());
+    const auto begin = reinterpret_cast<std::uintptr_t>(m_samples);
     const auto first = (begin + kPage - 1) & ~(kPage - 1);
     const auto last = (begin + std::size_t(std::min(count, m_stored)) * sizeof(Sample)) & ~(kPage - 1);
     // Small stores fault in few pages anyway. A kernel without the advice refuses it.
@@ -146,9 +195,7 @@ void CChannel::HoldTo(std::int32_t time)
 
 double CChannel::Transform(double value) const
 {
-    const long double v =
-        static_cast<long double>(value) * (static_cast<long double>(scaling) / 1000.0L) + offset;
-    return static_cast<double>(v);
+    return static_cast<double>(static_cast<long double>(value) * TransformFactor() + TransformTerm());
 }
 
 TraceBlock CChannel::TakeNew(std::int32_t time, bool scaled, bool storeHold)
@@ -169,8 +216,8 @@ TraceBlock CChannel::TakeNew(std::int32_t time, bool scaled, bool storeHold)
     for (std::int32_t i = 0; i < newCount; ++i) {
         if (++slot == static_cast<std::int32_t>(m_capacity))
             slot = 0;
-        times[i] = m_samples.get()[slot].time;
-        values[i] = scaled ? Transform(m_samples.get()[slot].value) : m_samples.get()[slot].value;
+        times[i] = m_samples[slot].time;
+        values[i] = scaled ? Transform(m_samples[slot].value) : m_samples[slot].value;
     }
     if (!storeHold) {
         double v;

@@ -3,6 +3,8 @@
 #include "channelid.h"
 #include "channelsettings.h"
 
+#include "components/graph/plotring.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -12,12 +14,9 @@
 
 class IniText;
 
-// One buffer slot: time in ms since time 0 of the recording, raw value as received.
-struct Sample
-{
-    std::int32_t time = 0;
-    double value = 0.0;
-};
+// One buffer slot: time in ms since time 0 of the recording, raw value as received. The
+// graphs read the buffer in place, so a slot is the graph's ring record.
+using Sample = RingSample;
 
 // A block of trace points handed to a plot or to export: n times, then n values.
 struct TraceBlock
@@ -82,7 +81,7 @@ public:
         std::uint32_t slot = start + i;
         if (slot >= m_capacity)
             slot -= m_capacity;
-        return m_samples.get()[slot];
+        return m_samples[slot];
     }
     // The most recent sample; only when heldCount() > 0.
     const Sample& lastSample() const;
@@ -95,10 +94,12 @@ public:
     // straight into the store between the points where Push would do more than store.
     template <typename S> void PushBlock(const S* s, std::size_t n)
     {
+        if (m_storeShared) [[unlikely]]
+            Unshare();
         while (n > 0) {
             // The last free slot is left to Push: there the store grows or wraps.
             const std::size_t room = m_stored > m_writeIndex + 1 ? m_stored - m_writeIndex - 1 : 0;
-            Sample* const out = m_samples.get() + m_writeIndex;
+            Sample* const out = m_samples + m_writeIndex;
             std::size_t k = 0;
             for (const std::size_t most = std::min(n, room); k < most && s[k].time != 0; ++k)
                 out[k] = Sample{s[k].time, s[k].value};
@@ -117,9 +118,11 @@ public:
     {
         if (time == 0)
             Reset(); // a sample at time 0 always starts a new trace
+        if (m_storeShared) [[unlikely]]
+            Unshare();
         if (m_stored == 0 && !Grow()) [[unlikely]]
             return; // no store at all: nothing can be kept
-        m_samples.get()[m_writeIndex] = Sample{time, value};
+        m_samples[m_writeIndex] = Sample{time, value};
         ++m_totalCount;
         if (++m_writeIndex == m_stored && !Grow())
             m_writeIndex = 0;
@@ -135,6 +138,19 @@ public:
     void HoldTo(std::int32_t time);
     TraceBlock TakeNew(std::int32_t time, bool scaled, bool storeHold);
     TraceBlock TakeAll(bool scaled) const;
+    // The samples held, for a reader that keeps them without a copy (the graphs after a
+    // stop or a load): `owner` keeps the memory alive. Later changes to this channel never
+    // touch what a reader holds: the first write while it is held moves the channel to a
+    // store of its own, copied only if the samples are to be kept.
+    struct HeldSamples
+    {
+        std::shared_ptr<const void> owner;
+        const Sample* ring = nullptr;
+        std::uint32_t capacity = 0;
+        std::uint32_t start = 0; // slot of the oldest sample
+        std::uint32_t count = 0;
+    };
+    HeldSamples ShareHeld() const;
     std::vector<double> Resample(std::int32_t span, std::int32_t step) const;
     void CopyFrom(const CChannel& other);
     // Every setting and the loop bookkeeping as a new scope gives them to this channel: a
@@ -144,6 +160,9 @@ public:
 
     // displayed value = value x Scaling / 1000 + Offset, in extended precision.
     double Transform(double value) const;
+    // Transform's factor and term: displayed = double(value x factor + term).
+    long double TransformFactor() const { return static_cast<long double>(scaling) / 1000.0L; }
+    long double TransformTerm() const { return static_cast<long double>(offset); }
     bool Matches(const QString& node, std::int32_t menu, std::int32_t parameter, std::int32_t arrayIndex,
                  std::int32_t bitNumber) const;
     QString ParameterLabel() const;
@@ -162,13 +181,22 @@ public:
 
 private:
     bool storeTo(std::uint32_t size);
+    // Before a write: a store a reader holds is left to it.
+    void Unshare();
+    void DropStore();
 
-    struct FreeStore
-    {
-        void operator()(Sample* p) const;
-    };
     // malloc'ed, so growth can use realloc: large blocks grow by remapping pages, not copying.
-    std::unique_ptr<Sample, FreeStore> m_samples;
+    struct Store
+    {
+        explicit Store(Sample* samples) : samples(samples) {}
+        ~Store();
+        Store(const Store&) = delete;
+        Store& operator=(const Store&) = delete;
+        Sample* samples;
+    };
+    std::shared_ptr<Store> m_store;
+    Sample* m_samples = nullptr; // m_store's samples, at hand for every push
+    mutable bool m_storeShared = false; // ShareHeld has handed the store out
     std::uint32_t m_capacity = 0;
     std::uint32_t m_stored = 0; // never above m_capacity; equal to it once the ring has wrapped
     std::uint32_t m_maxCapacity = 0;

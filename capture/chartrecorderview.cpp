@@ -11,6 +11,9 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -343,21 +346,35 @@ void CChartRecorderView::Replot(bool fromFile)
     if (fromFile)
         m_doc.RestoreKeptAnalogSettings();
     std::int32_t elapsed = m_engine.elapsedMs();
+    // The graphs draw the channels' own buffers: only the pyramids are built, all channels
+    // at once, so that a stop or a load of millions of samples shows at once.
+    std::vector<std::pair<ChannelId, std::unique_ptr<PlotRing>>> rings;
     for (const ChannelId id : ChannelId::all()) {
-        CChannel& c = m_engine.channel(id);
-        CGraph& g = graphOf(id);
+        const CChannel& c = m_engine.channel(id);
         CGraphPlot* plot = plotOf(id);
         plot->setColor(ColourFromRef(c.colour));
         plot->setVisible(c.enabled);
         if (!c.enabled)
             continue;
-        const TraceBlock block = c.TakeAll(true);
-        if (block.count == 0)
+        CChannel::HeldSamples held = c.ShareHeld();
+        if (held.count == 0)
             continue;
-        if (qsizetype(block.count) > g.chartLength())
-            g.setChartLength(qsizetype(block.count));
-        plot->chartAppend(block.data);
-        elapsed = std::max(elapsed, static_cast<std::int32_t>(block.times()[block.count - 1]));
+        rings.emplace_back(id, std::make_unique<PlotRing>(PlotRing::Source{
+                                   std::move(held.owner), held.ring, held.capacity, held.start, held.count,
+                                   c.TransformFactor(), c.TransformTerm()}));
+        elapsed = std::max(elapsed, c.lastSample().time);
+    }
+    std::vector<PlotRing*> toBuild;
+    for (const auto& [id, ring] : rings)
+        toBuild.push_back(ring.get());
+    if (!PlotRing::buildAll(toBuild))
+        UserPrompt::current().message(QStringLiteral("Insufficient memory available for temp.buffer."),
+                                      UserPrompt::Icon::Warning);
+    for (auto& [id, ring] : rings) {
+        CGraph& g = graphOf(id);
+        if (ring->size() > g.chartLength())
+            g.setChartLength(ring->size());
+        plotOf(id)->chartShow(std::move(ring));
     }
     m_engine.setElapsedMs(elapsed);
     if (fromFile)

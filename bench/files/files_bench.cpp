@@ -5,6 +5,7 @@
 #include "capture/channel.h"
 #include "files/rawexport.h"
 #include "files/scopefile.h"
+#include "largerecording.h"
 #include "platform/locale.h"
 
 #include <QCoreApplication>
@@ -55,18 +56,8 @@ struct Data
     Data()
     {
         OverrideDecimalSeparator(QStringLiteral("."));
-        for (int i = 0; i < kChannels; ++i) {
-            CChannel& c = *source.owned[i];
-            c.Configure(kSamples, kSamples, 0);
-            c.enabled = true;
-            c.menu = 5;
-            c.parameter = i + 1;
-            for (std::uint32_t k = 0; k < kSamples; ++k) {
-                const double value =
-                    i < 8 ? static_cast<int>((k * 37 + i * 1000) % 40000) * 0.125 - 2500.0 : (k / 50) % 2;
-                c.Push(static_cast<std::int32_t>(k * 10), value);
-            }
-        }
+        for (int i = 0; i < kChannels; ++i)
+            FillLargeRecording(*source.owned[i], i, kSamples);
         // Every benchmark can run alone: the file the readers take exists from the start.
         ScopeFile::Save(scopePath, source.scope, {}, true);
         RawExport::ExportRawData(exportPath, {}, {});

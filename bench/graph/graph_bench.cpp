@@ -20,10 +20,14 @@ namespace {
 
 constexpr int plots = 12;
 
+// Where a plot's points are: appended into the graph's own store, or in a buffer of the
+// caller's that the graph shows in place (a recording after a stop or a load).
+enum class Store { Appended, Shown };
+
 // Twelve plots of n points one millisecond apart: sines with noise, as drive signals look,
 // with the same number of cycles whatever n, so that every size draws the same picture and
 // only the number of points differs.
-std::unique_ptr<CGraph> makeGraph(qsizetype n, bool noise = true)
+std::unique_ptr<CGraph> makeGraph(qsizetype n, bool noise = true, Store store = Store::Appended)
 {
     auto graph = std::make_unique<CGraph>();
     graph->resize(1920, 1080);
@@ -39,19 +43,28 @@ std::unique_ptr<CGraph> makeGraph(qsizetype n, bool noise = true)
             seed = seed * 1664525u + 1013904223u;
             x[i] = double(i);
             y[i] = 15.0 * std::sin(6.283185307 * cycles * double(i) / double(n) + p) +
-                   double(seed >> 24) / 128.0 - 1.0;
+                   (noise ? double(seed >> 24) / 128.0 - 1.0 : 0.0);
         }
-        graph->plot(p)->chartAppend(x, y);
+        if (store == Store::Appended) {
+            graph->plot(p)->chartAppend(x, y);
+            continue;
+        }
+        auto ring = std::make_shared<std::vector<RingSample>>(n);
+        for (qsizetype i = 0; i < n; ++i)
+            (*ring)[i] = RingSample{std::int32_t(i), y[i]};
+        auto shown = std::make_unique<PlotRing>(PlotRing::Source{ring, ring->data(), n, 0, n});
+        shown->build();
+        graph->plot(p)->chartShow(std::move(shown));
     }
     graph->xAxis().setMinMax(0, double(n));
     return graph;
 }
 
 void redraw(benchmark::State& state, Decimation mode, bool lastSecondOnly, bool noise = true,
-            bool painterLines = false)
+            bool painterLines = false, Store store = Store::Appended)
 {
     const qsizetype n = state.range(0);
-    const auto graph = makeGraph(n, noise);
+    const auto graph = makeGraph(n, noise, store);
     if (lastSecondOnly)
         graph->xAxis().setMinMax(double(n) - 1000.0, double(n));
     QImage image(1920, 1080, QImage::Format_RGB32);
@@ -76,6 +89,13 @@ void BM_FullRedraw(benchmark::State& state)
     redraw(state, Decimation::MinMaxPerColumn, false);
 }
 BENCHMARK(BM_FullRedraw)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// The same from points shown in place, as after a stop or a load.
+void BM_FullRedrawShown(benchmark::State& state)
+{
+    redraw(state, Decimation::MinMaxPerColumn, false, true, false, Store::Shown);
+}
+BENCHMARK(BM_FullRedrawShown)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 // Without noise every size draws the very same pixels: what is left is the cost of the
 // number of points alone. (With noise, more points show more of it: a wider band to fill.)

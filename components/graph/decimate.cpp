@@ -84,7 +84,8 @@ private:
     bool m_open = false;
 };
 
-void addRaw(const PlotData& data, qsizetype begin, qsizetype end, const AxisMap& xMap, const AxisMap& yMap,
+template <typename Points>
+void addRaw(const Points& data, qsizetype begin, qsizetype end, const AxisMap& xMap, const AxisMap& yMap,
             ClippedLine& line)
 {
     for (qsizetype i = begin; i < end; ++i)
@@ -94,7 +95,8 @@ void addRaw(const PlotData& data, qsizetype begin, qsizetype end, const AxisMap&
 // One run of points in order, [begin, end), onto the line. Points beyond the view are left
 // out, except that `joinIn` and `joinOut` keep the run's first and last point, so that the
 // line steps back to the next run as drawing every point in order does.
-void addOrderedRun(const PlotData& data, qsizetype begin, qsizetype end, bool joinIn, bool joinOut,
+template <typename Points>
+void addOrderedRun(const Points& data, qsizetype begin, qsizetype end, bool joinIn, bool joinOut,
                    const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip, Decimation mode,
                    ClippedLine& line)
 {
@@ -160,9 +162,8 @@ void addOrderedRun(const PlotData& data, qsizetype begin, qsizetype end, bool jo
         addPoint(end - 1);
 }
 
-} // namespace
-
-void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
+template <typename Points>
+void buildPolylines(const Points& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
                         Decimation mode, PlotPolylines& out)
 {
     out.clear();
@@ -180,4 +181,18 @@ void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap
     for (size_t k = 0; k < runs.size(); ++k)
         addOrderedRun(data, runs[k].begin, runs[k].end, k > 0, k + 1 < runs.size(), xMap, yMap, clip, mode,
                       line);
+}
+
+} // namespace
+
+void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
+                        Decimation mode, PlotPolylines& out)
+{
+    buildPolylines(data, xMap, yMap, clip, mode, out);
+}
+
+void BuildPlotPolylines(const PlotRing& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
+                        Decimation mode, PlotPolylines& out)
+{
+    buildPolylines(data, xMap, yMap, clip, mode, out);
 }

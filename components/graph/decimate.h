@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plotdata.h"
+#include "plotring.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -57,4 +58,6 @@ enum class Decimation
 // points: each column's extremes come from the data's pyramid, so a one-sample spike stays.
 // Points with a NaN or infinite Y are left out; the line joins their neighbours.
 void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
+                        Decimation mode, PlotPolylines& out);
+void BuildPlotPolylines(const PlotRing& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
                         Decimation mode, PlotPolylines& out);

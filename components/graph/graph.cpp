@@ -138,14 +138,16 @@ void CGraph::setChartLength(qsizetype length)
 {
     m_chartLength = std::max<qsizetype>(length, 0);
     for (const auto& p : m_plots)
-        p->m_data.setCapacity(m_chartLength);
+        p->setChartLength(m_chartLength);
     dataChanged();
 }
 
 void CGraph::clearData()
 {
-    for (const auto& p : m_plots)
+    for (const auto& p : m_plots) {
+        p->m_ring.reset();
         p->m_data.clear();
+    }
     dataChanged();
 }
 
@@ -198,9 +200,10 @@ MinMax CGraph::visibleYRange() const
     for (const auto& p : m_plots) {
         if (!p->m_visible)
             continue;
-        const PlotData& d = p->m_data;
-        for (const PlotData::IndexRange& run : d.orderedRuns())
-            mm.add(d.yRange(d.lowerBound(lo, run.begin, run.end), d.upperBound(hi, run.begin, run.end)));
+        p->visitPoints([&](const auto& d) {
+            for (const PlotData::IndexRange& run : d.orderedRuns())
+                mm.add(d.yRange(d.lowerBound(lo, run.begin, run.end), d.upperBound(hi, run.begin, run.end)));
+        });
     }
     return mm;
 }
@@ -217,7 +220,7 @@ void CGraph::autoscale(CGraphAxis& axis) const
     MinMax mm;
     for (const auto& p : m_plots) {
         if (p->m_visible)
-            mm.add(p->m_data.xRange());
+            mm.add(p->visitPoints([](const auto& d) { return d.xRange(); }));
     }
     if (mm.isEmpty())
         return;
@@ -288,7 +291,6 @@ bool CGraph::hitPlot(const QPointF& position, const QRectF& area, int& plotIndex
     const double vx = xm.toValue(position.x());
     const double vLo = xm.toValue(position.x() - tolerance), vHi = xm.toValue(position.x() + tolerance);
     for (const auto& p : m_plots) {
-        const PlotData& d = p->m_data;
         if (!p->m_visible)
             continue;
         auto consider = [&](qsizetype i, double distance) {
@@ -300,6 +302,7 @@ bool CGraph::hitPlot(const QPointF& position, const QRectF& area, int& plotIndex
             }
         };
         // Each run in order on its own: times that went back leave the others searchable.
+        p->visitPoints([&](const auto& d) {
         for (const PlotData::IndexRange& run : d.orderedRuns()) {
             const qsizetype a = d.lowerBound(vLo, run.begin, run.end),
                             b = d.upperBound(vHi, run.begin, run.end);
@@ -328,6 +331,7 @@ bool CGraph::hitPlot(const QPointF& position, const QRectF& area, int& plotIndex
                 }
             }
         }
+        });
     }
     return found;
 }

@@ -2,10 +2,13 @@
 
 #include "decimate.h"
 #include "plotdata.h"
+#include "plotring.h"
 
 #include <QColor>
 
+#include <memory>
 #include <span>
+#include <utility>
 
 class CGraph;
 
@@ -20,10 +23,24 @@ public:
     bool chartAppend(std::span<const double> x, std::span<const double> y);
     // The same from a 2 x n block laid out row by row: n X values (ms), then n Y values.
     bool chartAppend(std::span<const double> block);
+    // Shows the points of a built ring in place of those held, without copying them; the
+    // oldest beyond the chart length are left out. An append later copies them in first.
+    // False, showing nothing new, when the ring is not built.
+    bool chartShow(std::unique_ptr<PlotRing> ring);
     void clearData();
 
+    // The points appended; empty while a ring is shown.
     const PlotData& data() const { return m_data; }
-    qsizetype pointCount() const { return m_data.size(); }
+    const PlotRing* ring() const { return m_ring.get(); }
+    qsizetype pointCount() const { return m_ring ? m_ring->size() : m_data.size(); }
+    // The i-th point shown, oldest first, whichever store holds it.
+    double x(qsizetype i) const { return m_ring ? m_ring->x(i) : m_data.x(i); }
+    double y(qsizetype i) const { return m_ring ? m_ring->y(i) : m_data.y(i); }
+    // f(points) with the store that holds the points shown: a PlotData or a PlotRing.
+    template <typename F> decltype(auto) visitPoints(F&& f) const
+    {
+        return m_ring ? f(std::as_const(*m_ring)) : f(m_data);
+    }
 
     bool visible() const { return m_visible; }
     void setVisible(bool visible);
@@ -37,9 +54,14 @@ private:
     friend class CGraph;
     CGraphPlot(CGraph& graph, int index, qsizetype chartLength, const QColor& color);
 
+    // Moves a shown ring's points into m_data, so that appends can follow them.
+    void takeInRing();
+    void setChartLength(qsizetype length);
+
     CGraph& m_graph;
     int m_index;
     PlotData m_data;
+    std::unique_ptr<PlotRing> m_ring;
     bool m_visible = true;
     QColor m_color;
     Qt::PenStyle m_lineStyle = Qt::SolidLine;

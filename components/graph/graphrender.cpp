@@ -147,7 +147,7 @@ void CGraph::renderTraces(QPainter& painter, const QRectF& area, const GraphRend
         QPoint(int(std::floor(deviceArea.left())), int(std::floor(deviceArea.top()))),
         QPoint(int(std::ceil(deviceArea.right())) - 1, int(std::ceil(deviceArea.bottom())) - 1));
     for (const auto& p : m_plots) {
-        if (!p->m_visible || p->m_data.isEmpty())
+        if (!p->m_visible || p->pointCount() == 0)
             continue;
         const QColor c = Shown(p->m_color, options.invertColours);
         const Qt::PenStyle style = options.lineStyles ? p->m_lineStyle : Qt::SolidLine;

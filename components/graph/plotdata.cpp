@@ -1,5 +1,7 @@
 #include "plotdata.h"
 
+#include "pointsearch.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -228,37 +230,7 @@ qsizetype PlotData::upperBound(double value, qsizetype begin, qsizetype end) con
 
 qsizetype PlotData::lowerBoundFrom(double value, qsizetype from, qsizetype guess, qsizetype end) const
 {
-    end = std::clamp<qsizetype>(end, 0, m_size);
-    from = std::clamp<qsizetype>(from, 0, end);
-    const qsizetype g = std::clamp(guess, from, end);
-    qsizetype lo, hi;
-    if (g > from && x(g - 1) >= value) {
-        // At or before the guess: gallop back.
-        hi = g - 1;
-        qsizetype step = 1;
-        while (hi - step >= from && x(hi - step) >= value) {
-            hi -= step;
-            step *= 2;
-        }
-        lo = std::max(from, hi - step + 1);
-    } else {
-        // After it: gallop on.
-        lo = g;
-        qsizetype step = 1;
-        while (lo + step <= end && x(lo + step - 1) < value) {
-            lo += step;
-            step *= 2;
-        }
-        hi = std::min(lo + step - 1, end);
-    }
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi) / 2;
-        if (x(mid) < value)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return LowerBoundFrom(*this, value, from, guess, end);
 }
 
 std::vector<PlotData::IndexRange> PlotData::orderedRuns() const
@@ -318,14 +290,7 @@ MinMax PlotData::yRange(qsizetype begin, qsizetype end) const
 
 MinMax PlotData::xRange() const
 {
-    MinMax mm;
-    if (m_size == 0)
-        return mm;
-    for (const IndexRange& run : orderedRuns()) {
-        mm.add(x(run.begin));
-        mm.add(x(run.end - 1));
-    }
-    return mm;
+    return XRangeOfRuns(*this);
 }
 
 qsizetype PlotData::memoryBytes() const

@@ -136,14 +136,14 @@ TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
     record(1); // the stop keeps the settings, offset 0 among them
     doc->EditChannel(ChannelId::analog(0), [](CChannel& c) { c.offset = 100; });
     view->Replot(false);
-    EXPECT_GE(view->analogGraph().plot(1)->data().y(0), 100);
+    EXPECT_GE(view->analogGraph().plot(1)->y(0), 100);
     std::vector<int> restored;
     QObject::connect(doc.get(), &CChartRecorderDoc::channelSettingsChanged,
                      [&](ChannelId id) { restored.push_back(id.scopeIndex()); });
     view->Replot(true);
     EXPECT_EQ(restored, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7})); // every analog channel announced
     EXPECT_EQ(engine().channel(ChannelId::analog(0)).offset, 0);
-    EXPECT_LT(view->analogGraph().plot(1)->data().y(0), 100);
+    EXPECT_LT(view->analogGraph().plot(1)->y(0), 100);
 }
 
 TEST_F(ViewFixture, CursorModeReadoutsAndTheModeItReturnsTo)
