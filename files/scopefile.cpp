@@ -13,6 +13,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -850,12 +851,17 @@ public:
     // After join: the runs, their contents, and where the lines taken end.
     const std::vector<Run>& runs() const { return m_runs; }
     Bytes text(const Run& r) const { return Bytes(m_text.data() + r.first, r.count); }
-    // Calls `f(samples, n)` for the samples of a run, a stretch of the store at a time.
-    template <typename F> void forEachStretch(const Run& run, F&& f) const
+    // Calls `f(samples, n)` for the samples of a run, a stretch of the store at a time, the
+    // runs taken in order. A chunk's memory goes back as soon as its last sample is taken, so
+    // that the channels filling up and the chunks going overlap: the peak stays near the
+    // samples' own size.
+    template <typename F> void takeStretches(const Run& run, F&& f)
     {
         for (std::size_t i = run.first; i < run.first + run.count;) {
             const std::size_t n = std::min(run.first + run.count - i, kChunk - i % kChunk);
             f(m_chunks[i / kChunk].get() + i % kChunk, n);
+            if ((i + n) % kChunk == 0)
+                m_chunks[i / kChunk].reset();
             i += n;
         }
     }
@@ -863,6 +869,7 @@ public:
 
 private:
     static constexpr std::size_t kChunk = std::size_t(1) << 20;
+    static constexpr std::size_t kChunkBytes = kChunk * sizeof(Sample);
     static constexpr std::size_t kKeptLine = 512;
     static constexpr std::size_t kKeptText = std::size_t(4) << 20;
 
@@ -930,12 +937,17 @@ private:
     void addSample(qint64 offset, Sample sample)
     {
         if (m_samples % kChunk == 0) {
-            std::unique_ptr<Sample[]> chunk(new Sample[kChunk]);
+            // Mapped, not from the heap: a chunk let go in the middle of the heap would stay
+            // with the process.
+            void* memory = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory == MAP_FAILED)
+                throw std::bad_alloc();
+            std::unique_ptr<Sample, Unmap> chunk(static_cast<Sample*>(memory));
             m_chunks.push_back(std::move(chunk));
         }
         if (m_runs.empty() || m_runs.back().text)
             m_runs.push_back({offset, false, m_samples, 0});
-        m_chunks.back()[m_samples % kChunk] = sample;
+        m_chunks.back().get()[m_samples % kChunk] = sample;
         ++m_samples;
         ++m_runs.back().count;
     }
@@ -948,7 +960,11 @@ private:
     std::atomic<qint64> m_parsed{0};
     std::vector<Run> m_runs;
     std::string m_text;
-    std::vector<std::unique_ptr<Sample[]>> m_chunks;
+    struct Unmap
+    {
+        void operator()(Sample* chunk) const { ::munmap(chunk, kChunkBytes); }
+    };
+    std::vector<std::unique_ptr<Sample, Unmap>> m_chunks;
     std::size_t m_samples = 0;
     std::thread m_thread;
 };
@@ -1038,7 +1054,7 @@ qint64 TakeLinesAhead(LinesAhead& ahead, Reader& reader)
         }
         if (!reader.takesSamples())
             return run.offset; // the general rules take it from here
-        ahead.forEachStretch(
+        ahead.takeStretches(
             run, [&](const LinesAhead::Sample* samples, std::size_t n) { reader.samplesParsed(samples, n); });
     }
     return ahead.stoppedAt();
