@@ -151,6 +151,72 @@ TEST(ChannelBuffer, TheStoreGrowsWithTheSamplesAndTheRingWrapsAtItsCapacity)
     }
 }
 
+// The samples as a reader holding them sees them, oldest first.
+std::vector<Sample> shared(const CChannel::HeldSamples& h)
+{
+    std::vector<Sample> out;
+    for (std::uint32_t i = 0; i < h.count; ++i)
+        out.push_back(h.ring[(h.start + i) % h.capacity]);
+    return out;
+}
+
+TEST(ChannelBuffer, SharedSamplesStayAsTheyWereWhateverTheChannelDoesNext)
+{
+    // Each way the channel can be written after it handed its samples out: the reader keeps
+    // exactly what it got, and the channel goes on as if nobody held them.
+    struct Step
+    {
+        const char* name;
+        void (*write)(CChannel&);
+        std::vector<std::int32_t> timesAfter; // the channel's own, oldest first
+    };
+    const Step steps[] = {
+        {"push into the ring", [](CChannel& c) { c.Push(70, 7); }, {40, 50, 60, 70}},
+        {"push a block", [](CChannel& c) { const Sample s[] = {{70, 7}, {80, 8}}; c.PushBlock(s, 2); },
+         {50, 60, 70, 80}},
+        {"hold to a later time", [](CChannel& c) { c.HoldTo(90); }, {40, 50, 60, 90}},
+        {"a new trace at time 0", [](CChannel& c) { c.Push(0, 1); }, {0}},
+        {"reset", [](CChannel& c) { c.Reset(); }, {}},
+        {"resize", [](CChannel& c) { c.Resize(8); }, {}},
+        {"reserve, then push", [](CChannel& c) { c.Reserve(4); c.Push(70, 7); }, {40, 50, 60, 70}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        CChannel c;
+        c.Configure(4, 4, 0);
+        for (int i = 1; i <= 6; ++i)
+            c.Push(i * 10, i);
+        CChannel::HeldSamples h = c.ShareHeld();
+        const std::vector<Sample> before = shared(h);
+        ASSERT_EQ(before.size(), 4u);
+        EXPECT_EQ(before.front().time, 30);
+        step.write(c);
+        const std::vector<Sample> after = shared(h);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].time, before[i].time);
+            EXPECT_EQ(after[i].value, before[i].value);
+        }
+        std::vector<std::int32_t> times;
+        for (const Sample& s : held(c))
+            times.push_back(s.time);
+        EXPECT_EQ(times, step.timesAfter);
+        h = {}; // the reader lets go: the memory goes with it, under ASan a use after would show
+    }
+}
+
+TEST(ChannelBuffer, AStoreNoLongerHeldIsWrittenInPlace)
+{
+    CChannel c;
+    c.Configure(1000, 1000, 0);
+    for (int i = 1; i <= 10; ++i)
+        c.Push(i, i);
+    const Sample* const first = c.ShareHeld().ring; // let go at once
+    c.Push(11, 11);
+    EXPECT_EQ(c.ShareHeld().ring, first); // no copy was made
+    EXPECT_EQ(c.lastSample().time, 11);
+}
+
 TEST(ChannelBuffer, HoldToExtendsOnlyToLaterTimes)
 {
     CChannel c;

@@ -131,6 +131,26 @@ TEST_F(ViewFixture, ALongChannelRaisesTheChartLengthOnReplot)
     EXPECT_EQ(engine().elapsedMs(), 24999);
 }
 
+TEST_F(ViewFixture, AfterAStopTheGraphShowsTheChannelsOwnSamplesUntilTheNextStart)
+{
+    bind(ChannelId::analog(0), 5, 3);
+    engine().StartCommand();
+    CChannel& c = engine().channel(ChannelId::analog(0));
+    for (int i = 0; i < 5000; ++i)
+        c.Push(i, i % 7);
+    doc->EditChannel(ChannelId::analog(0), [](CChannel& ch) { ch.scaling = -2500; });
+    engine().Stop(false);
+    const CGraphPlot* plot = view->analogGraph().plot(1);
+    ASSERT_NE(plot->ring(), nullptr); // in place, not a copy
+    ASSERT_EQ(plot->pointCount(), 5000);
+    for (int i = 0; i < 5000; i += 613)
+        EXPECT_EQ(plot->y(i), c.Transform(i % 7)) << i;
+
+    engine().StartCommand(); // the next recording starts on an empty graph of its own
+    EXPECT_EQ(plot->ring(), nullptr);
+    EXPECT_EQ(plot->pointCount(), 0);
+}
+
 TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
 {
     record(1); // the stop keeps the settings, offset 0 among them
