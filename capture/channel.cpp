@@ -68,7 +68,8 @@ bool CChannel::storeTo(std::uint32_t size)
             return false;
         }
     } else {
-        auto* grown = static_cast<Sample*>(std::realloc(m_store->samples, std::size_t(size) * sizeof(Sample)));
+        auto* grown =
+            static_cast<Sample*>(std::realloc(m_store->samples, std::size_t(size) * sizeof(Sample)));
         if (!grown)
             return false;
         std::memset(static_cast<void*>(grown + m_stored), 0, std::size_t(size - m_stored) * sizeof(Sample));

@@ -195,7 +195,7 @@ private:
         Sample* samples;
     };
     std::shared_ptr<Store> m_store;
-    Sample* m_samples = nullptr; // m_store's samples, at hand for every push
+    Sample* m_samples = nullptr;        // m_store's samples, at hand for every push
     mutable bool m_storeShared = false; // ShareHeld has handed the store out
     std::uint32_t m_capacity = 0;
     std::uint32_t m_stored = 0; // never above m_capacity; equal to it once the ring has wrapped

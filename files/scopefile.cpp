@@ -939,7 +939,8 @@ private:
         if (m_samples % kChunk == 0) {
             // Mapped, not from the heap: a chunk let go in the middle of the heap would stay
             // with the process.
-            void* memory = ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            void* memory =
+                ::mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (memory == MAP_FAILED)
                 throw std::bad_alloc();
             std::unique_ptr<Sample, Unmap> chunk(static_cast<Sample*>(memory));

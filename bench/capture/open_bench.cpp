@@ -178,7 +178,8 @@ void BM_OpenPeakMemory(benchmark::State& state)
     const QString path = LargeFile::get().path;
     for (auto _ : state) {
         double openMb = 0, toolMb = 0, pyramidMb = 0, none = 0;
-        if (!ChildPeak("--open-peak", path, openMb, pyramidMb) || !ChildPeak("--tool-peak", path, toolMb, none))
+        if (!ChildPeak("--open-peak", path, openMb, pyramidMb) ||
+            !ChildPeak("--tool-peak", path, toolMb, none))
             state.SkipWithError("child failed");
         const double samplesMb = kChannels * double(kSamples) * sizeof(Sample) / 1e6;
         state.counters["open_peak_MB"] = openMb;

@@ -22,7 +22,11 @@ constexpr int plots = 12;
 
 // Where a plot's points are: appended into the graph's own store, or in a buffer of the
 // caller's that the graph shows in place (a recording after a stop or a load).
-enum class Store { Appended, Shown };
+enum class Store
+{
+    Appended,
+    Shown
+};
 
 // Twelve plots of n points one millisecond apart: sines with noise, as drive signals look,
 // with the same number of cycles whatever n, so that every size draws the same picture and

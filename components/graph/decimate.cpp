@@ -164,7 +164,7 @@ void addOrderedRun(const Points& data, qsizetype begin, qsizetype end, bool join
 
 template <typename Points>
 void buildPolylines(const Points& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
-                        Decimation mode, PlotPolylines& out)
+                    Decimation mode, PlotPolylines& out)
 {
     out.clear();
     if (data.isEmpty() || clip.isEmpty())

@@ -303,34 +303,36 @@ bool CGraph::hitPlot(const QPointF& position, const QRectF& area, int& plotIndex
         };
         // Each run in order on its own: times that went back leave the others searchable.
         p->visitPoints([&](const auto& d) {
-        for (const PlotData::IndexRange& run : d.orderedRuns()) {
-            const qsizetype a = d.lowerBound(vLo, run.begin, run.end),
-                            b = d.upperBound(vHi, run.begin, run.end);
-            if (b - a > 64) {
-                // Many points under the pointer: the column's extremes tell whether the trace passes.
-                const MinMax mm = d.yRange(a, b);
-                const double top = ym.toPixel(mm.max), bottom = ym.toPixel(mm.min);
-                if (position.y() >= top - tolerance && position.y() <= bottom + tolerance)
-                    consider(std::clamp(d.lowerBound(vx, run.begin, run.end), run.begin, run.end - 1), 0.0);
-                continue;
-            }
-            // Few points: the nearest point, or the segment into which the pointer falls.
-            for (qsizetype i = std::max(a - 1, run.begin); i < std::min(b + 1, run.end); ++i) {
-                const QPointF q(xm.toPixel(d.x(i)), ym.toPixel(d.y(i)));
-                consider(i, std::hypot(q.x() - position.x(), q.y() - position.y()));
-                if (i + 1 < run.end) {
-                    const QPointF r(xm.toPixel(d.x(i + 1)), ym.toPixel(d.y(i + 1)));
-                    const QPointF seg = r - q;
-                    const double len2 = QPointF::dotProduct(seg, seg);
-                    if (len2 > 0.0) {
-                        const double t = std::clamp(QPointF::dotProduct(position - q, seg) / len2, 0.0, 1.0);
-                        const QPointF foot = q + seg * t;
-                        consider(t < 0.5 ? i : i + 1,
-                                 std::hypot(foot.x() - position.x(), foot.y() - position.y()));
+            for (const PlotData::IndexRange& run : d.orderedRuns()) {
+                const qsizetype a = d.lowerBound(vLo, run.begin, run.end),
+                                b = d.upperBound(vHi, run.begin, run.end);
+                if (b - a > 64) {
+                    // Many points under the pointer: the column's extremes tell whether the trace passes.
+                    const MinMax mm = d.yRange(a, b);
+                    const double top = ym.toPixel(mm.max), bottom = ym.toPixel(mm.min);
+                    if (position.y() >= top - tolerance && position.y() <= bottom + tolerance)
+                        consider(std::clamp(d.lowerBound(vx, run.begin, run.end), run.begin, run.end - 1),
+                                 0.0);
+                    continue;
+                }
+                // Few points: the nearest point, or the segment into which the pointer falls.
+                for (qsizetype i = std::max(a - 1, run.begin); i < std::min(b + 1, run.end); ++i) {
+                    const QPointF q(xm.toPixel(d.x(i)), ym.toPixel(d.y(i)));
+                    consider(i, std::hypot(q.x() - position.x(), q.y() - position.y()));
+                    if (i + 1 < run.end) {
+                        const QPointF r(xm.toPixel(d.x(i + 1)), ym.toPixel(d.y(i + 1)));
+                        const QPointF seg = r - q;
+                        const double len2 = QPointF::dotProduct(seg, seg);
+                        if (len2 > 0.0) {
+                            const double t =
+                                std::clamp(QPointF::dotProduct(position - q, seg) / len2, 0.0, 1.0);
+                            const QPointF foot = q + seg * t;
+                            consider(t < 0.5 ? i : i + 1,
+                                     std::hypot(foot.x() - position.x(), foot.y() - position.y()));
+                        }
                     }
                 }
             }
-        }
         });
     }
     return found;

@@ -25,7 +25,8 @@ PlotRing::PlotRing(Source source) : m_source(std::move(source)), m_version(newVe
 {
     m_source.capacity = std::max<qsizetype>(m_source.capacity, 0);
     m_source.count = std::clamp<qsizetype>(m_source.count, 0, m_source.capacity);
-    m_source.start = m_source.capacity > 0 ? std::clamp<qsizetype>(m_source.start, 0, m_source.capacity - 1) : 0;
+    m_source.start =
+        m_source.capacity > 0 ? std::clamp<qsizetype>(m_source.start, 0, m_source.capacity - 1) : 0;
     if (!m_source.ring)
         m_source.count = 0;
     m_size = m_source.count;
@@ -94,9 +95,10 @@ bool PlotRing::buildAll(std::span<PlotRing* const> rings)
     };
     // Below a few hundred thousand points a thread costs more than it saves.
     constexpr qsizetype kWorthAThread = 256 * 1024;
-    const size_t helpers = points < kWorthAThread
-                               ? 0
-                               : std::min<size_t>(rings.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+    const size_t helpers =
+        points < kWorthAThread
+            ? 0
+            : std::min<size_t>(rings.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
     std::vector<std::thread> threads;
     for (size_t t = 0; t < helpers; ++t) {
         try {
@@ -151,12 +153,14 @@ std::vector<PlotRing::IndexRange> PlotRing::orderedRuns() const
 
 qsizetype PlotRing::lowerBound(double value, qsizetype begin, qsizetype end) const
 {
-    return PartitionPoint(*this, [value](double v) { return v < value; }, begin, end);
+    return PartitionPoint(
+        *this, [value](double v) { return v < value; }, begin, end);
 }
 
 qsizetype PlotRing::upperBound(double value, qsizetype begin, qsizetype end) const
 {
-    return PartitionPoint(*this, [value](double v) { return v <= value; }, begin, end);
+    return PartitionPoint(
+        *this, [value](double v) { return v <= value; }, begin, end);
 }
 
 qsizetype PlotRing::lowerBoundFrom(double value, qsizetype from, qsizetype guess, qsizetype end) const

@@ -83,7 +83,10 @@ private:
             p -= m_source.capacity;
         return m_source.ring[p];
     }
-    double show(double raw) const { return double(static_cast<long double>(raw) * m_source.mul + m_source.add); }
+    double show(double raw) const
+    {
+        return double(static_cast<long double>(raw) * m_source.mul + m_source.add);
+    }
     MinMax rawRange(qsizetype begin, qsizetype end) const;
 
     Source m_source;

@@ -172,13 +172,22 @@ TEST(ChannelBuffer, SharedSamplesStayAsTheyWereWhateverTheChannelDoesNext)
     };
     const Step steps[] = {
         {"push into the ring", [](CChannel& c) { c.Push(70, 7); }, {40, 50, 60, 70}},
-        {"push a block", [](CChannel& c) { const Sample s[] = {{70, 7}, {80, 8}}; c.PushBlock(s, 2); },
+        {"push a block",
+         [](CChannel& c) {
+             const Sample s[] = {{70, 7}, {80, 8}};
+             c.PushBlock(s, 2);
+         },
          {50, 60, 70, 80}},
         {"hold to a later time", [](CChannel& c) { c.HoldTo(90); }, {40, 50, 60, 90}},
         {"a new trace at time 0", [](CChannel& c) { c.Push(0, 1); }, {0}},
         {"reset", [](CChannel& c) { c.Reset(); }, {}},
         {"resize", [](CChannel& c) { c.Resize(8); }, {}},
-        {"reserve, then push", [](CChannel& c) { c.Reserve(4); c.Push(70, 7); }, {40, 50, 60, 70}},
+        {"reserve, then push",
+         [](CChannel& c) {
+             c.Reserve(4);
+             c.Push(70, 7);
+         },
+         {40, 50, 60, 70}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
