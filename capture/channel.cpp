@@ -6,6 +6,8 @@
 #include "platform/initext.h"
 #include "platform/userprompt.h"
 
+#include "components/graph/hugepages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -72,11 +74,14 @@ bool CChannel::storeTo(std::uint32_t size)
             static_cast<Sample*>(std::realloc(m_store->samples, std::size_t(size) * sizeof(Sample)));
         if (!grown)
             return false;
+        AdviseHugePages(grown, std::size_t(size) * sizeof(Sample)); // before the new pages are touched
         std::memset(static_cast<void*>(grown + m_stored), 0, std::size_t(size - m_stored) * sizeof(Sample));
         m_store->samples = grown;
     }
     m_samples = m_store->samples;
     m_stored = size;
+    // A long store is drawn a few samples per pixel column, pages apart.
+    AdviseHugePages(m_samples, std::size_t(size) * sizeof(Sample));
     return true;
 }
 
@@ -148,10 +153,16 @@ void CChannel::Reset()
 bool CChannel::Grow()
 {
     if (m_stored < m_capacity) {
-        // Doubling: a few steps to any size, and never much more memory than samples.
+        // Doubling: a few steps to any size, and never much more memory than samples. Past
+        // 2 MB the steps are large: pages take memory only once written, and a stretch mapped
+        // before it is written can be backed by huge pages.
         constexpr std::uint64_t kFirstStore = 4096;
-        const std::uint64_t wanted = std::min<std::uint64_t>(
-            m_capacity, std::max<std::uint64_t>(2 * std::uint64_t(m_stored), kFirstStore));
+        constexpr std::uint64_t kLargeStore = (std::uint64_t(2) << 20) / sizeof(Sample);
+        constexpr std::uint64_t kLargeStep = std::uint64_t(4) << 20; // samples
+        std::uint64_t wanted = std::max<std::uint64_t>(2 * std::uint64_t(m_stored), kFirstStore);
+        if (wanted > kLargeStore)
+            wanted = std::max(wanted, kLargeStep);
+        wanted = std::min<std::uint64_t>(m_capacity, wanted);
         if (storeTo(static_cast<std::uint32_t>(wanted)))
             return true;
         m_capacity = m_stored; // what memory gave is the ring

@@ -1,6 +1,7 @@
 // Graph figures: full redraw of 12 plots onto a 1920 x 1080 image with 10 thousand and
 // 2 million points a plot (and, for comparison, drawing every point), the cost of a 50 ms
 // plot tick's appends, and the bytes held per point.
+#include "capture/channel.h"
 #include "components/graph/graph.h"
 
 #include <QFile>
@@ -53,10 +54,14 @@ std::unique_ptr<CGraph> makeGraph(qsizetype n, bool noise = true, Store store = 
             graph->plot(p)->chartAppend(x, y);
             continue;
         }
-        auto ring = std::make_shared<std::vector<RingSample>>(n);
+        // A recorder's channel, as the scope view shows it after a stop.
+        CChannel channel;
+        channel.Configure(std::uint32_t(n), std::uint32_t(n), 0);
         for (qsizetype i = 0; i < n; ++i)
-            (*ring)[i] = RingSample{std::int32_t(i), y[i]};
-        auto shown = std::make_unique<PlotRing>(PlotRing::Source{ring, ring->data(), n, 0, n});
+            channel.Push(std::int32_t(i), y[i]);
+        CChannel::HeldSamples held = channel.ShareHeld();
+        auto shown = std::make_unique<PlotRing>(
+            PlotRing::Source{std::move(held.owner), held.ring, held.capacity, held.start, held.count});
         shown->build();
         graph->plot(p)->chartShow(std::move(shown));
     }

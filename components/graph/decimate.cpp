@@ -120,6 +120,10 @@ void addOrderedRun(const Points& data, qsizetype begin, qsizetype end, bool join
             addPoint(first);
         qsizetype a = i0;
         qsizetype perColumn = (i1 - i0) / columns;
+        // How many columns ahead the memory is asked for: far enough for it to arrive in time.
+        constexpr qsizetype kAhead = 4;
+        for (qsizetype k = 1; k < kAhead; ++k)
+            data.prefetch(i0 + k * perColumn);
         for (int c = 0; c < columns && a < i1; ++c) {
             qsizetype b = i1;
             if (c + 1 < columns) {
@@ -136,8 +140,7 @@ void addOrderedRun(const Points& data, qsizetype begin, qsizetype end, bool join
             // and ask for the memory there now, so its cache misses overlap this column's work.
             if (b > a)
                 perColumn = b - a;
-            data.prefetch(b + 2 * perColumn);
-            data.prefetch(b + perColumn);
+            data.prefetch(b + kAhead * perColumn);
             if (b <= a)
                 continue;
             // First and last keep their true X, so the joins between columns rasterise as the

@@ -1,6 +1,7 @@
 #include "graph.h"
 
 #include "axisscale.h"
+#include "parallel.h"
 #include "traceraster.h"
 
 #include <QFontMetricsF>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -146,14 +148,37 @@ void CGraph::renderTraces(QPainter& painter, const QRectF& area, const GraphRend
     const QRect deviceClip(
         QPoint(int(std::floor(deviceArea.left())), int(std::floor(deviceArea.top()))),
         QPoint(int(std::ceil(deviceArea.right())) - 1, int(std::ceil(deviceArea.bottom())) - 1));
+    const QRectF deviceLineBox = deviceArea.adjusted(-2, -2, 2, 2);
+    struct Trace
+    {
+        const CGraphPlot* plot;
+        QColor colour;
+        Qt::PenStyle style;
+        bool direct;
+    };
+    std::vector<Trace> traces;
+    qsizetype points = 0;
     for (const auto& p : m_plots) {
         if (!p->m_visible || p->pointCount() == 0)
             continue;
         const QColor c = Shown(p->m_color, options.invertColours);
         const Qt::PenStyle style = options.lineStyles ? p->m_lineStyle : Qt::SolidLine;
-        if (direct && style == Qt::SolidLine && c.alpha() == 255) {
-            const PlotPolylines& lines =
-                p->lines(xmDevice, ymDevice, deviceArea.adjusted(-2, -2, 2, 2), options.decimation);
+        traces.push_back({p.get(), c, style, direct && style == Qt::SolidLine && c.alpha() == 255});
+        points += p->pointCount();
+    }
+    const auto linesOf = [&](const Trace& t) -> const PlotPolylines& {
+        return t.direct ? t.plot->lines(xmDevice, ymDevice, deviceLineBox, options.decimation)
+                        : t.plot->lines(xm, ym, lineBox, options.decimation);
+    };
+    // The lines of all traces first, several at once when there are millions of points to
+    // walk: each plot keeps its own, so the walks share nothing but the points they read.
+    constexpr qsizetype kWorthThreads = 1'000'000;
+    RunInParallel(traces.size(), points >= kWorthThreads, [&](size_t k) { linesOf(traces[k]); });
+    for (const Trace& t : traces) {
+        const QColor& c = t.colour;
+        const Qt::PenStyle style = t.style;
+        if (t.direct) {
+            const PlotPolylines& lines = linesOf(t);
             TraceRaster raster(*image, deviceClip);
             for (size_t k = 0; k < lines.starts.size(); ++k)
                 raster.drawPolyline(lines.points.data() + lines.starts[k], lines.lineLength(k), c.rgb());
@@ -163,7 +188,7 @@ void CGraph::renderTraces(QPainter& painter, const QRectF& area, const GraphRend
         pen.setCosmetic(options.traceWidth <= 0.0);
         pen.setStyle(style);
         painter.setPen(pen);
-        const PlotPolylines& lines = p->lines(xm, ym, lineBox, options.decimation);
+        const PlotPolylines& lines = linesOf(t);
         for (size_t k = 0; k < lines.starts.size(); ++k) {
             const qsizetype n = lines.lineLength(k);
             const QPointF* first = lines.points.data() + lines.starts[k];

@@ -1,8 +1,7 @@
 #include "plotdata.h"
 
+#include "hugepages.h"
 #include "pointsearch.h"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +64,7 @@ void PlotData::resetEmpty()
 PlotData::Chunk::~Chunk()
 {
     if (mapped)
-        munmap(memory, bytes);
+        UnmapHugePages(memory, bytes);
     else
         std::free(memory);
 }
@@ -88,27 +87,9 @@ PlotData::Block* PlotData::takeBlock()
         const bool large = m_capacity >= qsizetype(perChunk / 2) * BlockSize;
         const size_t count = large ? perChunk : 1;
         const size_t bytes = large ? hugePage : (sizeof(Block) + 63) / 64 * 64;
-        void* memory = nullptr;
-        if (large) {
-            // Map twice the size and keep the aligned middle: an aligned allocation from the
-            // heap would hold on to the slack.
-            void* raw =
-                mmap(nullptr, 2 * hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (raw == MAP_FAILED)
-                throw std::bad_alloc();
-            const auto start = (reinterpret_cast<std::uintptr_t>(raw) + hugePage - 1) & ~(hugePage - 1);
-            const size_t head = start - reinterpret_cast<std::uintptr_t>(raw);
-            if (head > 0)
-                munmap(raw, head);
-            if (hugePage - head > 0)
-                munmap(reinterpret_cast<void*>(start + hugePage), hugePage - head);
-            memory = reinterpret_cast<void*>(start);
-            madvise(memory, bytes, MADV_HUGEPAGE);
-        } else {
-            memory = std::aligned_alloc(64, bytes);
-            if (!memory)
-                throw std::bad_alloc();
-        }
+        void* memory = large ? MapHugePages(bytes) : std::aligned_alloc(64, bytes);
+        if (!memory)
+            throw std::bad_alloc();
         m_chunks.push_back(std::make_unique<Chunk>(memory, bytes, large));
         m_chunkBytes += qsizetype(bytes);
         for (size_t i = count; i-- > 0;)

@@ -1,13 +1,12 @@
 #include "plotring.h"
 
+#include "parallel.h"
 #include "pointsearch.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -37,10 +36,11 @@ void PlotRing::build()
     if (m_built)
         return;
     const qsizetype n = m_source.count;
-    std::vector<std::vector<MinMax>> levels;
+    std::vector<LongVector<MinMax>> levels;
     std::vector<qsizetype> stepsBack;
+    LongVector<GroupEdges> edges;
     if (n > 0) {
-        std::vector<MinMax>& groups = levels.emplace_back((n + Fan - 1) / Fan);
+        LongVector<MinMax>& groups = levels.emplace_back((n + Fan - 1) / Fan);
         // One pass in ring order: the ring is at most two runs of memory, each walked a group
         // at a time in a loop the compiler can keep in registers.
         std::int32_t previous = m_source.ring[m_source.start].time;
@@ -64,9 +64,23 @@ void PlotRing::build()
             }
             i += segmentLength;
         }
+        edges.resize(groups.size());
+        for (size_t block = 0; block < groups.size(); block += Fan) {
+            const size_t end = std::min(groups.size(), block + Fan);
+            MinMax running;
+            for (size_t g = block; g < end; ++g) {
+                running.add(groups[g]);
+                edges[g].toHere = running;
+            }
+            running = MinMax{};
+            for (size_t g = end; g-- > block;) {
+                running.add(groups[g]);
+                edges[g].fromHere = running;
+            }
+        }
         while (levels.back().size() > size_t(Fan)) {
-            const std::vector<MinMax>& below = levels.back();
-            std::vector<MinMax> above((below.size() + Fan - 1) / Fan);
+            const LongVector<MinMax>& below = levels.back();
+            LongVector<MinMax> above((below.size() + Fan - 1) / Fan);
             for (size_t k = 0; k < below.size(); ++k)
                 above[k / Fan].add(below[k]);
             levels.push_back(std::move(above));
@@ -74,6 +88,7 @@ void PlotRing::build()
     }
     m_levels = std::move(levels);
     m_stepsBack = std::move(stepsBack);
+    m_edges = std::move(edges);
     m_built = true;
 }
 
@@ -82,34 +97,16 @@ bool PlotRing::buildAll(std::span<PlotRing* const> rings)
     qsizetype points = 0;
     for (const PlotRing* r : rings)
         points += r->m_source.count;
-    std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
-    const auto work = [&] {
-        for (size_t k = next++; k < rings.size(); k = next++) {
-            try {
-                rings[k]->build();
-            } catch (const std::bad_alloc&) {
-                failed = true;
-            }
-        }
-    };
     // Below a few hundred thousand points a thread costs more than it saves.
     constexpr qsizetype kWorthAThread = 256 * 1024;
-    const size_t helpers =
-        points < kWorthAThread
-            ? 0
-            : std::min<size_t>(rings.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < helpers; ++t) {
+    RunInParallel(rings.size(), points >= kWorthAThread, [&](size_t k) {
         try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // the calling thread does the rest
+            rings[k]->build();
+        } catch (const std::bad_alloc&) {
+            failed = true;
         }
-    }
-    work();
-    for (std::thread& t : threads)
-        t.join();
+    });
     return !failed;
 }
 
@@ -125,12 +122,16 @@ void PlotRing::keepNewest(qsizetype count)
 
 void PlotRing::prefetch(qsizetype i) const
 {
-    if (i < 0 || i >= m_size)
+    if (i < 0 || i >= m_size || m_levels.empty())
         return;
-    __builtin_prefetch(&at(i));
+    // What a range ending or starting at i reads: the records of i's group, the edges of
+    // the groups beside it, and its block.
     const qsizetype j = m_first + i;
-    if (!m_levels.empty())
-        __builtin_prefetch(&m_levels[0][j / Fan]);
+    const qsizetype group = j & ~qsizetype(Fan - 1);
+    for (qsizetype k = 0; k < Fan; k += 4)
+        __builtin_prefetch(&at(std::min(group + k, m_first + m_size - 1) - m_first));
+    __builtin_prefetch(&m_edges[std::max<qsizetype>(j / Fan - 1, 0)]);
+    __builtin_prefetch(&m_edges[std::min<qsizetype>(j / Fan + 1, qsizetype(m_edges.size()) - 1)]);
     if (m_levels.size() > 1)
         __builtin_prefetch(&m_levels[1][j / (Fan * Fan)]);
 }
@@ -178,20 +179,34 @@ MinMax PlotRing::rawRange(qsizetype begin, qsizetype end) const
         mm.add(at(b++ - m_first).value);
     while (e > b && e % Fan)
         mm.add(at(--e - m_first).value);
-    for (size_t level = 0; level < m_levels.size() && b < e; ++level) {
-        b /= Fan;
-        e /= Fan;
-        const std::vector<MinMax>& entries = m_levels[level];
-        if (level + 1 < m_levels.size()) {
-            while (b < e && b % Fan)
-                mm.add(entries[b++]);
-            while (e > b && e % Fan)
-                mm.add(entries[--e]);
-        } else {
-            while (b < e)
-                mm.add(entries[b++]);
+    if (b >= e || m_levels.empty())
+        return mm;
+    b /= Fan;
+    e /= Fan;
+    // Groups [b, e): across blocks, the edges give the ragged ends at once.
+    if (b / Fan != (e - 1) / Fan) {
+        mm.add(m_edges[b].fromHere);
+        mm.add(m_edges[e - 1].toHere);
+        b = b / Fan + 1;
+        e = (e - 1) / Fan;
+        for (size_t level = 1; level < m_levels.size() && b < e; ++level) {
+            const LongVector<MinMax>& entries = m_levels[level];
+            if (level + 1 < m_levels.size()) {
+                while (b < e && b % Fan)
+                    mm.add(entries[b++]);
+                while (e > b && e % Fan)
+                    mm.add(entries[--e]);
+                b /= Fan;
+                e /= Fan;
+            } else {
+                while (b < e)
+                    mm.add(entries[b++]);
+            }
         }
+        return mm;
     }
+    while (b < e)
+        mm.add(m_levels[0][b++]);
     return mm;
 }
 
@@ -217,8 +232,9 @@ MinMax PlotRing::xRange() const
 
 qsizetype PlotRing::memoryBytes() const
 {
-    qsizetype bytes = qsizetype(sizeof(*this) + m_stepsBack.capacity() * sizeof(qsizetype));
-    for (const std::vector<MinMax>& level : m_levels)
+    qsizetype bytes = qsizetype(sizeof(*this) + m_stepsBack.capacity() * sizeof(qsizetype) +
+                                m_edges.capacity() * sizeof(GroupEdges));
+    for (const LongVector<MinMax>& level : m_levels)
         bytes += qsizetype(level.capacity() * sizeof(MinMax));
     return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hugepages.h"
 #include "plotdata.h"
 
 #include <QtGlobal>
@@ -93,8 +94,19 @@ private:
     qsizetype m_first = 0; // points dropped from the front since the pyramid was built
     qsizetype m_size = 0;
     bool m_built = false;
-    // m_levels[0] holds the min/max of every Fan points, m_levels[1] of every Fan of those, ...
-    std::vector<std::vector<MinMax>> m_levels;
+    // m_levels[0] holds the min/max of every Fan points (a group), m_levels[1] of every Fan
+    // of those (a block), ...
+    template <typename T> using LongVector = std::vector<T, HugePageAllocator<T>>;
+    std::vector<LongVector<MinMax>> m_levels;
+    // Per group, the min/max from its block's start through it, and from it to its block's
+    // end: a range over many groups reads two of these, next to where its ends lie, in place
+    // of up to 2 x (Fan - 1) groups a cache line or more away.
+    struct GroupEdges
+    {
+        MinMax toHere;
+        MinMax fromHere;
+    };
+    LongVector<GroupEdges> m_edges;
     // Indexes (from the oldest point at build time) of points whose time is below the one before.
     std::vector<qsizetype> m_stepsBack;
     quint64 m_version = 0;
