@@ -12,7 +12,9 @@
 
 #include "components/graph/graph.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include <benchmark/benchmark.h>
 
@@ -150,15 +152,33 @@ BigScope& bigScope()
     return scope;
 }
 
+// The replot after a stop to the final picture, beside a plain memcpy of the same samples
+// into memory already mapped in: the best of each, taking turns.
 void BM_ReplotAfterStop12x2M(benchmark::State& state)
 {
     BigScope& s = bigScope();
+    std::vector<std::vector<Sample>> copies(kScopeChannelCount, std::vector<Sample>(BigScope::kSamples));
+    double replot = 1e9, copy = 1e9;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kScopeChannelCount; ++i) {
+            const CChannel::HeldSamples held = s.doc.engine().channel(ChannelId::fromScopeIndex(i)).ShareHeld();
+            std::memcpy(copies[i].data(), held.ring, held.count * sizeof(Sample));
+        }
+        benchmark::ClobberMemory();
+        copy = std::min(copy, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        start = std::chrono::steady_clock::now();
         s.view.Replot(false);
         s.paint();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        replot = std::min(replot, seconds);
+        state.SetIterationTime(seconds);
     }
+    state.counters["replot_ms"] = replot * 1e3;
+    state.counters["memcpy_ms"] = copy * 1e3;
+    state.counters["ratio"] = replot / copy;
 }
-BENCHMARK(BM_ReplotAfterStop12x2M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplotAfterStop12x2M)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_ZoomStep12x2M(benchmark::State& state)
 {
