@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -105,6 +106,50 @@ void BM_FullRedrawShown(benchmark::State& state)
     redraw(state, Decimation::MinMaxPerColumn, false, true, false, Store::Shown);
 }
 BENCHMARK(BM_FullRedrawShown)->Arg(10000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// The two sizes side by side, in turns of a run of frames each, so that both meet the same
+// machine and each its own warm caches (a turn's first frame is left out): the median frame
+// of each and their ratio.
+void BM_FullRedrawRatio(benchmark::State& state)
+{
+    const Store store = state.range(0) ? Store::Shown : Store::Appended;
+    struct Size
+    {
+        std::unique_ptr<CGraph> graph;
+        double right;
+        std::vector<double> seconds;
+    };
+    Size sizes[] = {{makeGraph(10000, true, store), 0, {}}, {makeGraph(2000000, true, store), 0, {}}};
+    for (Size& size : sizes)
+        size.right = size.graph->xAxis().maximum();
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    constexpr int kTurn = 20;
+    for (auto _ : state) {
+        for (Size& size : sizes) {
+            for (int frame = 0; frame <= kTurn; ++frame) {
+                // The view moves by a hair each frame: no line kept from the frame before serves.
+                size.graph->xAxis().setMinMax(size.graph->xAxis().minimum(), size.right + (frame % 2) * 1e-6);
+                const auto start = std::chrono::steady_clock::now();
+                QPainter painter(&image);
+                size.graph->render(painter, QRectF(0, 0, 1920, 1080));
+                painter.end();
+                if (frame > 0)
+                    size.seconds.push_back(
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            }
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double small = median(sizes[0].seconds), large = median(sizes[1].seconds);
+    state.counters["ms_10k"] = small * 1e3;
+    state.counters["ms_2M"] = large * 1e3;
+    state.counters["ratio"] = large / small;
+    state.SetLabel(store == Store::Shown ? "points shown in place" : "points appended");
+}
+BENCHMARK(BM_FullRedrawRatio)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // Without noise every size draws the very same pixels: what is left is the cost of the
 // number of points alone. (With noise, more points show more of it: a wider band to fill.)

@@ -120,15 +120,27 @@ void PlotData::push(double x, double y)
     Block& b = *m_blocks[bi];
     b.dx[off] = float(x - b.baseX);
     b.y[off] = y;
-    if (off % GroupSize == 0)
-        b.groups[off / GroupSize] = MinMax{};
+    constexpr int perSuperGroup = SuperGroupSize / GroupSize;
+    const int g = off / GroupSize;
+    if (off % GroupSize == 0) {
+        b.groups[g] = MinMax{};
+        b.toHere[g] = g % perSuperGroup == 0 ? MinMax{} : b.toHere[g - 1];
+    }
     if (off % SuperGroupSize == 0)
         b.superGroups[off / SuperGroupSize] = MinMax{};
     if (off == 0)
         b.all = MinMax{};
-    b.groups[off / GroupSize].add(y);
+    b.groups[g].add(y);
+    b.toHere[g].add(y);
     b.superGroups[off / SuperGroupSize].add(y);
     b.all.add(y);
+    if (off % SuperGroupSize == SuperGroupSize - 1) {
+        MinMax run;
+        for (int k = g; k > g - perSuperGroup; --k) {
+            run.add(b.groups[k]);
+            b.fromHere[k] = run;
+        }
+    }
     ++m_size;
 }
 
@@ -162,6 +174,8 @@ void PlotData::prefetch(qsizetype i) const
     __builtin_prefetch(&b.y[o & ~qsizetype(GroupSize - 1)]);
     __builtin_prefetch(&b.y[o | (GroupSize - 1)]);
     __builtin_prefetch(&b.groups[o / GroupSize]);
+    __builtin_prefetch(&b.toHere[std::max<qsizetype>(o / GroupSize - 1, 0)]);
+    __builtin_prefetch(&b.fromHere[std::min<qsizetype>(o / GroupSize + 1, BlockSize / GroupSize - 1)]);
     __builtin_prefetch(&b.superGroups[o / SuperGroupSize]);
 }
 
@@ -249,22 +263,24 @@ MinMax PlotData::yRange(qsizetype begin, qsizetype end) const
             mm.add(b.all);
             continue;
         }
-        while (o < o1 && o % GroupSize)
+        int e = o1;
+        while (o < e && o % GroupSize)
             mm.add(b.y[o++]);
-        while (o + GroupSize <= o1 && o % SuperGroupSize) {
-            mm.add(b.groups[o / GroupSize]);
-            o += GroupSize;
+        while (e > o && e % GroupSize)
+            mm.add(b.y[--e]);
+        // Whole groups [g0, g1). Across super groups, the first one is full (the range goes
+        // on past it), so its edges are there, and the last one's are kept as points come.
+        constexpr int perSuperGroup = SuperGroupSize / GroupSize;
+        const int g0 = o / GroupSize, g1 = e / GroupSize;
+        if (g0 < g1 && g0 / perSuperGroup != (g1 - 1) / perSuperGroup) {
+            mm.add(b.fromHere[g0]);
+            mm.add(b.toHere[g1 - 1]);
+            for (int sg = g0 / perSuperGroup + 1; sg < (g1 - 1) / perSuperGroup; ++sg)
+                mm.add(b.superGroups[sg]);
+        } else {
+            for (int k = g0; k < g1; ++k)
+                mm.add(b.groups[k]);
         }
-        while (o + SuperGroupSize <= o1) {
-            mm.add(b.superGroups[o / SuperGroupSize]);
-            o += SuperGroupSize;
-        }
-        while (o + GroupSize <= o1) {
-            mm.add(b.groups[o / GroupSize]);
-            o += GroupSize;
-        }
-        while (o < o1)
-            mm.add(b.y[o++]);
     }
     return mm;
 }

@@ -117,6 +117,11 @@ private:
         MinMax groups[BlockSize / GroupSize];
         MinMax superGroups[BlockSize / SuperGroupSize];
         MinMax all;
+        // Per group, the min/max from its super group's start through it (kept as points
+        // come), and from it to its super group's end (once that is full): a range over many
+        // groups reads two of these, beside its ends, in place of up to 30 groups.
+        MinMax toHere[BlockSize / GroupSize];
+        MinMax fromHere[BlockSize / GroupSize];
     };
 
     template <typename Pred> qsizetype partitionPoint(Pred pred, qsizetype begin, qsizetype end) const;
