@@ -69,19 +69,20 @@ bool CChannel::storeTo(std::uint32_t size)
             std::free(fresh);
             return false;
         }
+        AdviseHugePages(fresh, std::size_t(size) * sizeof(Sample));
     } else {
         auto* grown =
             static_cast<Sample*>(std::realloc(m_store->samples, std::size_t(size) * sizeof(Sample)));
         if (!grown)
             return false;
-        AdviseHugePages(grown, std::size_t(size) * sizeof(Sample)); // before the new pages are touched
+        // A long store is drawn a few samples per pixel column, pages apart: advised before
+        // the new pages are touched.
+        AdviseHugePages(grown, std::size_t(size) * sizeof(Sample));
         std::memset(static_cast<void*>(grown + m_stored), 0, std::size_t(size - m_stored) * sizeof(Sample));
         m_store->samples = grown;
     }
     m_samples = m_store->samples;
     m_stored = size;
-    // A long store is drawn a few samples per pixel column, pages apart.
-    AdviseHugePages(m_samples, std::size_t(size) * sizeof(Sample));
     return true;
 }
 
@@ -159,11 +160,12 @@ bool CChannel::Grow()
         constexpr std::uint64_t kFirstStore = 4096;
         constexpr std::uint64_t kLargeStore = (std::uint64_t(2) << 20) / sizeof(Sample);
         constexpr std::uint64_t kLargeStep = std::uint64_t(4) << 20; // samples
-        std::uint64_t wanted = std::max<std::uint64_t>(2 * std::uint64_t(m_stored), kFirstStore);
-        if (wanted > kLargeStore)
-            wanted = std::max(wanted, kLargeStep);
-        wanted = std::min<std::uint64_t>(m_capacity, wanted);
-        if (storeTo(static_cast<std::uint32_t>(wanted)))
+        const std::uint64_t doubled = std::min<std::uint64_t>(
+            m_capacity, std::max<std::uint64_t>(2 * std::uint64_t(m_stored), kFirstStore));
+        const std::uint64_t wanted =
+            doubled > kLargeStore ? std::min<std::uint64_t>(m_capacity, std::max(doubled, kLargeStep)) : doubled;
+        if (storeTo(static_cast<std::uint32_t>(wanted)) ||
+            (wanted > doubled && storeTo(static_cast<std::uint32_t>(doubled))))
             return true;
         m_capacity = m_stored; // what memory gave is the ring
         return false;

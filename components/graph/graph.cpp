@@ -144,10 +144,8 @@ void CGraph::setChartLength(qsizetype length)
 
 void CGraph::clearData()
 {
-    for (const auto& p : m_plots) {
-        p->m_ring.reset();
-        p->m_data.clear();
-    }
+    for (const auto& p : m_plots)
+        p->dropPoints();
     dataChanged();
 }
 

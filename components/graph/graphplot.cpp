@@ -63,10 +63,15 @@ void CGraphPlot::setChartLength(qsizetype length)
         m_ring->keepNewest(length);
 }
 
-void CGraphPlot::clearData()
+void CGraphPlot::dropPoints()
 {
     m_ring.reset();
     m_data.clear();
+}
+
+void CGraphPlot::clearData()
+{
+    dropPoints();
     m_graph.dataChanged();
 }
 

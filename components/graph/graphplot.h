@@ -56,6 +56,7 @@ private:
 
     // Moves a shown ring's points into m_data, so that appends can follow them.
     void takeInRing();
+    void dropPoints();
     void setChartLength(qsizetype length);
 
     CGraph& m_graph;

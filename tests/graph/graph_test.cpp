@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -95,6 +96,34 @@ TEST_F(GraphTest, ChartLengthAppliesToEveryPlotIncludingLaterOnes)
     EXPECT_EQ(graph.plot(2)->data().y(2), 30);
     const double odd[] = {1, 2, 3};
     EXPECT_FALSE(graph.plot(2)->chartAppend(odd));
+}
+
+TEST_F(GraphTest, ARingShownInPlaceKeepsTheChartLengthAndTakesAppendsAfterItsPoints)
+{
+    graph.setPlotCount(1);
+    graph.setChartLength(8);
+    auto memory = std::make_shared<std::vector<RingSample>>();
+    for (int i = 0; i < 10; ++i)
+        memory->push_back({i, 10.0 * i});
+    // Oldest at slot 6: times 6..9, then 0..5 after the wrap.
+    auto ring = std::make_unique<PlotRing>(PlotRing::Source{memory, memory->data(), 10, 6, 10, 0.5L, 1.0L});
+    EXPECT_FALSE(graph.plot(1)->chartShow(std::make_unique<PlotRing>(*ring))); // not built: refused
+    ring->build();
+    ASSERT_TRUE(graph.plot(1)->chartShow(std::move(ring)));
+    ASSERT_EQ(graph.plot(1)->pointCount(), 8); // the newest 8 of 10
+    EXPECT_EQ(graph.plot(1)->x(0), 8);
+    EXPECT_EQ(graph.plot(1)->y(0), 41); // 80 x 0.5 + 1
+
+    const double next[] = {6, 7, 100, 200};
+    ASSERT_TRUE(graph.plot(1)->chartAppend(next));
+    EXPECT_EQ(graph.plot(1)->ring(), nullptr); // taken in, then appended to
+    ASSERT_EQ(graph.plot(1)->pointCount(), 8);
+    const double expectedX[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const double expectedY[] = {1, 6, 11, 16, 21, 26, 100, 200};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(graph.plot(1)->x(i), expectedX[i]) << i;
+        EXPECT_EQ(graph.plot(1)->y(i), expectedY[i]) << i;
+    }
 }
 
 TEST_F(GraphTest, YAutoscaleFollowsTheDataInTheVisibleTimeRange)
