@@ -162,8 +162,9 @@ bool CChannel::Grow()
         constexpr std::uint64_t kLargeStep = std::uint64_t(4) << 20; // samples
         const std::uint64_t doubled = std::min<std::uint64_t>(
             m_capacity, std::max<std::uint64_t>(2 * std::uint64_t(m_stored), kFirstStore));
-        const std::uint64_t wanted =
-            doubled > kLargeStore ? std::min<std::uint64_t>(m_capacity, std::max(doubled, kLargeStep)) : doubled;
+        const std::uint64_t wanted = doubled > kLargeStore
+                                         ? std::min<std::uint64_t>(m_capacity, std::max(doubled, kLargeStep))
+                                         : doubled;
         if (storeTo(static_cast<std::uint32_t>(wanted)) ||
             (wanted > doubled && storeTo(static_cast<std::uint32_t>(doubled))))
             return true;

@@ -4,6 +4,7 @@
 #include "comms/comms.h"
 #include "fakeloopserver.h"
 #include "files/chartrecorderdoc.h"
+#include "offscreenscope.h"
 #include "platform/clock.h"
 #include "platform/userprompt.h"
 
@@ -52,14 +53,8 @@ void BM_VectorPushBack(benchmark::State& state)
 }
 BENCHMARK(BM_VectorPushBack);
 
-struct Scope
+struct Scope : OffscreenScope
 {
-    FakeLoopServer server;
-    ManualClock clock{1000.0};
-    ScriptedUserPrompt prompt;
-    CChartRecorderDoc doc{std::make_unique<CComms>(&server), clock};
-    CChartRecorderView view{doc};
-
     explicit Scope(int objects)
     {
         doc.engine().setSettingsName(QStringLiteral("profile"));
@@ -116,20 +111,12 @@ BENCHMARK(BM_PlotTick50ms)->Unit(benchmark::kMicrosecond);
 
 // After a stop with 12 channels x 2,000,000 samples: the full replot, then one zoom step and
 // one pan step redrawn at 1920 x 1080 (both graphs painted, as the screen would).
-struct BigScope
+struct BigScope : OffscreenScope
 {
     static constexpr std::int32_t kSamples = 2'000'000;
-    FakeLoopServer server;
-    ManualClock clock{1000.0};
-    ScriptedUserPrompt prompt;
-    CChartRecorderDoc doc{std::make_unique<CComms>(&server), clock};
-    CChartRecorderView view{doc};
-    QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
 
     BigScope()
     {
-        view.resize(1920, 1080);
-        view.Layout();
         for (int i = 0; i < kScopeChannelCount; ++i) {
             CChannel& c = doc.engine().channel(ChannelId::fromScopeIndex(i));
             c.enabled = true;
@@ -137,12 +124,6 @@ struct BigScope
             for (std::int32_t t = 0; t < kSamples; ++t)
                 c.Push(t, i < 8 ? std::sin(t * 0.001 + i) * 10.0 : double((t / (50 + i)) & 1));
         }
-    }
-    void paint()
-    {
-        QPainter p(&image);
-        view.analogGraph().render(p, QRectF(view.analogGraph().geometry()));
-        view.digitalGraph().render(p, QRectF(view.digitalGraph().geometry()));
     }
 };
 

@@ -2,24 +2,15 @@
 // reads it, the view shows it, both graphs are painted at 1920 x 1080), beside the tool's load
 // of the same file into bare channels, in the same run. The peak memory of each is measured
 // in a child process of this program, so that the file's maker does not count.
-#include "capture/chartrecorderview.h"
-#include "comms/comms.h"
-#include "fakeloopserver.h"
-#include "files/chartrecorderdoc.h"
 #include "files/scopefile.h"
 #include "largerecording.h"
-#include "platform/clock.h"
+#include "offscreenscope.h"
 #include "platform/locale.h"
-#include "platform/userprompt.h"
-
-#include "components/graph/graph.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -34,21 +25,10 @@
 
 namespace {
 
-constexpr int kChannels = 12;
+constexpr int kChannels = kLargeChannels;
 constexpr std::uint32_t kSamples = 1'000'000;
 
-struct Channels
-{
-    std::array<std::unique_ptr<CChannel>, kChannels> owned;
-    ScopeFile::Scope scope;
-    Channels()
-    {
-        for (int i = 0; i < kChannels; ++i) {
-            owned[i] = std::make_unique<CChannel>();
-            scope.channels[i] = owned[i].get();
-        }
-    }
-};
+using Channels = LargeChannels;
 
 struct LargeFile
 {
@@ -70,19 +50,10 @@ struct LargeFile
 };
 
 // The program's side: a document and its view as a scope window holds them.
-struct ProgramScope
+struct ProgramScope : OffscreenScope
 {
-    FakeLoopServer server;
-    ManualClock clock{1000.0};
-    ScriptedUserPrompt prompt;
-    CChartRecorderDoc doc{std::make_unique<CComms>(&server), clock};
-    CChartRecorderView view{doc};
-    QImage image{1920, 1080, QImage::Format_ARGB32_Premultiplied};
-
     ProgramScope()
     {
-        view.resize(1920, 1080);
-        view.Layout();
         // As the scope window does when its document has read a file.
         QObject::connect(&doc, &CChartRecorderDoc::scopeReloaded, &view,
                          [this] { view.ShowLoadedScope(!doc.settingsFile().isEmpty()); });
@@ -92,9 +63,7 @@ struct ProgramScope
     {
         if (!doc.LoadScope(path))
             return false;
-        QPainter p(&image);
-        view.analogGraph().render(p, QRectF(view.analogGraph().geometry()));
-        view.digitalGraph().render(p, QRectF(view.digitalGraph().geometry()));
+        paint();
         return view.analogGraph().plot(1)->pointCount() == kSamples;
     }
     qsizetype pyramidBytes()
@@ -147,22 +116,13 @@ void BM_OpenLargeScope(benchmark::State& state)
 }
 BENCHMARK(BM_OpenLargeScope)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
 // Runs this program as a child in `mode` on the file; it prints its peak growth in KiB and
 // the bytes of its pyramids.
 bool ChildPeak(const char* mode, const QString& path, double& peakMb, double& pyramidMb)
 {
-    const std::string cmd = "'" + QCoreApplication::applicationFilePath().toStdString() + "' " + mode + " '" +
-                            path.toStdString() + "'";
+    const std::string cmd = QStringLiteral("'%1' %2 '%3'")
+                                .arg(QCoreApplication::applicationFilePath(), QString::fromLatin1(mode), path)
+                                .toStdString();
     std::FILE* child = ::popen(cmd.c_str(), "r");
     long grownKb = -1, pyramid = 0;
     const bool ok = child && std::fscanf(child, "%ld %ld", &grownKb, &pyramid) == 2;

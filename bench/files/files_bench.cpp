@@ -29,21 +29,10 @@
 
 namespace {
 
-constexpr int kChannels = 12;
+constexpr int kChannels = kLargeChannels;
 constexpr std::uint32_t kSamples = 1'000'000;
 
-struct Channels
-{
-    std::array<std::unique_ptr<CChannel>, kChannels> owned;
-    ScopeFile::Scope scope;
-    Channels()
-    {
-        for (int i = 0; i < kChannels; ++i) {
-            owned[i] = std::make_unique<CChannel>();
-            scope.channels[i] = owned[i].get();
-        }
-    }
-};
+using Channels = LargeChannels;
 
 // One recording shared by every benchmark, made once.
 struct Data
@@ -162,22 +151,13 @@ void Load(benchmark::State& state)
     state.counters["ratio"] = load / floor;
 }
 
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    return 0;
-}
-
 void LoadPeakMemory(benchmark::State& state)
 {
     Data& d = Data::get();
     for (auto _ : state) {
-        const std::string cmd = "'" + QCoreApplication::applicationFilePath().toStdString() +
-                                "' --load-peak '" + d.scopePath.toStdString() + "'";
+        const std::string cmd = QStringLiteral("'%1' --load-peak '%2'")
+                                    .arg(QCoreApplication::applicationFilePath(), d.scopePath)
+                                    .toStdString();
         std::FILE* child = ::popen(cmd.c_str(), "r");
         long grownKb = -1;
         double user = 0, system = 0;
