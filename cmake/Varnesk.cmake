@@ -1,8 +1,8 @@
-# varnesk_add_test(NAME SOURCES ... LIBS ... [GUI] [TIMEOUT s])
+# varnesk_add_test(NAME SOURCES ... LIBS ... [GUI] [SERIAL] [TIMEOUT s])
 # One GoogleTest executable per call; each test case runs in its own process with
 # fresh settings, user, common, runtime and temporary folders (tests/support).
 function(varnesk_add_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE varnesk_test_main_gui)
@@ -13,7 +13,13 @@ function(varnesk_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # SERIAL: tests that hold a pace against the clock (several drive processes at 10 ms) run
+  # alone, so that the tests beside them cannot starve them of the processor.
+  if(T_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+  endif()
 endfunction()
 
 # varnesk_add_bench(NAME SOURCES ... LIBS ... [QT_MAIN] [GUI_MAIN])
