@@ -3,7 +3,7 @@
 #include "channelid.h"
 #include "channelsettings.h"
 
-#include "components/graph/plotring.h"
+#include "components/graph/ringsample.h"
 
 #include <QString>
 

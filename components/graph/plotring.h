@@ -2,6 +2,7 @@
 
 #include "hugepages.h"
 #include "plotdata.h"
+#include "ringsample.h"
 
 #include <QtGlobal>
 
@@ -9,13 +10,6 @@
 #include <memory>
 #include <span>
 #include <vector>
-
-// One reading in a recorder's ring: its time in whole milliseconds and its raw value.
-struct RingSample
-{
-    std::int32_t time = 0;
-    double value = 0.0;
-};
 
 // Points a plot draws straight from a ring its owner filled, without a copy: the owner's
 // memory, kept alive through `owner`, read oldest first from `start`, shown through a linear
