@@ -1,6 +1,9 @@
 #include "addressbook.h"
 
 #include "platform/initext.h"
+#include "platform/ipnode.h"
+
+#include <algorithm>
 
 #include <array>
 
@@ -89,8 +92,10 @@ namespace {
 
 Validity CheckIp(const QString& text)
 {
-    // "(a.b.c.d)". While typing, any prefix of that form is on its way, and so is the bare
-    // dotted form, which Fixup puts in parentheses.
+    if (ParseIpNodeAddress(text))
+        return Validity::Acceptable;
+    // While typing, any prefix of "(a.b.c.d)" or "(a.b.c.d:port)" is on its way, and so is
+    // the bare form, which Fixup puts in parentheses.
     QStringView body(text);
     const bool opened = body.startsWith(QLatin1Char('('));
     if (opened)
@@ -100,21 +105,24 @@ Validity CheckIp(const QString& text)
         body.chop(1);
     if ((closed && !opened) || body.contains(QLatin1Char(')')) || body.contains(QLatin1Char('(')))
         return Validity::Invalid;
-    const auto parts = body.split(QLatin1Char('.'));
+    const qsizetype colon = body.indexOf(QLatin1Char(':'));
+    const QStringView host = colon >= 0 ? body.left(colon) : body;
+    const auto parts = host.split(QLatin1Char('.'));
     if (parts.size() > 4)
         return Validity::Invalid;
-    bool complete = parts.size() == 4;
     for (QStringView part : parts) {
-        if (part.size() > 3 || !IsDigits(part))
-            return Validity::Invalid;
-        if (part.isEmpty()) {
-            complete = false;
-            continue;
-        }
-        if (part.toInt() > 255)
+        if (part.size() > 3 || !IsDigits(part) || (!part.isEmpty() && part.toInt() > 255))
             return Validity::Invalid;
     }
-    return complete && opened && closed ? Validity::Acceptable : Validity::Intermediate;
+    if (colon >= 0) {
+        // A port follows a whole address only.
+        const QStringView port = body.mid(colon + 1);
+        const bool wholeHost = parts.size() == 4 && std::none_of(parts.begin(), parts.end(),
+                                                                 [](QStringView p) { return p.isEmpty(); });
+        if (!wholeHost || port.size() > 5 || !IsDigits(port) || (!port.isEmpty() && port.toInt() > 65535))
+            return Validity::Invalid;
+    }
+    return Validity::Intermediate;
 }
 
 Validity CheckNodeNumber(const QString& text)

@@ -58,8 +58,8 @@ bool SaveAddress(const QString& file, const QString& key, const AddressEntry& en
 
 } // namespace AddressBook
 
-// What the user may type as a node address under a protocol: "(a.b.c.d)" under
-// TCP/IP (4), a node number 1 to 247 under every other protocol.
+// What the user may type as a node address under a protocol: "(a.b.c.d)" or
+// "(a.b.c.d:port)" under TCP/IP (4), a node number 1 to 247 under every other protocol.
 namespace NodeAddressRules {
 
 enum class Validity

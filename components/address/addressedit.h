@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // The node address control: an edit box for a drive's node address under a comms
-// protocol ("1", or "(a.b.c.d)" under TCP/IP), with an option slot field and the
+// protocol ("1", or "(a.b.c.d)" or "(a.b.c.d:port)" under TCP/IP), with an option slot field and the
 // load/save of its entry in the addresses file.
 class CAddressEdit : public QLineEdit
 {

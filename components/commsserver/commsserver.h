@@ -28,7 +28,7 @@ namespace Protocol {
 inline constexpr std::int32_t Ansi = 1;      // not spoken here: registering fails with -16
 inline constexpr std::int32_t QrNet = 2;     // not spoken here
 inline constexpr std::int32_t QrRtu = 3;     // Modbus RTU on a serial line; node numbers 1..247
-inline constexpr std::int32_t TcpIp = 4;     // Modbus TCP; node "(a.b.c.d)"
+inline constexpr std::int32_t TcpIp = 4;     // Modbus TCP; node "(a.b.c.d)" or "(a.b.c.d:port)"
 inline constexpr std::int32_t Px41Mon = 5;   // not spoken here
 inline constexpr std::int32_t Simulated = 8; // simulated drives built into the server; the default
 } // namespace Protocol

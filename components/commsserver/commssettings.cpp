@@ -13,6 +13,10 @@ namespace {
 const QString kSection = QStringLiteral("port");
 constexpr int kDeviceFirst = 9;
 constexpr int kDeviceBytes = 40;
+constexpr std::int32_t kAccess32Flag = 1;
+constexpr std::int32_t kLowWordFirstFlag = 2;
+constexpr std::int32_t kUnitIdFlag = 4;
+constexpr int kUnitIdShift = 8;
 
 // At most 39 bytes of UTF-8, cut on a character boundary so the text stays valid.
 QByteArray deviceBytes(const QString& device)
@@ -64,7 +68,10 @@ CommsSettings CommsSettings::fromRecord(const CommsSettingsRecord& record)
     s.stopBits = v[3] == 1 || v[3] == 2 ? v[3] : defaults.stopBits;
     s.tcpPort = v[4] > 0 && v[4] <= 65535 ? v[4] : defaults.tcpPort;
     s.timeoutMs = v[5] > 0 ? v[5] : defaults.timeoutMs;
-    s.access32 = (v[6] & 1) != 0;
+    s.access32 = (v[6] & kAccess32Flag) != 0;
+    s.lowWordFirst = (v[6] & kLowWordFirstFlag) != 0;
+    // A record without a unit id (zeros) keeps the default rather than naming unit 0.
+    s.tcpUnitId = (v[6] & kUnitIdFlag) != 0 ? (v[6] >> kUnitIdShift) & 0xFF : defaults.tcpUnitId;
     s.registerOffset = v[7];
     s.driveModel = modelOfNumber(v[8]);
     char bytes[kDeviceBytes + 1] = {};
@@ -83,7 +90,9 @@ CommsSettingsRecord CommsSettings::toRecord() const
     v[3] = stopBits;
     v[4] = tcpPort;
     v[5] = timeoutMs;
-    v[6] = access32 ? 1 : 0;
+    v[6] = (access32 ? kAccess32Flag : 0) | (lowWordFirst ? kLowWordFirstFlag : 0);
+    if (tcpUnitId >= 0 && tcpUnitId <= 255)
+        v[6] |= kUnitIdFlag | (tcpUnitId << kUnitIdShift);
     v[7] = registerOffset;
     v[8] = modelNumber(driveModel);
     const QByteArray bytes = deviceBytes(device);
@@ -106,6 +115,8 @@ bool CommsSettings::load(const QString& profilePath, CommsSettings& out)
     s.timeoutMs = ini.readInt(kSection, QStringLiteral("TimeoutMs"), s.timeoutMs);
     s.access32 = ini.readInt(kSection, QStringLiteral("Access32"), s.access32 ? 1 : 0) != 0;
     s.registerOffset = ini.readInt(kSection, QStringLiteral("RegisterOffset"), s.registerOffset);
+    s.lowWordFirst = ini.readInt(kSection, QStringLiteral("LowWordFirst"), s.lowWordFirst ? 1 : 0) != 0;
+    s.tcpUnitId = ini.readInt(kSection, QStringLiteral("TcpUnitId"), s.tcpUnitId);
     s.driveModel = ini.readString(kSection, QStringLiteral("DriveModel"), s.driveModel).trimmed();
     // Values out of range and an over-long device are taken the way a settings record takes them.
     out = fromRecord(s.toRecord());
@@ -127,6 +138,8 @@ bool CommsSettings::save(const QString& profilePath) const
     ini.writeInt(kSection, QStringLiteral("TimeoutMs"), timeoutMs);
     ini.writeInt(kSection, QStringLiteral("Access32"), access32 ? 1 : 0);
     ini.writeInt(kSection, QStringLiteral("RegisterOffset"), registerOffset);
+    ini.writeInt(kSection, QStringLiteral("LowWordFirst"), lowWordFirst ? 1 : 0);
+    ini.writeInt(kSection, QStringLiteral("TcpUnitId"), tcpUnitId);
     ini.writeString(kSection, QStringLiteral("DriveModel"), driveModel);
     return ini.saveTo(profilePath);
 }

@@ -10,14 +10,16 @@
 // Element 0 is the protocol id (the only element the program reads); the rest is
 // the server's own:
 //   [1] baud rate            [2] parity 0 none, 1 odd, 2 even   [3] stop bits
-//   [4] TCP port              [5] response timeout, ms           [6] flags (bit 0: 32-bit access)
+//   [4] TCP port              [5] response timeout, ms
+//   [6] flags: bit 0 32-bit access, bit 1 low word first, bit 2 a unit id in bits 8..15
 //   [7] register offset: register = menu * 100 + parameter + offset (default -1)
 //   [8] drive model: 0 the default, else a number the process gave the model's name
 //   [9..18] serial device path, UTF-8, NUL padded (40 bytes)
 // A named set is stored in the profile file named by the settings name, section
 // "port": key "Protocol" (the program writes it too) and "Device", "Baud", "Parity",
 // "StopBits", "TcpPort", "TimeoutMs", "Access32", "RegisterOffset", "DriveModel" (a file
-// without it, written before the key existed, gives the default model).
+// without it, written before the key existed, gives the default model), "LowWordFirst"
+// and "TcpUnitId" (missing: high word first and unit id 1, as before they existed).
 struct CommsSettings
 {
     std::int32_t protocol = 8; // Protocol::Simulated
@@ -27,7 +29,11 @@ struct CommsSettings
     std::int32_t tcpPort = 502;
     std::int32_t timeoutMs = 200;
     bool access32 = false;
+    bool lowWordFirst = false; // with 32-bit access: the low word comes first
     std::int32_t registerOffset = -1;
+    // The Modbus unit id sent over TCP (0..255), where the IP address picks the drive but a
+    // drive or gateway still checks the unit id.
+    std::int32_t tcpUnitId = 1;
     QString device; // at most 39 bytes of UTF-8
     // The drive model on the link, as the text its database file name contains: a Modbus
     // register carries no decimal places, the model's database does. Empty: the model the

@@ -48,11 +48,16 @@ public:
     {
         return silent(nodeAddress) ? CommsResult::CommsFailure : m_inner->write(nodeAddress, record);
     }
+    LinkProblem linkProblem() const override
+    {
+        return m_lastSilent ? LinkProblem{LinkProblem::Kind::NoAnswer, {}, {}} : m_inner->linkProblem();
+    }
 
 private:
-    bool silent(const QString& nodeAddress) const
+    bool silent(const QString& nodeAddress)
     {
-        if (!m_silent.contains(nodeAddress.trimmed()))
+        m_lastSilent = m_silent.contains(nodeAddress.trimmed());
+        if (!m_lastSilent)
             return false;
         // The drive says nothing; the server may ask the lane to give up (at exit).
         QDeadlineTimer timeout(m_timeoutMs);
@@ -64,6 +69,7 @@ private:
     std::unique_ptr<Transport> m_inner;
     QStringList m_silent;
     int m_timeoutMs;
+    bool m_lastSilent = false;
 };
 
 using ModbusFactory = Transport* (*)(std::int32_t protocol, const CommsSettings& settings);

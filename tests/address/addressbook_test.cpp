@@ -122,6 +122,19 @@ TEST(NodeAddressRules, Table)
         {"(1.2.a.4)", 4, V::Invalid},
         {"(1..3.4)", 4, V::Intermediate},
         {"(1234.1.1.1)", 4, V::Invalid},
+        {"(127.0.0.1:1502)", 4, V::Acceptable},
+        {"(127.0.0.1:65535)", 4, V::Acceptable},
+        {"(127.0.0.1:", 4, V::Intermediate},
+        {"(127.0.0.1:15", 4, V::Intermediate},
+        {"(127.0.0.1:)", 4, V::Intermediate},
+        {"127.0.0.1:1502", 4, V::Intermediate},
+        {"(127.0.0.1:0)", 4, V::Intermediate},
+        {"(127.0.0.1:65536)", 4, V::Invalid},
+        {"(127.0.0.1:123456", 4, V::Invalid},
+        {"(127.0.0.1:15a", 4, V::Invalid},
+        {"(127.0.0.1:15:2)", 4, V::Invalid},
+        {"(127.0.:1502)", 4, V::Invalid},
+        {"(127.0.0.1:1502)", 3, V::Invalid},
         {"1", 3, V::Acceptable},
         {"247", 3, V::Acceptable},
         {"248", 3, V::Invalid},
@@ -136,6 +149,7 @@ TEST(NodeAddressRules, Table)
         EXPECT_EQ(NodeAddressRules::Check(QString::fromLatin1(c.text), c.protocol), c.validity)
             << c.text << " under " << c.protocol;
     EXPECT_EQ(NodeAddressRules::Fixup(" 192.168.1.5 ", 4), "(192.168.1.5)");
+    EXPECT_EQ(NodeAddressRules::Fixup("192.168.1.5:1502", 4), "(192.168.1.5:1502)");
     EXPECT_EQ(NodeAddressRules::Fixup("(192.168.1.5", 4), "(192.168.1.5");
     EXPECT_EQ(NodeAddressRules::Fixup("12 ", 3), "12");
 }

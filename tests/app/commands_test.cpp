@@ -439,7 +439,11 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
         whenDialogShows<QDialog>(seen, [](QDialog& d) {
             d.findChild<QSpinBox*>(QStringLiteral("tcpPortSpin"))->setValue(1502);
             d.findChild<QSpinBox*>(QStringLiteral("timeoutSpin"))->setValue(750);
-            d.findChild<QLineEdit*>(QStringLiteral("deviceEdit"))->setText(QStringLiteral("/dev/ttyUSB3"));
+            d.findChild<QComboBox*>(QStringLiteral("deviceCombo"))
+                ->setEditText(QStringLiteral("/dev/ttyUSB3"));
+            d.findChild<QSpinBox*>(QStringLiteral("offsetSpin"))->setValue(0);
+            d.findChild<QSpinBox*>(QStringLiteral("unitIdSpin"))->setValue(7);
+            d.findChild<QCheckBox*>(QStringLiteral("access32Check"))->setChecked(true);
             d.accept();
         });
         app->mainFrame()->commands().action(kCommsSettings)->trigger();
@@ -452,7 +456,8 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
     QFile profile(app->commsSettingsName());
     ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
     const QByteArray text = profile.readAll();
-    for (const char* line : {"TcpPort=1502", "TimeoutMs=750", "Device=/dev/ttyUSB3"})
+    for (const char* line : {"TcpPort=1502", "TimeoutMs=750", "Device=/dev/ttyUSB3", "RegisterOffset=0",
+                             "TcpUnitId=7", "Access32=1", "LowWordFirst=0"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }

@@ -156,23 +156,70 @@ TEST_F(DriveSimTcp, WrittenValuesReadBack)
     EXPECT_EQ(transport.write(node, missing), CommsResult::ParameterDoesNotExist);
 }
 
-TEST_F(DriveSimTcp, ThirtyTwoBitAccessCarriesWideValues)
+TEST_F(DriveSimTcp, ThirtyTwoBitAccessCarriesWideValuesInEitherWordOrder)
 {
-    ASSERT_TRUE(startSim({"--access32"}));
-    settings.access32 = true;
-    ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
-    // #00.003 takes 0 to 100.000: raw values beyond 16 bits.
+    for (const bool lowFirst : {false, true}) {
+        SCOPED_TRACE(lowFirst ? "low word first" : "high word first");
+        ASSERT_TRUE(
+            startSim(lowFirst ? QStringList{"--access32", "--low-word-first"} : QStringList{"--access32"}));
+        settings.access32 = true;
+        settings.lowWordFirst = lowFirst;
+        ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
+        const int readsBefore = sim.countLines("read node 1 register 2 words 4");
+        // #00.003 takes 0 to 100.000: raw values beyond 16 bits.
+        ObjectRecord record = parameters({{0, 3}})[0];
+        record.decimals = 3;
+        for (std::int32_t value : {100000, 65537}) {
+            record.rawValue = value;
+            EXPECT_EQ(transport.write(node, record), CommsResult::Ok);
+            const ReadResult r = readAll(transport, node, parameters({{0, 3}, {0, 4}}));
+            ASSERT_TRUE(r.allOk());
+            EXPECT_EQ(r.records[0].rawValue, value);
+            EXPECT_EQ(r.records[0].decimals, 3);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return sim.countLines("read node 1 register 2 words 4") >= readsBefore + 2; }, 5000));
+        if (!lowFirst)
+            sim.kill(); // Qt's Modbus server leaks a connection's record when ended with one open
+    }
+    // The words of 100000 (0x000186A0) in the other order than the drive's read as another value.
+    ModbusTransport lowFirst(ModbusTransport::Kind::Tcp, settings);
     ObjectRecord record = parameters({{0, 3}})[0];
     record.decimals = 3;
-    for (std::int32_t value : {100000, 65537}) {
-        record.rawValue = value;
-        EXPECT_EQ(transport.write(node, record), CommsResult::Ok);
-        const ReadResult r = readAll(transport, node, parameters({{0, 3}, {0, 4}}));
-        ASSERT_TRUE(r.allOk());
-        EXPECT_EQ(r.records[0].rawValue, value);
-        EXPECT_EQ(r.records[0].decimals, 3);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.countLines("read node 1 register 2 words 4") >= 2; }, 5000));
+    record.rawValue = 100000;
+    ASSERT_EQ(lowFirst.write(node, record), CommsResult::Ok);
+    settings.lowWordFirst = false;
+    ModbusTransport highFirst(ModbusTransport::Kind::Tcp, settings);
+    const ReadResult r = readAll(highFirst, node, parameters({{0, 3}}));
+    ASSERT_TRUE(r.allOk());
+    EXPECT_EQ(r.records[0].rawValue, std::int32_t(0x86A00001u));
+}
+
+TEST_F(DriveSimTcp, ANodeAddressMayNameItsPortAndTheUnitIdComesFromTheSettings)
+{
+    // A drive answering only unit 5, on a port the settings do not name.
+    ASSERT_TRUE(startSim({"--node", "5"}));
+    const QString withPort = QStringLiteral("(127.0.0.2:%1)").arg(port);
+    settings.tcpPort = FreeTcpPort(QHostAddress("127.0.0.3"));
+    settings.timeoutMs = 200;
+    settings.tcpUnitId = 5;
+    ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
+    EXPECT_TRUE(readAll(transport, withPort, presetsAndFreeParameters()).allOk());
+    EXPECT_EQ(transport.linkProblem(), LinkProblem{});
+
+    // Unit 1, the default, is not that drive: the gateway-like silence is a missing answer.
+    settings.tcpUnitId = 1;
+    ModbusTransport unitOne(ModbusTransport::Kind::Tcp, settings);
+    EXPECT_TRUE(readAll(unitOne, withPort, parameters({{1, 21}})).all(CommsResult::CommsFailure));
+    EXPECT_EQ(unitOne.linkProblem().kind, LinkProblem::Kind::NoAnswer);
+    EXPECT_EQ(unitOne.linkProblem().where, QStringLiteral("127.0.0.2:%1").arg(port));
+
+    // Without a port of its own the address takes the settings' port, where nothing listens.
+    ModbusTransport closed(ModbusTransport::Kind::Tcp, settings);
+    EXPECT_TRUE(readAll(closed, node, parameters({{1, 21}})).all(CommsResult::CommsFailure));
+    EXPECT_EQ(closed.linkProblem().kind, LinkProblem::Kind::NotConnected);
+    EXPECT_EQ(closed.linkProblem().where, QStringLiteral("127.0.0.2:%1").arg(settings.tcpPort));
+    EXPECT_FALSE(closed.linkProblem().detail.isEmpty());
 }
 
 TEST_F(DriveSimTcp, ALostDriveFailsQuicklyAndRecoversWhenItReturns)

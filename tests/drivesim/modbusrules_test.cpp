@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -52,18 +53,50 @@ TEST(ModbusRegisterRule, MapsMenuAndParameterToTheRegisterSpace)
     }
 }
 
-TEST(ModbusRegisterRule, DecodesSignedSixteenAndThirtyTwoBitValues)
+TEST(ModbusRegisterRule, EncodesAndDecodesInEitherWordOrder)
 {
     const ModbusRegisterRule narrow{-1, false};
     const ModbusRegisterRule wide{-1, true};
+    const ModbusRegisterRule lowFirst{-1, true, true};
     const std::array<quint16, 1> minusOne{0xFFFF};
     const std::array<quint16, 1> max16{0x7FFF};
     const std::array<quint16, 2> minusTwo{0xFFFF, 0xFFFE};
-    const std::array<quint16, 2> highWordFirst{0x0001, 0x0002};
+    const std::array<quint16, 2> words{0x0001, 0x0002};
     EXPECT_EQ(narrow.decode(minusOne), -1);
     EXPECT_EQ(narrow.decode(max16), 32767);
     EXPECT_EQ(wide.decode(minusTwo), -2);
-    EXPECT_EQ(wide.decode(highWordFirst), 65538);
+    EXPECT_EQ(wide.decode(words), 65538);
+    EXPECT_EQ(lowFirst.decode(words), 0x00020001);
+    EXPECT_EQ(lowFirst.decode(std::array<quint16, 2>{0xFFFE, 0xFFFF}), -2);
+
+    // 16-bit registers saturate rather than wrap to the wrong sign; 32-bit values round trip.
+    EXPECT_EQ(narrow.encode(40000), std::vector<quint16>{0x7FFF});
+    EXPECT_EQ(narrow.encode(-40000), std::vector<quint16>{0x8000});
+    EXPECT_EQ(wide.encode(65538), (std::vector<quint16>{0x0001, 0x0002}));
+    EXPECT_EQ(lowFirst.encode(65538), (std::vector<quint16>{0x0002, 0x0001}));
+    for (const ModbusRegisterRule& rule : {wide, lowFirst}) {
+        for (std::int32_t v : {0, -1, 123456789, std::numeric_limits<std::int32_t>::min()})
+            EXPECT_EQ(rule.decode(rule.encode(v)), v) << v;
+    }
+}
+
+TEST(ModbusRegisterRule, ExampleShowsTheRuleOnOneParameter)
+{
+    struct Case
+    {
+        ModbusRegisterRule rule;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{-1, false}, "#05.003 reads holding register 502"},
+        {{0, false}, "#05.003 reads holding register 503"},
+        {{1000, false}, "#05.003 reads holding register 1503"},
+        {{-1, true}, "#05.003 reads holding registers 502 and 503, high word first"},
+        {{-1, true, true}, "#05.003 reads holding registers 502 and 503, low word first"},
+        {{-600, false}, "#05.003 has no holding register with this offset"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.rule.example(), QString::fromLatin1(c.text));
 }
 
 TEST(PlanModbusReads, TwelveContiguousRegistersTakeOneRequest)
@@ -126,13 +159,30 @@ TEST(PlanModbusReads, RegistersKnownMissingAreReadAlone)
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{500, 2}, {502, 1}, {503, 2}}));
 }
 
-TEST(ModbusNodeAddress, TcpTakesADottedQuadInParentheses)
+TEST(ModbusNodeAddress, TcpTakesADottedQuadInParenthesesWithAnOptionalPort)
 {
-    EXPECT_EQ(ParseModbusTcpNode("(127.0.0.2)"), QHostAddress("127.0.0.2"));
-    EXPECT_EQ(ParseModbusTcpNode("(192.168.1.100)"), QHostAddress("192.168.1.100"));
-    for (const char* bad : {"", "1", "127.0.0.2", "(127.0.0.2", "(127.1)", "(256.0.0.1)", "(1.2.3.4.5)",
-                            "( 127.0.0.2)", "(::1)", "(a.b.c.d)", "(+1.2.3.4)"})
-        EXPECT_FALSE(ParseModbusTcpNode(bad).has_value()) << bad;
+    struct Case
+    {
+        const char* text;
+        const char* host;
+        int port;
+    };
+    const Case good[] = {
+        {"(127.0.0.2)", "127.0.0.2", 0},         {"(192.168.1.100)", "192.168.1.100", 0},
+        {"(127.0.0.1:1502)", "127.0.0.1", 1502}, {"(10.0.0.1:1)", "10.0.0.1", 1},
+        {"(10.0.0.1:65535)", "10.0.0.1", 65535},
+    };
+    for (const Case& c : good) {
+        const auto node = ParseModbusTcpNode(QString::fromLatin1(c.text));
+        ASSERT_TRUE(node.has_value()) << c.text;
+        EXPECT_EQ(node->address, QHostAddress(QString::fromLatin1(c.host))) << c.text;
+        EXPECT_EQ(node->port, c.port) << c.text;
+    }
+    for (const char* bad :
+         {"", "1", "127.0.0.2", "(127.0.0.2", "(127.1)", "(256.0.0.1)", "(1.2.3.4.5)", "( 127.0.0.2)",
+          "(::1)", "(a.b.c.d)", "(+1.2.3.4)", "(127.0.0.1:)", "(127.0.0.1:0)", "(127.0.0.1:65536)",
+          "(127.0.0.1:+15)", "(127.0.0.1:1502:1)", "(127.0.0.1:123456)", "(127.0.0.1 :1502)", "(:1502)"})
+        EXPECT_FALSE(ParseModbusTcpNode(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
 TEST(ModbusNodeAddress, RtuTakesNodeNumbersOneTo247)
@@ -163,6 +213,8 @@ TEST(ModbusTransport, RefusesWithoutConnecting)
     const Case cases[] = {
         {"(10.1.2.3)", parameterRecord(5, 3), CommsResult::CommsFailure},
         {"(192.168.0.1)", parameterRecord(5, 3), CommsResult::CommsFailure},
+        {"(10.1.2.3:1502)", parameterRecord(5, 3), CommsResult::CommsFailure},
+        {"(127.0.0.2:0)", parameterRecord(5, 3), CommsResult::BadNodeAddress},
         {"1", parameterRecord(5, 3), CommsResult::BadNodeAddress},
         {"(127.0.0.2", parameterRecord(5, 3), CommsResult::BadNodeAddress},
         {"(127.0.0.2)", variable, CommsResult::ParameterDoesNotExist},

@@ -25,9 +25,11 @@ QString DriveSimUsage()
         "  --baud N               RTU baud rate (default 19200)\n"
         "  --parity none|odd|even RTU parity (default none)\n"
         "  --node N               the drive node served, 1..247 (default 1): the unit id it\n"
-        "                         answers on RTU and on TCP (Varnesk asks unit 1 over TCP)\n"
+        "                         answers on RTU and on TCP (over TCP Varnesk asks the unit id\n"
+        "                         of its comms settings, 1 unless changed)\n"
         "  --register-offset N    register = menu * 100 + parameter + N (default -1)\n"
         "  --access32             two registers per parameter, high word first\n"
+        "  --low-word-first       with --access32, the low word first\n"
         "  --model STEM           the drive model whose database the drive answers (default\n"
         "                         VARNESK_SIM_MODEL, else Halvern_D4)\n"
         "  --exception CODE:REG[:group]\n"
@@ -68,6 +70,8 @@ DriveSimOptions ParseDriveSimOptions(const QStringList& arguments)
                 return fail(QStringLiteral("--slow takes 1 to 60000 milliseconds"));
         } else if (arg == "--access32") {
             o.rule.access32 = true;
+        } else if (arg == "--low-word-first") {
+            o.rule.lowWordFirst = true;
         } else if (arg == "--tcp") {
             const qsizetype colon = value.lastIndexOf(u':');
             if (colon <= 0 || !o.host.setAddress(value.left(colon)) ||

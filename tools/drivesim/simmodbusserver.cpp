@@ -53,16 +53,8 @@ bool SimRegisterMap::read(QModbusDataUnit* unit) const
         if (!parameterOf(unit->startAddress() + i, menu, parameter) ||
             m_drives.read(m_node, menu, parameter, value) != 0)
             return false;
-        if (m_rule.access32) {
-            const auto raw = std::uint32_t(value.raw);
-            values << quint16(raw >> 16) << quint16(raw & 0xFFFF);
-        } else {
-            // A 16-bit register saturates rather than wrapping round to a wrong sign.
-            const std::int32_t raw =
-                std::clamp<std::int32_t>(value.raw, std::numeric_limits<std::int16_t>::min(),
-                                         std::numeric_limits<std::int16_t>::max());
-            values << quint16(std::int16_t(raw));
-        }
+        for (quint16 word : m_rule.encode(value.raw))
+            values << word;
     }
     unit->setValues(values);
     return true;

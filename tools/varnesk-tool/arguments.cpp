@@ -141,7 +141,7 @@ bool ReadCommsOptions(Arguments& args, CommsOptions& out, QString& error)
         error =
             out.protocol == Protocol::TcpIp
                 ? QStringLiteral("Invalid node address %1: under tcp write an IP address in parentheses, "
-                                 "e.g. (127.0.0.2).")
+                                 "e.g. (127.0.0.2), or (127.0.0.2:1502) with a port.")
                       .arg(typed)
                 : QStringLiteral("Invalid node address %1: write a node number from 1 to 247.").arg(typed);
         return false;

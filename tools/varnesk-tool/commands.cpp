@@ -143,9 +143,11 @@ Comms options (read, write, poll, record):
   --node ADDR           The node address as the address control holds it: a
                         node number from 1 to 247 under sim and rtu (default
                         1), an IP address in parentheses under tcp, e.g.
-                        (127.0.0.2). Under tcp, no --node or (127.0.0.1) means
-                        the default IP node address (192.168.100.10).
-  --port N              TCP port of the drive under tcp (default 502).
+                        (127.0.0.2), with a port of its own if need be, e.g.
+                        (127.0.0.2:1502). Under tcp, no --node or (127.0.0.1)
+                        means the default IP node address (192.168.100.10).
+  --port N              TCP port of the drive under tcp (default 502), for
+                        addresses that name no port.
   --device DEV          Serial device under rtu, e.g. /dev/ttyUSB0.
   --baud N              Baud rate under rtu (default 19200).
   --retries N           Extra attempts of a failed read or write, 0 to 10

@@ -1,6 +1,7 @@
 #include "modbustransports.h"
 
 #include "../sim/simmodeltable.h"
+#include "platform/ipnode.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,6 +13,13 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <QVariant>
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,23 +55,38 @@ void waitFor(Sender* sender, Signal signal, int ms, Done done)
         loop.exec();
 }
 
+// Why a serial device would not open, asked of the system itself: Qt reports a missing
+// permission and a device held by another program alike. Called only after the client
+// failed to open it, so a working line is never opened twice.
+LinkProblem probeSerialDevice(const QString& device, const QString& clientError)
+{
+    LinkProblem problem{LinkProblem::Kind::DeviceFailed, device, clientError};
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return problem;
+    }
+    switch (errno) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        problem.kind = LinkProblem::Kind::DeviceMissing;
+        break;
+    case EACCES:
+    case EPERM:
+        problem.kind = LinkProblem::Kind::DeviceDenied;
+        break;
+    case EBUSY:
+        problem.kind = LinkProblem::Kind::DeviceBusy;
+        break;
+    default:
+        problem.detail = QString::fromLocal8Bit(std::strerror(errno));
+        break;
+    }
+    return problem;
+}
+
 } // namespace
-
-int ModbusRegisterRule::registerOf(int menu, int parameter) const
-{
-    const std::int64_t reg = std::int64_t(menu) * 100 + parameter + registerOffset;
-    const std::int64_t last = 0xFFFF - (width() - 1);
-    if (menu < 0 || parameter < 0 || reg < 0 || reg > last)
-        return -1;
-    return int(reg);
-}
-
-std::int32_t ModbusRegisterRule::decode(std::span<const quint16> words) const
-{
-    if (access32)
-        return std::int32_t((std::uint32_t(words[0]) << 16) | words[1]);
-    return std::int16_t(words[0]);
-}
 
 std::vector<ModbusReadBatch> PlanModbusReads(std::span<const int> registers, int width,
                                              const std::set<int>& readAlone)
@@ -121,25 +144,15 @@ std::int32_t ModbusExceptionCode(int exceptionCode)
     }
 }
 
-std::optional<QHostAddress> ParseModbusTcpNode(const QString& nodeAddress)
+std::optional<ModbusTcpNode> ParseModbusTcpNode(const QString& nodeAddress)
 {
-    if (nodeAddress.size() < 9 || !nodeAddress.startsWith(u'(') || !nodeAddress.endsWith(u')'))
+    const auto node = ParseIpNodeAddress(nodeAddress);
+    if (!node)
         return std::nullopt;
-    const QString inner = nodeAddress.mid(1, nodeAddress.size() - 2);
-    // QHostAddress also takes short forms such as "127.1"; a node address is a full dotted quad.
-    const QStringList parts = inner.split(u'.');
-    if (parts.size() != 4)
-        return std::nullopt;
-    for (const QString& part : parts) {
-        bool ok = false;
-        const int n = part.toInt(&ok);
-        if (!ok || part.isEmpty() || part.size() > 3 || n < 0 || n > 255 || !part.front().isDigit())
-            return std::nullopt;
-    }
     QHostAddress address;
-    if (!address.setAddress(inner) || address.protocol() != QAbstractSocket::IPv4Protocol)
+    if (!address.setAddress(node->host) || address.protocol() != QAbstractSocket::IPv4Protocol)
         return std::nullopt;
-    return address;
+    return ModbusTcpNode{address, node->port};
 }
 
 int ParseModbusRtuNode(const QString& nodeAddress)
@@ -162,6 +175,7 @@ struct ModbusTransport::Impl
     QElapsedTimer clock;
     int attempts = 0;
     int requests = 0;
+    LinkProblem problem;
 
     // TCP: one client per destination; RTU: one client on the key "" for the serial device.
     std::map<QString, std::unique_ptr<QModbusClient>> clients;
@@ -178,7 +192,8 @@ struct ModbusTransport::Impl
     // first needed, on the I/O thread.
     std::optional<std::map<std::pair<int, int>, int>> decimalPlaces;
 
-    Impl(Kind k, const CommsSettings& s) : kind(k), settings(s), rule{s.registerOffset, s.access32}
+    Impl(Kind k, const CommsSettings& s)
+        : kind(k), settings(s), rule{s.registerOffset, s.access32, s.lowWordFirst}
     {
         clock.start();
     }
@@ -199,7 +214,9 @@ struct ModbusTransport::Impl
     struct Target
     {
         QModbusClient* client = nullptr;
-        QString key;
+        QString key;  // TCP: "host:port"; RTU: ""
+        QString host; // TCP only
+        int port = 0; // TCP only
         int unit = 0;
         std::int32_t code = CommsResult::Ok;
     };
@@ -210,22 +227,22 @@ struct ModbusTransport::Impl
     {
         Target t;
         if (kind == Kind::Tcp) {
-            const auto address = ParseModbusTcpNode(nodeAddress);
-            if (!address) {
+            const auto node = ParseModbusTcpNode(nodeAddress);
+            if (!node) {
                 t.code = CommsResult::BadNodeAddress;
                 return t;
             }
+            t.host = node->address.toString();
+            t.port = node->port != 0 ? node->port : settings.tcpPort;
+            t.key = QStringLiteral("%1:%2").arg(t.host).arg(t.port);
             // Refused before any socket exists, so a test can never reach a real network.
-            if (loopbackOnly() && !address->isLoopback()) {
+            if ((loopbackOnly() && !node->address.isLoopback()) || t.port < 1 || t.port > 65535) {
+                problem = {LinkProblem::Kind::NotConnected, t.key,
+                           QStringLiteral("only loopback destinations are allowed here")};
                 t.code = CommsResult::CommsFailure;
                 return t;
             }
-            if (settings.tcpPort < 1 || settings.tcpPort > 65535) {
-                t.code = CommsResult::CommsFailure;
-                return t;
-            }
-            t.key = address->toString();
-            t.unit = kTcpUnitId;
+            t.unit = settings.tcpUnitId;
         } else {
             t.unit = ParseModbusRtuNode(nodeAddress);
             if (t.unit == 0) {
@@ -241,19 +258,19 @@ struct ModbusTransport::Impl
                 nodeQuietUntil.erase(quiet);
             }
         }
-        t.client = connectedClient(t.key);
+        t.client = connectedClient(t);
         if (!t.client)
             t.code = CommsResult::CommsFailure;
         return t;
     }
 
-    std::unique_ptr<QModbusClient> makeClient(const QString& key)
+    std::unique_ptr<QModbusClient> makeClient(const Target& t)
     {
         std::unique_ptr<QModbusClient> client;
         if (kind == Kind::Tcp) {
             client = std::make_unique<QModbusTcpClient>();
-            client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, key);
-            client->setConnectionParameter(QModbusDevice::NetworkPortParameter, settings.tcpPort);
+            client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, t.host);
+            client->setConnectionParameter(QModbusDevice::NetworkPortParameter, t.port);
         } else {
             client = std::make_unique<QModbusRtuSerialClient>();
             client->setConnectionParameter(QModbusDevice::SerialPortNameParameter, settings.device);
@@ -274,11 +291,12 @@ struct ModbusTransport::Impl
         return client;
     }
 
-    QModbusClient* connectedClient(const QString& key)
+    QModbusClient* connectedClient(const Target& t)
     {
+        const QString& key = t.key;
         auto& slot = clients[key];
         if (!slot)
-            slot = makeClient(key);
+            slot = makeClient(t);
         QModbusClient* client = slot.get();
         if (client->state() == QModbusDevice::ConnectedState)
             return client;
@@ -289,20 +307,35 @@ struct ModbusTransport::Impl
             return nullptr;
         connectNotBefore[key] = clock.elapsed() + kRetryIntervalMs;
         ++attempts;
-        if (!client->connectDevice())
-            return nullptr;
-        waitFor(client, &QModbusDevice::stateChanged, timeoutMs(),
-                [client] { return client->state() != QModbusDevice::ConnectingState; });
-        if (client->state() != QModbusDevice::ConnectedState) {
-            client->disconnectDevice();
-            return nullptr;
+        if (client->connectDevice()) {
+            waitFor(client, &QModbusDevice::stateChanged, timeoutMs(),
+                    [client] { return client->state() != QModbusDevice::ConnectingState; });
         }
-        return client;
+        if (client->state() == QModbusDevice::ConnectedState)
+            return client;
+        problem = connectProblem(t, *client);
+        client->disconnectDevice();
+        return nullptr;
+    }
+
+    LinkProblem connectProblem(const Target& t, const QModbusClient& client) const
+    {
+        if (kind == Kind::Rtu)
+            return probeSerialDevice(settings.device, client.errorString());
+        // Still connecting when the response timeout passed: the destination said nothing.
+        if (client.state() == QModbusDevice::ConnectingState)
+            return {LinkProblem::Kind::NotConnected, t.key, {}};
+        return {LinkProblem::Kind::NotConnected, t.key, client.errorString()};
     }
 
     // The link failed under this request: leave it alone for a while.
     void linkFailed(const Target& t, QModbusDevice::Error error)
     {
+        const QString where = kind == Kind::Tcp ? t.key : settings.device;
+        if (error == QModbusDevice::TimeoutError)
+            problem = {LinkProblem::Kind::NoAnswer, where, {}};
+        else
+            problem = {LinkProblem::Kind::NotConnected, where, t.client->errorString()};
         if (kind == Kind::Rtu && error == QModbusDevice::TimeoutError) {
             // A silent node says nothing about the other nodes on the same line.
             nodeQuietUntil[t.unit] = clock.elapsed() + kRetryIntervalMs;
@@ -337,8 +370,10 @@ struct ModbusTransport::Impl
         }
         switch (reply->error()) {
         case QModbusDevice::NoError:
+            problem = {};
             return CommsResult::Ok;
         case QModbusDevice::ProtocolError: {
+            problem = {};
             // An exception answer carries just its code. Qt's own accessors for it load an
             // out-of-range function code enum, so the byte is read from the data instead.
             // A gateway's "no answer" says nothing about the link to the gateway itself.
@@ -463,18 +498,12 @@ struct ModbusTransport::Impl
         const double scaled =
             std::round(double(record.rawValue) *
                        std::pow(10.0, decimalsOf(record.menu, record.parameter) - record.decimals));
-        QList<quint16> words;
-        if (rule.access32) {
-            if (scaled < std::numeric_limits<std::int32_t>::min() ||
-                scaled > std::numeric_limits<std::int32_t>::max())
-                return CommsResult::ValueRejected;
-            const auto value = std::uint32_t(std::int32_t(scaled));
-            words = {quint16(value >> 16), quint16(value & 0xFFFF)};
-        } else {
-            if (scaled < -32768 || scaled > 32767)
-                return CommsResult::ValueRejected;
-            words = {quint16(std::int16_t(scaled))};
-        }
+        const double lowest = rule.access32 ? std::numeric_limits<std::int32_t>::min() : -32768.0;
+        const double highest = rule.access32 ? std::numeric_limits<std::int32_t>::max() : 32767.0;
+        if (scaled < lowest || scaled > highest)
+            return CommsResult::ValueRejected;
+        const std::vector<quint16> encoded = rule.encode(std::int32_t(scaled));
+        const QList<quint16> words(encoded.begin(), encoded.end());
         Target t = target(nodeAddress);
         if (t.code != CommsResult::Ok)
             return t.code;
@@ -499,6 +528,11 @@ void ModbusTransport::read(const QString& nodeAddress, std::span<ObjectRecord> r
 std::int32_t ModbusTransport::write(const QString& nodeAddress, const ObjectRecord& record)
 {
     return d->write(nodeAddress, record);
+}
+
+LinkProblem ModbusTransport::linkProblem() const
+{
+    return d->problem;
 }
 
 int ModbusTransport::connectionAttempts() const

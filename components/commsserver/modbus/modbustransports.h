@@ -1,7 +1,9 @@
 #pragma once
 
 #include "../transport.h"
+#include "registerrule.h"
 
+#include <QHostAddress>
 #include <QString>
 
 #include <cstdint>
@@ -11,28 +13,24 @@
 #include <span>
 #include <vector>
 
-class QHostAddress;
-
 // Real drives over Modbus.
 //
-// Register rule: parameter menu.parameter is the holding register
-//   menu * 100 + parameter + registerOffset        (registerOffset defaults to -1)
-// With 16-bit access a parameter is one register holding a signed 16-bit value. With
-// 32-bit access the register number stays the same but each parameter answers with two
-// words, high word first, as one signed 32-bit value; a request of 2N words starting at a
-// parameter's register returns N consecutive parameters. Modbus carries raw integers only:
+// Register rule: ModbusRegisterRule (registerrule.h), from the settings' offset, 32-bit
+// access and word order. Modbus carries raw integers only:
 // a parameter's decimal places are those of the drive model's database (the settings'
 // drive model), values are read with them and a written value is scaled to them; a
 // parameter the database lacks has 0. Only drive parameters (object type 1) are
 // reachable; other object types, and parameters whose register falls outside 0..65535,
 // answer "does not exist" (-151).
 //
-// Node addresses: Modbus TCP takes "(a.b.c.d)" and the port of the settings, unit id
-// kTcpUnitId; Modbus RTU takes the node number "1".."247" as the unit id on the serial
+// Node addresses: Modbus TCP takes "(a.b.c.d)" with the port of the settings, or
+// "(a.b.c.d:port)", and sends the settings' unit id (1 unless a drive needs another);
+// Modbus RTU takes the node number "1".."247" as the unit id on the serial
 // device of the settings. Anything else gives CommsResult::BadNodeAddress.
 //
 // Failures: an exception answer gives ModbusExceptionCode's code for its objects; no
-// answer, a broken connection or an unopenable device gives -172. A read of several
+// answer, a broken connection or an unopenable device gives -172, and linkProblem() says
+// which of them it was. A read of several
 // registers that is refused is read again register by register, whatever the exception;
 // registers that a node refused alone, or in a group for good, are read alone from then
 // on. After a link failure the node
@@ -41,23 +39,8 @@ class QHostAddress;
 // that tries again, so the link recovers by itself. With VARNESK_LOOPBACK_ONLY set, a TCP
 // destination outside 127.0.0.0/8 gives -172 without any connection attempt.
 
-inline constexpr int kTcpUnitId = 1;
 inline constexpr int kRetryIntervalMs = 500;
 inline constexpr int kMaxRegistersPerRequest = 125;
-
-// The documented parameter-to-register rule.
-struct ModbusRegisterRule
-{
-    std::int32_t registerOffset = -1;
-    bool access32 = false;
-
-    // The register of menu.parameter, or -1 when it falls outside the register space.
-    int registerOf(int menu, int parameter) const;
-    // Words per parameter in an answer.
-    int width() const { return access32 ? 2 : 1; }
-    // The value of one parameter from its words (one or two, high word first).
-    std::int32_t decode(std::span<const quint16> words) const;
-};
 
 // One read request: `count` parameters from register `start`, and for each entry of
 // `registers` given to PlanModbusReads that falls inside it, its index.
@@ -81,8 +64,14 @@ std::vector<ModbusReadBatch> PlanModbusReads(std::span<const int> registers, int
 // gateway without answer (-172), any other -177.
 std::int32_t ModbusExceptionCode(int exceptionCode);
 
-// "(a.b.c.d)" to its IPv4 address; nullopt for anything else.
-std::optional<QHostAddress> ParseModbusTcpNode(const QString& nodeAddress);
+// A Modbus TCP destination: the address and, when the node address names one, its port.
+struct ModbusTcpNode
+{
+    QHostAddress address;
+    int port = 0; // 0: the port of the settings
+};
+// "(a.b.c.d)" or "(a.b.c.d:port)" to its destination; nullopt for anything else.
+std::optional<ModbusTcpNode> ParseModbusTcpNode(const QString& nodeAddress);
 // "1".."247" to the unit id; 0 for anything else.
 int ParseModbusRtuNode(const QString& nodeAddress);
 
@@ -102,6 +91,7 @@ public:
     void read(const QString& nodeAddress, std::span<ObjectRecord> records,
               std::span<std::int32_t> status) override;
     std::int32_t write(const QString& nodeAddress, const ObjectRecord& record) override;
+    LinkProblem linkProblem() const override;
 
     // How many times a TCP connection or the serial device was tried; lets a caller see
     // that a refused destination was never contacted.

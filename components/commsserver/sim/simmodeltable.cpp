@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -153,6 +154,20 @@ std::vector<SimDrives::Parameter> SimTableForModel(const QString& folder, const 
     }
     const std::span<const SimDrives::Parameter> builtIn = SimDrives::builtInTable();
     return {builtIn.begin(), builtIn.end()};
+}
+
+std::vector<DatabaseModel> DatabaseModels(const QString& folder)
+{
+    static const QRegularExpression version(QStringLiteral("_[Vv]\\d+(\\.\\d+)*$"));
+    std::vector<DatabaseModel> models;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable,
+                                                     QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : files) {
+        QString stem = name.chopped(4);
+        stem.remove(version);
+        models.push_back({stem, name});
+    }
+    return models;
 }
 
 QString DefaultSimModel()

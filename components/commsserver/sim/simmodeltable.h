@@ -19,6 +19,16 @@ std::vector<SimDrives::Parameter> SimTableFromDatabase(const QString& path);
 // table when there is none.
 std::vector<SimDrives::Parameter> SimTableForModel(const QString& folder, const QString& stem);
 
+// A drive model whose database the folder holds: its file, and the stem that names the
+// model in the comms settings (the file name without ".xml" and a trailing "_V01.08.00").
+struct DatabaseModel
+{
+    QString stem;
+    QString fileName;
+};
+// The models of the "*.xml" files in `folder`, by file name.
+std::vector<DatabaseModel> DatabaseModels(const QString& folder);
+
 // The drive model the simulated drives answer as: VARNESK_SIM_MODEL, else "Halvern_D4".
 QString DefaultSimModel();
 // Where the drive models' databases are installed.
