@@ -20,6 +20,13 @@ QString ObjectErrorText(std::int32_t code, std::int32_t menu, std::int32_t param
         return QStringLiteral("Drive busy - try again.");
     case CommsResult::RequestRefused:
         return QStringLiteral("Request refused by the drive.");
+    case CommsResult::SerialDeviceMissing:
+        return QStringLiteral("Serial device not found - check the comms settings.");
+    case CommsResult::SerialDeviceDenied:
+        return QStringLiteral(
+            "No permission to open the serial device - add your user to the \"dialout\" group.");
+    case CommsResult::SerialDeviceBusy:
+        return QStringLiteral("Serial device in use by another program.");
     case CommsResult::NoReply:
         return QStringLiteral("No answer from the drive - the wait was cancelled or ran out.");
     default:

@@ -24,7 +24,8 @@ inline constexpr const char* kApplySettingsFailed = "Unable to apply communicati
 // What went wrong with one drive object, as the scope shows it beside a channel and the
 // tool prints it: a communications failure, a parameter that does not exist (named in
 // its error form, "#05.01"), the drive's refusals (value out of range, device failure,
-// busy, other), a wait for the reply cancelled or run out, any other code by its number.
+// busy, other), a serial device that will not open (missing, not permitted, in use), a wait for the reply
+// cancelled or run out, any other code by its number.
 QString ObjectErrorText(std::int32_t code, std::int32_t menu, std::int32_t parameter);
 
 // Why registering with the comms server failed (a user id below 1); empty for a user id.

@@ -57,6 +57,11 @@ enum Code : std::int32_t
     DriveBusy = -176,
     // Any other exception answer: the drive is there but refused the request.
     RequestRefused = -177,
+    // The serial line could not be opened: no such device, no permission (on Linux the
+    // user is not in the "dialout" group), or another program holds it.
+    SerialDeviceMissing = -178,
+    SerialDeviceDenied = -179,
+    SerialDeviceBusy = -180,
 };
 
 // What a finished request was (PollReply's reply kind).

@@ -196,6 +196,9 @@ QString CommsTest::resultText(const CommsSettings& settings, const QString& node
                    : QStringLiteral("%1 is not a node address: write a node number from 1 to 247.")
                          .arg(nodeAddress.isEmpty() ? QStringLiteral("An empty text") : nodeAddress);
     case CommsResult::CommsFailure:
+    case CommsResult::SerialDeviceMissing:
+    case CommsResult::SerialDeviceDenied:
+    case CommsResult::SerialDeviceBusy:
         break;
     default:
         return QStringLiteral("Error %1").arg(outcome.code);

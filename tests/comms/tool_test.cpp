@@ -359,10 +359,24 @@ TEST(Tool, WriteThenReadBackOverModbusTcp)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("0 (127.0.0.2) #01.021 321.0\n")) << r.out.toStdString();
 
+    // An address may name its own port, whatever --port says.
+    const QString withPort = QStringLiteral("(127.0.0.2:%1)").arg(port);
+    r = RunTool({"read", "#01.021", "--protocol", "tcp", "--port", "1", "--node", withPort});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "321.0\n");
+
     EXPECT_EQ(sim.interrupt(), 0);
     r = RunTool(QStringList{"read", "1.21"} + tcp);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "node (127.0.0.2), #01.021: Communications failure - check connections.\n");
+    EXPECT_EQ(LeftProfiles(), QStringList());
+}
+
+TEST(Tool, ASerialDeviceThatIsNotThereIsNamedAsSuch)
+{
+    const ToolRun r = RunTool({"read", "#10.001", "--protocol", "rtu", "--device", "/dev/ttyVARNESK9"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "node 1, #10.001: Serial device not found - check the comms settings.\n");
     EXPECT_EQ(LeftProfiles(), QStringList());
 }
 

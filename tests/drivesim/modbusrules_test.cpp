@@ -245,12 +245,15 @@ TEST(ModbusTransport, ADeadLinkFailsAtOnceUntilItsRetryIsDue)
     std::array<std::int32_t, 2> status{};
 
     rtu.read("1", records, status);
-    EXPECT_EQ(status, (std::array<std::int32_t, 2>{CommsResult::CommsFailure, CommsResult::CommsFailure}));
+    constexpr auto missing = CommsResult::SerialDeviceMissing;
+    EXPECT_EQ(status, (std::array<std::int32_t, 2>{missing, missing}));
     EXPECT_EQ(rtu.connectionAttempts(), 1);
+    EXPECT_EQ(rtu.linkProblem(),
+              (LinkProblem{LinkProblem::Kind::DeviceMissing, settings.device, rtu.linkProblem().detail}));
     // Within the retry interval the device is not tried again, for any node.
     rtu.read("2", records, status);
-    EXPECT_EQ(rtu.write("1", records[0]), CommsResult::CommsFailure);
-    EXPECT_EQ(status[1], CommsResult::CommsFailure);
+    EXPECT_EQ(rtu.write("1", records[0]), missing);
+    EXPECT_EQ(status[1], missing);
     EXPECT_EQ(rtu.connectionAttempts(), 1);
 }
 

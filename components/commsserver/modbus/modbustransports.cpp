@@ -260,7 +260,7 @@ struct ModbusTransport::Impl
         }
         t.client = connectedClient(t);
         if (!t.client)
-            t.code = CommsResult::CommsFailure;
+            t.code = failureCode();
         return t;
     }
 
@@ -316,6 +316,22 @@ struct ModbusTransport::Impl
         problem = connectProblem(t, *client);
         client->disconnectDevice();
         return nullptr;
+    }
+
+    // A serial device that will not open has a code of its own, so that whoever reads it
+    // can say what to do; every other link failure is a communications failure.
+    std::int32_t failureCode() const
+    {
+        switch (problem.kind) {
+        case LinkProblem::Kind::DeviceMissing:
+            return CommsResult::SerialDeviceMissing;
+        case LinkProblem::Kind::DeviceDenied:
+            return CommsResult::SerialDeviceDenied;
+        case LinkProblem::Kind::DeviceBusy:
+            return CommsResult::SerialDeviceBusy;
+        default:
+            return CommsResult::CommsFailure;
+        }
     }
 
     LinkProblem connectProblem(const Target& t, const QModbusClient& client) const

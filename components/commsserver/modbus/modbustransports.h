@@ -29,8 +29,9 @@
 // device of the settings. Anything else gives CommsResult::BadNodeAddress.
 //
 // Failures: an exception answer gives ModbusExceptionCode's code for its objects; no
-// answer, a broken connection or an unopenable device gives -172, and linkProblem() says
-// which of them it was. A read of several
+// answer or a broken connection gives -172; a serial device that is missing, not
+// permitted or held by another program gives -178, -179 or -180, and any other that will
+// not open -172. linkProblem() says which of them it was. A read of several
 // registers that is refused is read again register by register, whatever the exception;
 // registers that a node refused alone, or in a group for good, are read alone from then
 // on. After a link failure the node
