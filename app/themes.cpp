@@ -144,6 +144,13 @@ void ApplyTheme(QMainWindow& frame, int number)
     p.setColor(QPalette::Button, c.button);
     p.setColor(QPalette::Highlight, c.highlight);
     p.setColor(QPalette::HighlightedText, Qt::white);
+    // The colours above are set for every state; a disabled field must still look disabled.
+    const QColor muted =
+        QColor::fromRgbF((c.text.redF() + c.window.redF()) / 2, (c.text.greenF() + c.window.greenF()) / 2,
+                         (c.text.blueF() + c.window.blueF()) / 2);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, muted);
+    p.setColor(QPalette::Disabled, QPalette::Base, c.window);
     QApplication::setPalette(p);
     frame.update();
 }

@@ -8,6 +8,7 @@
 #include "comms/comms.h"
 #include "comms/nodeaddress.h"
 #include "components/address/addressbook.h"
+#include "components/commsserver/commsserver.h"
 #include "platform/folders.h"
 #include "platform/initext.h"
 #include "platform/settingsstore.h"
@@ -128,13 +129,21 @@ void CChartRecorderDoc::SetStarterChannels()
                                             {ChannelId::analog(2), 5, 3, 0},
                                             {ChannelId::digital(0), 10, 40, 1},
                                             {ChannelId::digital(1), 10, 40, 2}};
+    // The node of the program's protocol, which the user's comms settings of an earlier run
+    // may have made Modbus TCP: node "1" is no address there.
+    const int protocol =
+        m_settingsProfile.isEmpty()
+            ? Protocol::Simulated
+            : IniText::fromFile(m_settingsProfile)
+                  .readInt(QStringLiteral("port"), QStringLiteral("Protocol"), Protocol::Simulated);
+    const QString node = DefaultNodeAddress(protocol);
     for (const Starter& s : kStarters) {
         EditChannel(s.id, [&](CChannel& c) {
             c.objectType = 1;
             c.menu = s.menu;
             c.parameter = s.parameter;
             c.bitNumber = s.bit;
-            c.nodeAddr = QStringLiteral("1");
+            c.nodeAddr = node;
             c.enabled = true;
         });
     }

@@ -167,7 +167,6 @@ CDlgCommsSettings::CDlgCommsSettings(const CommsSettings& settings, std::int32_t
     left->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(makeRegisterGroup(settings));
-    right->addWidget(makeTestGroup());
     right->addStretch();
     columns->addLayout(left);
     columns->addLayout(right);
@@ -175,6 +174,7 @@ CDlgCommsSettings::CDlgCommsSettings(const CommsSettings& settings, std::int32_t
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(link);
     layout->addLayout(columns);
+    layout->addWidget(makeTestGroup());
     layout->addWidget(buttons);
 
     connect(m_protocol, &QComboBox::currentIndexChanged, this, &CDlgCommsSettings::updateEnabled);
@@ -275,6 +275,8 @@ QGroupBox* CDlgCommsSettings::makeTestGroup()
     m_testNode->setValidateInput(1);
     m_testNode->setPlaceholderText(QStringLiteral("(192.168.1.100) or (192.168.1.100:1502)"));
     m_testParameter = new QLineEdit(kDefaultTestParameter, m_testGroup);
+    m_testParameter->setMaximumWidth(
+        m_testParameter->fontMetrics().horizontalAdvance(QStringLiteral("#99.999")) * 2);
     m_testParameter->setObjectName(QStringLiteral("testParameterEdit"));
     m_testButton = new QPushButton(tr("Test"), m_testGroup);
     m_testButton->setObjectName(QStringLiteral("testButton"));
@@ -283,12 +285,18 @@ QGroupBox* CDlgCommsSettings::makeTestGroup()
     m_testResult->setObjectName(QStringLiteral("testResult"));
     m_testResult->setWordWrap(true);
     m_testResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for the longest answer (a serial device's permission), so the dialog never jumps.
+    m_testResult->setMinimumHeight(m_testResult->fontMetrics().lineSpacing() * 2);
 
-    auto* form = new QFormLayout(m_testGroup);
-    form->addRow(tr("Node:"), m_testNode);
-    form->addRow(tr("Parameter:"), m_testParameter);
-    form->addRow(m_testButton);
-    form->addRow(m_testResult);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("Node:"), m_testGroup));
+    row->addWidget(m_testNode, 1);
+    row->addWidget(new QLabel(tr("Parameter:"), m_testGroup));
+    row->addWidget(m_testParameter);
+    row->addWidget(m_testButton);
+    auto* column = new QVBoxLayout(m_testGroup);
+    column->addLayout(row);
+    column->addWidget(m_testResult);
     connect(m_testButton, &QPushButton::clicked, this, &CDlgCommsSettings::runTest);
     return m_testGroup;
 }
@@ -306,8 +314,10 @@ void CDlgCommsSettings::updateEnabled()
     m_model->setEnabled(spoken(protocol));
     m_testGroup->setEnabled(spoken(protocol));
 
-    // The test node follows the protocol's address form; an address of another form goes.
+    // The test node follows the protocol's address form; an address of another form goes,
+    // and so does the answer of a test under the other protocol.
     if (m_testNode->protocol() != protocol) {
+        m_testResult->clear();
         m_testNode->setProtocol(protocol);
         if (!m_testNode->text().isEmpty() && !m_testNode->hasAcceptableInput())
             m_testNode->setText(tcp ? QString() : QStringLiteral("1"));

@@ -6,7 +6,9 @@
 #include "app/qrlabapp.h"
 #include "app/scopelist.h"
 #include "capture/chartrecorderview.h"
+#include "comms/nodeaddress.h"
 #include "components/address/addressbook.h"
+#include "components/commsserver/commsserver.h"
 #include "components/graph/graph.h"
 #include "dialogs/dlgentersomething.h"
 #include "files/chartrecorderdoc.h"
@@ -444,6 +446,8 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
             d.findChild<QSpinBox*>(QStringLiteral("offsetSpin"))->setValue(0);
             d.findChild<QSpinBox*>(QStringLiteral("unitIdSpin"))->setValue(7);
             d.findChild<QCheckBox*>(QStringLiteral("access32Check"))->setChecked(true);
+            auto* protocol = d.findChild<QComboBox*>(QStringLiteral("protocolCombo"));
+            protocol->setCurrentIndex(protocol->findData(Protocol::TcpIp));
             d.accept();
         });
         app->mainFrame()->commands().action(kCommsSettings)->trigger();
@@ -456,9 +460,13 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
     QFile profile(app->commsSettingsName());
     ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
     const QByteArray text = profile.readAll();
-    for (const char* line : {"TcpPort=1502", "TimeoutMs=750", "Device=/dev/ttyUSB3", "RegisterOffset=0",
-                             "TcpUnitId=7", "Access32=1", "LowWordFirst=0"})
+    for (const char* line : {"Protocol=4", "TcpPort=1502", "TimeoutMs=750", "Device=/dev/ttyUSB3",
+                             "RegisterOffset=0", "TcpUnitId=7", "Access32=1", "LowWordFirst=0"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
+    // The new scope's channels have nodes of that protocol: node "1" is no TCP address.
+    const CChannel& first = app->mainFrame()->activeDocument()->engine().channel(ChannelId::analog(0));
+    EXPECT_TRUE(first.enabled);
+    EXPECT_EQ(first.nodeAddr, QString::fromLatin1(kDefaultIpNodeAddress));
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
