@@ -1,10 +1,12 @@
 // A user works the panels of the real program on an X display, with real clicks and keys:
-// sets up a channel and records it, records on a trigger, records at a chosen rate.
+// sets up a channel and records it, records on a trigger, records at a chosen rate, and
+// tries comms settings against a drive before applying them.
 #include "comms/comms.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "platform/clock.h"
 #include "qtprinters.h"
+#include "tests/drivesim/drivesimfixture.h"
 #include "waitfor.h"
 #include "xsession.h"
 
@@ -70,11 +72,11 @@ struct ProgramOnX : ::testing::Test
     bool keys(const QStringList& names) { return x.xdotool(QStringList{QStringLiteral("key")} + names); }
     bool type(const QString& text)
     {
-        static const QHash<QChar, QString> named{{QLatin1Char(':'), QStringLiteral("colon")},
-                                                 {QLatin1Char('.'), QStringLiteral("period")},
-                                                 {QLatin1Char('/'), QStringLiteral("slash")},
-                                                 {QLatin1Char('-'), QStringLiteral("minus")},
-                                                 {QLatin1Char('_'), QStringLiteral("underscore")}};
+        static const QHash<QChar, QString> named{
+            {QLatin1Char(':'), QStringLiteral("colon")},     {QLatin1Char('.'), QStringLiteral("period")},
+            {QLatin1Char('/'), QStringLiteral("slash")},     {QLatin1Char('-'), QStringLiteral("minus")},
+            {QLatin1Char('('), QStringLiteral("parenleft")}, {QLatin1Char(')'), QStringLiteral("parenright")},
+            {QLatin1Char('_'), QStringLiteral("underscore")}};
         QStringList names;
         for (const QChar c : text)
             names << named.value(c, QString(c));
@@ -253,4 +255,55 @@ TEST_F(PanelsUnderXvfb, RecordsAtTheSampleRateChosenInTheTimebasePanel)
     ASSERT_GT(readings.size(), 10u);
     const double spacing = double(readings.back() - readings.front()) / double(readings.size() - 1);
     EXPECT_NEAR(spacing, 50.0, 10.0);
+}
+
+TEST_F(PanelsUnderXvfb, CommsSettingsAreTestedAgainstADriveBeforeTheyAreApplied)
+{
+    const int port = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_NE(port, 0);
+    DriveSimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--tcp"), QStringLiteral("127.0.0.2:%1").arg(port)}));
+    start(false);
+    // A click that came while the window was still settling is given again: behind the
+    // modal dialog the toolbar takes no clicks, so the dialog never opens twice.
+    bool opened = false;
+    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
+        ASSERT_TRUE(click(QStringLiteral("toolbar/Communications...")));
+        opened = testsupport::waitFor(
+            [&] {
+                map = x.widgetMap();
+                return map.contains(QStringLiteral("testButton"));
+            },
+            5000);
+    }
+    ASSERT_TRUE(opened);
+    // Modbus TCP, two down from the simulated drives in the protocol list.
+    ASSERT_TRUE(click(QStringLiteral("protocolCombo")));
+    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    const QString node = QStringLiteral("(127.0.0.2:%1)").arg(port);
+    ASSERT_TRUE(click(QStringLiteral("testNodeEdit")));
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(node));
+    ASSERT_TRUE(click(QStringLiteral("testButton")));
+    const QString answer = QStringLiteral("Node %1 answered: #10.001 = 1").arg(node);
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return x.textOf(map, QStringLiteral("testResult")) == answer;
+        },
+        20000))
+        << x.textOf(map, QStringLiteral("testResult")).toStdString();
+    EXPECT_EQ(x.textOf(map, QStringLiteral("protocolCombo")),
+              QStringLiteral("QR-TCP/IP (Modbus TCP, Ethernet)"));
+
+    // Cancelled: the settings tried were never applied, so nothing is remembered for the next start.
+    ASSERT_TRUE(keys({QStringLiteral("Escape")}));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return !map.contains(QStringLiteral("testButton"));
+        },
+        20000));
+    EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_CONFIG_HOME") +
+                                   QStringLiteral("/Dornwick/Varnesk Comms.ini")));
 }
