@@ -141,11 +141,14 @@ CDlgCommsSettings::CDlgCommsSettings(const CommsSettings& settings, std::int32_t
     m_model->addItem(tr("Default (%1)").arg(DefaultSimModel()), QString());
     for (const DatabaseModel& model : DatabaseModels(ModelDatabaseFolder()))
         m_model->addItem(model.fileName.chopped(4), model.stem);
+    // A model is found without regard to case, as its database file is; the set keeps its spelling.
     const int modelIndex = m_model->findData(settings.driveModel, Qt::UserRole, Qt::MatchFixedString);
-    if (modelIndex >= 0)
+    if (modelIndex >= 0) {
+        m_model->setItemData(modelIndex, settings.driveModel);
         m_model->setCurrentIndex(modelIndex);
-    else
+    } else {
         selectData(m_model, settings.driveModel, tr("%1 (no database found)").arg(settings.driveModel));
+    }
 
     m_timeout = spinOf(this, QStringLiteral("timeoutSpin"), 10, 60000, settings.timeoutMs);
     m_timeout->setSingleStep(50);

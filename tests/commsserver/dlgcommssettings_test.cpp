@@ -129,6 +129,8 @@ TEST(CommsSettingsDialog, ProtocolsNotSpokenSaySo)
 {
     CommsSettings odd;
     odd.protocol = 42;
+    odd.driveModel = QStringLiteral("osprin_k1"); // the file is Osprin_K1_V03.00.xml
+    odd.baud = 250000;
     CDlgCommsSettings dialog(odd, 0);
     auto* protocol = dialog.findChild<QComboBox*>(QStringLiteral("protocolCombo"));
     for (int id : {1, 2, 5, 42})
@@ -137,7 +139,8 @@ TEST(CommsSettingsDialog, ProtocolsNotSpokenSaySo)
     for (int id : {3, 4, 8})
         EXPECT_FALSE(protocol->itemText(protocol->findData(id)).contains(QStringLiteral("not available")))
             << id;
-    EXPECT_EQ(dialog.settings(), odd); // an id of someone else's survives OK unchanged
+    // An id of someone else's, a model spelt in other case and an unlisted rate survive OK unchanged.
+    EXPECT_EQ(dialog.settings(), odd);
 }
 
 TEST(CommsSettingsDialog, FieldsThatDoNotApplyToTheProtocolAreDisabled)

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QModbusDataUnit>
 #include <QModbusReply>
@@ -13,8 +14,6 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <QVariant>
-
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -236,9 +235,14 @@ struct ModbusTransport::Impl
             t.port = node->port != 0 ? node->port : settings.tcpPort;
             t.key = QStringLiteral("%1:%2").arg(t.host).arg(t.port);
             // Refused before any socket exists, so a test can never reach a real network.
-            if ((loopbackOnly() && !node->address.isLoopback()) || t.port < 1 || t.port > 65535) {
+            if (loopbackOnly() && !node->address.isLoopback()) {
                 problem = {LinkProblem::Kind::NotConnected, t.key,
                            QStringLiteral("only loopback destinations are allowed here")};
+                t.code = CommsResult::CommsFailure;
+                return t;
+            }
+            if (t.port < 1 || t.port > 65535) {
+                problem = {LinkProblem::Kind::NotConnected, t.key, QStringLiteral("no such port")};
                 t.code = CommsResult::CommsFailure;
                 return t;
             }
