@@ -350,6 +350,13 @@ void CDlgCommsSettings::runTest()
         showTestResult(false, tr("Choose the serial device first."));
         return;
     }
+    // A serial line carries one request at a time: a test beside the recording's traffic
+    // would spoil both.
+    if (edited.protocol == Protocol::QrRtu && m_protocolLocked) {
+        showTestResult(
+            false, tr("The serial line is in use by the recording: test it when the recording has stopped."));
+        return;
+    }
     m_testButton->setEnabled(false);
     m_testResult->setStyleSheet(QString());
     m_testResult->setText(tr("Reading %1 from node %2\u2026")

@@ -125,6 +125,19 @@ TEST(CommsSettingsDialog, RecordingFlagGreysTheProtocol)
     EXPECT_EQ(saved.tcpPort, 5020);
 }
 
+TEST(CommsSettingsDialog, TheRecordingsSerialLineIsNotTestedBesideIt)
+{
+    CommsSettings serial;
+    serial.protocol = Protocol::QrRtu;
+    serial.device = QStringLiteral("/dev/ttyUSB0");
+    CDlgCommsSettings dialog(serial, CDlgCommsSettings::kRecordingFlag);
+    dialog.findChild<QPushButton*>(QStringLiteral("testButton"))->click();
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("testResult"))->text(),
+              QStringLiteral(
+                  "The serial line is in use by the recording: test it when the recording has stopped."));
+    EXPECT_FALSE(dialog.findChild<CommsTest*>()->running());
+}
+
 TEST(CommsSettingsDialog, ProtocolsNotSpokenSaySo)
 {
     CommsSettings odd;
