@@ -280,6 +280,11 @@ TEST_F(PanelsUnderXvfb, CommsSettingsAreTestedAgainstADriveBeforeTheyAreApplied)
     // Modbus TCP, two down from the simulated drives in the protocol list.
     ASSERT_TRUE(click(QStringLiteral("protocolCombo")));
     ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    // A timeout that a machine busy with other tests cannot run out: the answer is what counts.
+    ASSERT_TRUE(click(QStringLiteral("timeoutSpin")));
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("5000")));
+    ASSERT_TRUE(keys({QStringLiteral("Tab")}));
     const QString node = QStringLiteral("(127.0.0.2:%1)").arg(port);
     ASSERT_TRUE(click(QStringLiteral("testNodeEdit")));
     ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
