@@ -605,8 +605,9 @@ void ExpectHealthyNodesUnhurt(const FourNodeRecording& r)
         EXPECT_LE(f.longestRun, std::max<qint64>(2, 1 + (f.largestGap + 49) / 50)) << channel;
         EXPECT_LT(r.dropped.count(channel) ? r.dropped.at(channel) : 0, 100) << channel;
         const QString node = QStringLiteral("Channel %1, node (127.0.0.%2): ").arg(channel).arg(channel + 1);
-        if (r.run.err.contains(node + "Communications failure"))
+        if (r.run.err.contains(node + "Communications failure")) {
             EXPECT_TRUE(r.run.err.contains(node + "error cleared.")) << r.run.err.toStdString();
+        }
     }
 }
 
