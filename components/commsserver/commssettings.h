@@ -40,6 +40,9 @@ struct CommsSettings
     // simulated drives answer as.
     QString driveModel;
 
+    // The response timeout in force: at least 10 ms, whatever the set holds.
+    int responseTimeoutMs() const { return timeoutMs < 10 ? 10 : timeoutMs; }
+
     static CommsSettings fromRecord(const CommsSettingsRecord& record);
     CommsSettingsRecord toRecord() const;
 

@@ -2,7 +2,6 @@
 
 #include "commsresult.h"
 #include "commsserver.h"
-#include "paramdb/paramnumber.h"
 #include "platform/clock.h"
 
 #include <QDeadlineTimer>
@@ -114,7 +113,7 @@ void CommsTest::start(const CommsSettings& settings, const QString& nodeAddress,
 void CommsTest::transportReady(std::uint64_t serial)
 {
     if (serial == m_serial && m_running)
-        m_deadline->start(std::max(10, m_settings.timeoutMs));
+        m_deadline->start(m_settings.responseTimeoutMs());
 }
 
 void CommsTest::deliver(std::uint64_t serial, const Outcome& outcome)
@@ -136,7 +135,7 @@ void CommsTest::giveUp()
     if (!m_running)
         return;
     abandon();
-    emit finished(false, noAnswerText(m_node, std::max(10, m_settings.timeoutMs)));
+    emit finished(false, noAnswerText(m_node, m_settings.responseTimeoutMs()));
 }
 
 void CommsTest::abandon()
@@ -162,6 +161,24 @@ void CommsTest::reap()
     });
 }
 
+bool CommsTest::parseParameter(QStringView text, int& menu, int& parameter)
+{
+    static const QRegularExpression form(QStringLiteral("^#?(\\d{1,2})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed().toString());
+    if (!match.hasMatch())
+        return false;
+    menu = match.capturedView(1).toInt();
+    parameter = match.capturedView(2).toInt();
+    return true;
+}
+
+QString CommsTest::parameterLabel(int menu, int parameter)
+{
+    return QStringLiteral("#%1.%2")
+        .arg(menu, 2, 10, QLatin1Char('0'))
+        .arg(parameter, 3, 10, QLatin1Char('0'));
+}
+
 QString CommsTest::noAnswerText(const QString& nodeAddress, int timeoutMs)
 {
     return QStringLiteral("No answer from node %1 within %2 ms.").arg(nodeAddress).arg(timeoutMs);
@@ -170,9 +187,9 @@ QString CommsTest::noAnswerText(const QString& nodeAddress, int timeoutMs)
 QString CommsTest::resultText(const CommsSettings& settings, const QString& nodeAddress, int menu,
                               int parameter, const Outcome& outcome)
 {
-    const QString label = ParamNumber::ChannelLabel(menu, parameter, 0);
+    const QString label = parameterLabel(menu, parameter);
     const LinkProblem& problem = outcome.problem;
-    const int timeoutMs = std::max(10, settings.timeoutMs);
+    const int timeoutMs = settings.responseTimeoutMs();
     switch (outcome.code) {
     case CommsResult::Ok:
         return QStringLiteral("Node %1 answered: %2 = %3").arg(nodeAddress, label, valueText(outcome.record));

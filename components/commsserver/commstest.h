@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,11 @@ public:
     };
     static QString resultText(const CommsSettings& settings, const QString& nodeAddress, int menu,
                               int parameter, const Outcome& outcome);
+    // A parameter as users type it, "#10.001", "10.001" or "10.1": menu 0..99, parameter
+    // 0..999. The comms server sits below the program's own numbering, so it reads its own.
+    static bool parseParameter(QStringView text, int& menu, int& parameter);
+    // "#10.001".
+    static QString parameterLabel(int menu, int parameter);
     // The line for a node that did not answer within the response timeout.
     static QString noAnswerText(const QString& nodeAddress, int timeoutMs);
 

@@ -3,7 +3,6 @@
 #include "commstest.h"
 #include "components/address/addressedit.h"
 #include "modbus/registerrule.h"
-#include "paramdb/paramnumber.h"
 #include "serialports.h"
 #include "sim/simmodeltable.h"
 
@@ -338,9 +337,9 @@ void CDlgCommsSettings::updateExample()
 
 void CDlgCommsSettings::runTest()
 {
-    ParamAddress address;
-    const QString parameter = m_testParameter->text().trimmed();
-    if (!ParamNumber::Parse(parameter, true, address) || address.bit != 0) {
+    int menu = 0;
+    int parameter = 0;
+    if (!CommsTest::parseParameter(m_testParameter->text(), menu, parameter)) {
         showTestResult(false,
                        tr("Write the parameter as #menu.parameter, e.g. %1.").arg(kDefaultTestParameter));
         return;
@@ -360,9 +359,8 @@ void CDlgCommsSettings::runTest()
     m_testButton->setEnabled(false);
     m_testResult->setStyleSheet(QString());
     m_testResult->setText(tr("Reading %1 from node %2\u2026")
-                              .arg(ParamNumber::ChannelLabel(address.menu, address.parameter, 0),
-                                   m_testNode->text().trimmed()));
-    m_test->start(edited, m_testNode->text().trimmed(), address.menu, address.parameter);
+                              .arg(CommsTest::parameterLabel(menu, parameter), m_testNode->text().trimmed()));
+    m_test->start(edited, m_testNode->text().trimmed(), menu, parameter);
 }
 
 void CDlgCommsSettings::showTestResult(bool ok, const QString& text)

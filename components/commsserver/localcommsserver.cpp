@@ -314,7 +314,7 @@ std::int32_t LocalCommsServer::AbandonReply(std::int32_t user)
 
 double LocalCommsServer::requestBoundMs(const CommsSettings& settings)
 {
-    const double timeout = std::max(10, settings.timeoutMs);
+    const double timeout = settings.responseTimeoutMs();
     return 4.0 * timeout + 1000.0;
 }
 

@@ -103,7 +103,7 @@ std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const 
         if (silent.isEmpty())
             return transport;
         return std::make_unique<SilentNodesTransport>(std::move(transport), silent,
-                                                      std::max(10, settings.timeoutMs));
+                                                      settings.responseTimeoutMs());
     }
     case Protocol::TcpIp:
     case Protocol::QrRtu: {

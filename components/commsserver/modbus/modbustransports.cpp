@@ -197,7 +197,7 @@ struct ModbusTransport::Impl
         clock.start();
     }
 
-    int timeoutMs() const { return std::max(10, settings.timeoutMs); }
+    int timeoutMs() const { return settings.responseTimeoutMs(); }
 
     int decimalsOf(int menu, int parameter)
     {
