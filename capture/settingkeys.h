@@ -133,3 +133,5 @@ template <typename... F> struct Overloaded : F...
 {
     using F::operator()...;
 };
+// Spelt out for clang 14, which does not deduce an aggregate's arguments from its bases.
+template <typename... F> Overloaded(F...) -> Overloaded<F...>;
