@@ -67,17 +67,29 @@ ObjectRecord identityOf(const ObjectRecord& record)
 
 constexpr double kIdleWaitMs = 50.0;
 
+// The first multiple of `periodMs` on the clock after `ms`.
+double nextSlotAfter(double ms, double periodMs)
+{
+    return (std::floor(ms / periodMs) + 1) * periodMs;
+}
+
 } // namespace
 
 LocalCommsServer::LocalCommsServer(const Clock& clock, TransportFactory factory)
     : m_clock(clock), m_factory(std::move(factory))
 {
+    // Under the lock, so that a lane between its look at the clock and its sleep hears it.
+    m_clockMoved = m_clock.onMoved([this] {
+        std::lock_guard lock(m_mutex);
+        m_wake.notify_all();
+    });
     std::lock_guard lock(m_mutex);
     ensureLane(QString());
 }
 
 LocalCommsServer::~LocalCommsServer()
 {
+    m_clockMoved.reset();
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -351,7 +363,8 @@ std::int32_t LocalCommsServer::AddToLoop(std::int32_t user, std::int32_t, const 
         object.nodeAddress = nodeAddress;
         object.record = identityOf(record);
         object.periodMs = period;
-        object.nextDueMs = now;
+        object.nextDueMs = now; // the first read: at once
+        object.firstSlotMs = nextSlotAfter(now, period);
         m_loop.emplace(m_nextLoopId++, std::move(object));
         ++m_loopGeneration;
         ensureLane(laneOf(nodeAddress));
@@ -536,6 +549,10 @@ std::uint64_t LocalCommsServer::remakeTransport(const QString& lane, std::unique
     lock.unlock();
     transport.reset();
     std::unique_ptr<Transport> made = m_factory(settings, m_clock);
+    // Before the lane takes any object: what the first read would load or connect otherwise
+    // costs the node's slots while other nodes' samples already run.
+    if (made)
+        made->prepare(lane);
     lock.lock();
     transport = std::move(made);
     if (lane.isEmpty()) {
@@ -560,15 +577,20 @@ double LocalCommsServer::collectDue(const QString& lane, std::vector<Due>& due)
         }
         Due d{id, object.nodeAddress, object.record, 0, true, 0.0};
         if (!object.started) {
+            // A lane that got to it after its first slot reads the latest slot next: the
+            // samples by a time do not depend on how soon the lane got to it. Slots before
+            // its first sample are none of its losses.
             object.started = true;
             d.holdsSlot = false;
+            object.nextDueMs =
+                std::max(object.firstSlotMs, nextSlotAfter(now, object.periodMs) - object.periodMs);
         } else {
             const auto passed =
                 static_cast<std::int64_t>(std::floor((now - object.nextDueMs) / object.periodMs));
             object.slotsDropped += passed;
             m_statistics.slotsDropped += static_cast<std::uint64_t>(passed);
+            object.nextDueMs = nextSlotAfter(now, object.periodMs);
         }
-        object.nextDueMs = (std::floor(now / object.periodMs) + 1) * object.periodMs;
         due.push_back(std::move(d));
         nextDue = std::min(nextDue, object.nextDueMs);
     }

@@ -2,6 +2,7 @@
 
 #include "commsserver.h"
 #include "commssettings.h"
+#include "platform/clock.h"
 #include "transport.h"
 
 #include <chrono>
@@ -15,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class Clock;
 class QObject;
 class QThread;
 
@@ -26,8 +26,9 @@ class QThread;
 // line (Modbus RTU) all nodes share one lane, since the line carries one request at a time.
 //
 // Loop timing: each loop object has its own period. Its first sample is read at once;
-// after that it is due at the multiples of its period on the clock (its slots), so that
-// objects of one period are due together and a transport reads them in one request. A
+// besides, it is due at the multiples of its period on the clock after it was added (its
+// slots), so that objects of one period are due together and a transport reads them in
+// one request, and so that its slots do not depend on how soon its lane got to it. A
 // sample is stamped with the time it was read; a slot that passed without a good read
 // (a late lane, a failed read) is dropped and counted, never made up. Errors are queued
 // when an object's result changes (first failure, another code), not every period: the
@@ -133,6 +134,9 @@ private:
         ObjectRecord record; // identity fields only
         double periodMs = 1.0;
         double nextDueMs = 0.0;
+        // Its slots are fixed when it is added: the multiples of its period after that
+        // moment, whenever its lane gets to its first read.
+        double firstSlotMs = 0.0;
         int references = 1;
         bool started = false;
         std::int32_t lastCode = 0;
@@ -175,8 +179,9 @@ private:
     // ("") always, since registering a user asks whether the protocol is spoken; a node's
     // lane only when it has work.
     bool transportOutdated(const QString& lane, std::uint64_t applied) const;
-    // Makes the transport of the current settings with the lock released; the first lane
-    // also tells registering users whether the protocol is spoken. The generation applied.
+    // Makes and prepares the transport of the current settings with the lock released; the
+    // first lane also tells registering users whether the protocol is spoken. The
+    // generation applied.
     std::uint64_t remakeTransport(const QString& lane, std::unique_ptr<Transport>& transport,
                                   std::unique_lock<std::mutex>& lock);
     std::deque<Request>::iterator nextRequest(const QString& lane);
@@ -213,5 +218,6 @@ private:
     std::size_t m_queueLimit = kDefaultQueueLimit;
     Statistics m_statistics;
 
-    std::map<QString, Lane> m_lanes; // "" is the first lane, which also makes the settings' transport
+    std::map<QString, Lane> m_lanes;  // "" is the first lane, which also makes the settings' transport
+    Clock::Subscription m_clockMoved; // wakes the lanes when a manual clock is moved
 };

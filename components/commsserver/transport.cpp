@@ -48,6 +48,7 @@ public:
     {
         return silent(nodeAddress) ? CommsResult::CommsFailure : m_inner->write(nodeAddress, record);
     }
+    void prepare(const QString& nodeAddress) override { m_inner->prepare(nodeAddress); }
     LinkProblem linkProblem() const override
     {
         return m_lastSilent ? LinkProblem{LinkProblem::Kind::NoAnswer, {}, {}} : m_inner->linkProblem();

@@ -52,6 +52,10 @@ public:
     // What failed under the last communications failure; Kind::None for a transport that
     // cannot tell, or when the last request reached the node.
     virtual LinkProblem linkProblem() const { return {}; }
+    // Does now what the first request would do first (read the drive model's table, connect
+    // to `nodeAddress`; "" for no node in particular), so that the first loop read costs no
+    // more than any other and its node's slots are not lost to it.
+    virtual void prepare(const QString& nodeAddress) { (void)nodeAddress; }
 };
 
 // The transport for a protocol id, or nullptr when the protocol is not spoken here.

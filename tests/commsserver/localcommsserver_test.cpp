@@ -57,6 +57,7 @@ public:
     explicit GatedTransport(std::shared_ptr<SimDrives> drives) : m_inner(std::move(drives)) {}
     void read(const QString& node, std::span<ObjectRecord> records, std::span<std::int32_t> status) override
     {
+        ++waiting;
         gate.acquire();
         m_inner.read(node, records, status);
     }
@@ -65,6 +66,7 @@ public:
         return m_inner.write(node, record);
     }
     static inline std::counting_semaphore<100> gate{0};
+    static inline std::atomic<int> waiting{0}; // reads that came to the gate
 
 private:
     SimTransport m_inner;
@@ -94,7 +96,8 @@ private:
     SimTransport m_inner;
 };
 
-// Node "4" is silent: each read waits for a 200 ms response timeout, then fails.
+// Node "4" is silent: its reads wait until the test ends the silence (as a response
+// timeout would), then fail at once.
 class SilentNodeTransport : public Transport
 {
 public:
@@ -105,13 +108,18 @@ public:
             m_inner.read(node, records, status);
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the responder's silence
+        ++silentReads;
+        while (!timedOut)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::fill(status.begin(), status.end(), CommsResult::CommsFailure);
     }
     std::int32_t write(const QString& node, const ObjectRecord& record) override
     {
         return m_inner.write(node, record);
     }
+
+    static inline std::atomic<bool> timedOut{false};
+    static inline std::atomic<int> silentReads{0};
 
 private:
     SimTransport m_inner;
@@ -378,6 +386,35 @@ TEST_F(CommsServerTest, DeleteUserDropsItsLoopObjectsAndQueue)
     ASSERT_TRUE(waitQueued(b, 2));
 }
 
+// An object's slots are fixed when it is added, not when its lane gets to it: a lane held
+// up past the new object's first slot reads its first sample and then that slot, so what a
+// user has by a time does not depend on how busy the lane was.
+TEST_F(CommsServerTest, ALateLaneStillReadsANewObjectsFirstSlot)
+{
+    server.reset();
+    gated = true;
+    server = makeServer();
+    const std::int32_t id = user();
+    const int waitingBefore = GatedTransport::waiting;
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 1), 10), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GatedTransport::waiting == waitingBefore + 1; }, 5000));
+    ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("1"), parameter(5, 2), 10),
+              0); // while the lane is held
+    clock.setMs(10);
+    GatedTransport::gate.release(3); // 5.1 at 0; 5.1 at 10 with 5.2's first read; 5.2's slot at 10
+    ASSERT_TRUE(waitQueued(id, 4));
+    std::map<int, std::vector<double>> stamps;
+    for (const Sample& s : drain(id))
+        stamps[s.record.parameter].push_back(s.record.floatValue);
+    EXPECT_EQ(stamps[1], (std::vector<double>{0, 10}));
+    EXPECT_EQ(stamps[2], (std::vector<double>{10, 10}));
+    for (int p : {1, 2}) {
+        std::int64_t dropped = -1;
+        EXPECT_EQ(server->GetLoopSlotsDropped(id, QStringLiteral("1"), parameter(5, p), dropped), 0);
+        EXPECT_EQ(dropped, 0) << p;
+    }
+}
+
 TEST_F(CommsServerTest, ObjectOnTheLoopTwiceNeedsTwoRemovals)
 {
     const std::int32_t id = user();
@@ -575,67 +612,60 @@ TEST_F(CommsServerTest, FullQueueNeverDropsAnError)
     EXPECT_GT(server->statistics().entriesDropped, 0u);
 }
 
-// Three healthy nodes beside a silent one, at 10 ms, on the real clock: the healthy nodes
-// keep their pace, and every value carries the time it was read (the simulated drives'
-// values depend only on the node and the time, so a value stamped with another time
-// shows). The silent node reports its failure once and counts its lost slots.
-TEST(CommsServerSilentNode, HealthyNodesKeepTheirPaceAndTrueTimeStamps)
+// Three healthy nodes beside a silent one, at 10 ms: each healthy node fills every slot
+// of the second while the silent one's read hangs (nodes sharing a lane would wait for it),
+// and every value carries the time it was read (the simulated drives' values depend only
+// on the node and the time). The silent node reports its failure once and counts each
+// slot it lost.
+TEST_F(CommsServerTest, ASilentNodeHoldsUpNoOtherNode)
 {
-    auto drives = std::make_shared<SimDrives>(Clock::system());
-    LocalCommsServer server(Clock::system(), [drives](const CommsSettings&, const Clock&) {
-        return std::make_unique<SilentNodeTransport>(drives);
-    });
-    const std::int32_t id = server.RegisterUser(1, 0, 0, QStringLiteral("Varnesk"));
-    ASSERT_GT(id, 0);
+    server.reset();
+    silentNode = true;
+    SilentNodeTransport::timedOut = false;
+    SilentNodeTransport::silentReads = 0;
+    // However the test ends, the server's lanes must be able to finish.
+    const std::shared_ptr<void> endSilence(nullptr, [](void*) { SilentNodeTransport::timedOut = true; });
+    server = makeServer();
+    const std::int32_t id = user();
     const QStringList nodes{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                             QStringLiteral("4")};
     for (const QString& node : nodes)
-        ASSERT_EQ(server.AddToLoop(id, 0, node, parameter(3, 2), 10), 0);
-    QTest::qWait(1000);
-    std::map<QString, std::int64_t> dropped;
-    for (const QString& node : nodes) {
-        ASSERT_EQ(server.GetLoopSlotsDropped(id, node, parameter(3, 2), dropped[node]), 0);
-        ASSERT_EQ(server.RemoveFromLoop(id, 0, node, parameter(3, 2)), 0);
+        ASSERT_EQ(server->AddToLoop(id, 0, node, parameter(3, 2), 10), 0);
+    for (int ms = 0; ms <= 1000; ms += 10) {
+        clock.setMs(ms);
+        ASSERT_TRUE(waitQueued(id, std::size_t(3 * (ms / 10 + 1)))) << "at " << ms << " ms";
     }
-    // Every slot of the silent node since its first read is lost.
-    EXPECT_GE(dropped[QStringLiteral("4")], 4);
+    EXPECT_EQ(SilentNodeTransport::silentReads.load(), 1);
+    SilentNodeTransport::timedOut = true; // the first read times out, and so do the later ones
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::int64_t lost = 0;
+            server->GetLoopSlotsDropped(id, QStringLiteral("4"), parameter(3, 2), lost);
+            return lost == 100;
+        },
+        5000));
 
     std::map<QString, std::vector<std::pair<double, std::int32_t>>> samples; // stamp, raw
     std::map<QString, std::vector<std::int32_t>> errors;
-    for (;;) {
-        std::int32_t ignored = 0;
-        QString node;
-        ObjectRecord record;
-        const std::int32_t code = server.GetLoopSample(id, ignored, node, record);
-        if (code == -101)
-            break;
-        if (code == 0)
-            samples[node].emplace_back(record.floatValue, record.rawValue);
+    for (const Sample& s : drain(id)) {
+        if (s.code == 0)
+            samples[s.node].emplace_back(s.record.floatValue, s.record.rawValue);
         else
-            errors[node].push_back(code);
+            errors[s.node].push_back(s.code);
     }
     EXPECT_EQ(errors, (std::map<QString, std::vector<std::int32_t>>{{QStringLiteral("4"), {-172}}}));
     EXPECT_TRUE(samples[QStringLiteral("4")].empty());
-    std::printf("node 4: %lld slots dropped\n", static_cast<long long>(dropped[QStringLiteral("4")]));
     for (const QString& node : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
         const auto& got = samples[node];
-        // About 100 slots in the second; a node held up by the silent one loses a fifth
-        // of them at every 200 ms wait.
-        EXPECT_GE(got.size(), 70u) << node.toStdString();
-        double largestGap = 0.0;
+        ASSERT_EQ(got.size(), 101u) << node.toStdString();
         for (std::size_t i = 0; i < got.size(); ++i) {
-            const auto [stamp, raw] = got[i];
-            // 0.74 rpm per ms: a value read 2 ms from its stamp is off by 15 at most.
-            EXPECT_NEAR(raw, SimDrives::valueAt(node.toInt(), 3, 2, stamp)->raw, 15)
-                << node.toStdString() << " sample " << i << " at " << stamp;
-            if (i > 0) {
-                EXPECT_GT(stamp, got[i - 1].first) << node.toStdString();
-                largestGap = std::max(largestGap, stamp - got[i - 1].first);
-            }
+            EXPECT_EQ(got[i].first, 10.0 * double(i)) << node.toStdString();
+            EXPECT_EQ(got[i].second, SimDrives::valueAt(node.toInt(), 3, 2, got[i].first)->raw)
+                << node.toStdString() << " sample " << i;
         }
-        EXPECT_LT(largestGap, 150.0) << node.toStdString();
-        std::printf("node %s: %zu samples, largest stamp gap %.1f ms, %lld slots dropped\n", qPrintable(node),
-                    got.size(), largestGap, static_cast<long long>(dropped[node]));
+        std::int64_t lost = -1;
+        EXPECT_EQ(server->GetLoopSlotsDropped(id, node, parameter(3, 2), lost), 0);
+        EXPECT_EQ(lost, 0) << node.toStdString();
     }
 }
 

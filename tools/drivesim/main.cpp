@@ -68,6 +68,9 @@ int main(int argc, char** argv)
     // found by the same rule.
     SimDrives drives(SimDrives::clockFor(Clock::system()));
     drives.setParameterSource([model = options.model] { return ModelTable(model); });
+    // Before it listens: read at the first request, the database would make that answer
+    // late enough for a client to give up on it.
+    drives.loadParameters();
     SimRegisterMap map(drives, options.node, options.rule, options.verbose, options.exceptions);
 
     // Said after each "listening on" line, so that whoever started it sees what kind of drive it is.

@@ -550,6 +550,13 @@ std::int32_t ModbusTransport::write(const QString& nodeAddress, const ObjectReco
     return d->write(nodeAddress, record);
 }
 
+void ModbusTransport::prepare(const QString& nodeAddress)
+{
+    d->decimalsOf(0, 0);
+    if (d->kind == Kind::Tcp && !nodeAddress.isEmpty())
+        d->target(nodeAddress);
+}
+
 LinkProblem ModbusTransport::linkProblem() const
 {
     return d->problem;

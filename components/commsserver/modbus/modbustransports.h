@@ -93,6 +93,8 @@ public:
               std::span<std::int32_t> status) override;
     std::int32_t write(const QString& nodeAddress, const ObjectRecord& record) override;
     LinkProblem linkProblem() const override;
+    // Reads the decimal places of the drive model, and over TCP connects to the node.
+    void prepare(const QString& nodeAddress) override;
 
     // How many times a TCP connection or the serial device was tried; lets a caller see
     // that a refused destination was never contacted.

@@ -112,6 +112,12 @@ void SimDrives::setParameterTable(std::vector<Parameter> table)
     m_source = nullptr;
 }
 
+void SimDrives::loadParameters() const
+{
+    std::lock_guard lock(m_mutex);
+    find(0, 0);
+}
+
 void SimDrives::setParameterSource(std::function<std::vector<Parameter>()> source)
 {
     std::lock_guard lock(m_mutex);

@@ -90,6 +90,8 @@ public:
     // As setParameterTable, with the table made by `source` when a parameter is first
     // asked for: a drive model's database is read only once the drives are used.
     void setParameterSource(std::function<std::vector<Parameter>()> source);
+    // Makes the table from the source now rather than at the first question.
+    void loadParameters() const;
 
     // Application-program variables: 0 and the value, -151 for an unknown type, -172 for an
     // absent node. A written value holds until the next write.

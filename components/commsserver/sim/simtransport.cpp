@@ -58,6 +58,11 @@ void SimTransport::read(const QString& nodeAddress, std::span<ObjectRecord> reco
     }
 }
 
+void SimTransport::prepare(const QString&)
+{
+    m_drives->loadParameters();
+}
+
 std::int32_t SimTransport::write(const QString& nodeAddress, const ObjectRecord& record)
 {
     int node = 0;

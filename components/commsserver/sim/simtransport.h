@@ -16,6 +16,7 @@ public:
     void read(const QString& nodeAddress, std::span<ObjectRecord> records,
               std::span<std::int32_t> status) override;
     std::int32_t write(const QString& nodeAddress, const ObjectRecord& record) override;
+    void prepare(const QString& nodeAddress) override;
 
     SimDrives& drives() { return *m_drives; }
 
