@@ -13,9 +13,9 @@ function(varnesk_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # SERIAL: tests that hold a pace against the clock (several drive processes at 10 ms), or
-  # that type into the real program on an X display, run alone, so that the tests beside
-  # them cannot starve them of the processor.
+  # SERIAL: tests that type into the real program on an X display run alone, so that the
+  # tests beside them cannot starve them of the processor. Timing rules are tested on the
+  # manual clock, and recordings on the real clock check only what holds on a busy machine.
   if(T_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} RUN_SERIAL TRUE)
   else()

@@ -18,22 +18,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using testsupport::waitFor;
 
 namespace {
 
-class LiveRecording : public ::testing::Test
+// The clock a recording runs on: the steady clock, or one the test moves.
+struct RealTime
+{
+    const Clock& clock() const { return Clock::system(); }
+};
+struct ManualTime
+{
+    ManualClock manual{0.0};
+    const Clock& clock() const { return manual; }
+};
+
+template <typename Time> class LiveRecordingOn : public ::testing::Test, protected Time
 {
 protected:
-    std::shared_ptr<SimDrives> drives = std::make_shared<SimDrives>(Clock::system());
-    LocalCommsServer server{Clock::system(), [this](const CommsSettings& s, const Clock& c) -> std::unique_ptr<Transport> {
+    std::shared_ptr<SimDrives> drives = std::make_shared<SimDrives>(this->clock());
+    LocalCommsServer server{this->clock(),
+                            [this](const CommsSettings& s, const Clock& c) -> std::unique_ptr<Transport> {
                                 if (s.protocol == Protocol::Simulated)
                                     return std::make_unique<SimTransport>(drives);
                                 return CreateTransport(s, c);
                             }};
     ScriptedUserPrompt prompt;
     QString profile = CreateKeptTempFile();
-    RecordingEngine engine{std::make_unique<CComms>(&server), Clock::system()};
+    RecordingEngine engine{std::make_unique<CComms>(&server), this->clock()};
     std::map<bool, QStringList> captions;
 
     void SetUp() override
@@ -41,8 +55,9 @@ protected:
         ASSERT_TRUE(CommsSettings().save(profile)); // the simulated drives
         engine.setSettingsName(profile);
         engine.chartData().sampleRate = 10;
-        QObject::connect(&engine, &RecordingEngine::captionsChanged,
-                         [this](bool digital, const QStringList& texts, std::uint32_t) { captions[digital] = texts; });
+        QObject::connect(
+            &engine, &RecordingEngine::captionsChanged,
+            [this](bool digital, const QStringList& texts, std::uint32_t) { captions[digital] = texts; });
     }
     void TearDown() override { QFile::remove(profile); }
 
@@ -66,45 +81,64 @@ protected:
     }
 };
 
+using LiveRecording = LiveRecordingOn<RealTime>;
+using LiveRecordingOnManualClock = LiveRecordingOn<ManualTime>;
+
 } // namespace
 
-TEST_F(LiveRecording, RecordsEveryPeriodWithMonotonicTimesAndTheSimulatorsValues)
+// On a clock the test moves 10 ms at a time: each channel gets exactly one sample per
+// period, stamped with its slot's time and carrying the simulator's value of that time,
+// whatever the machine's speed; the plot ticks' hold points only come between them.
+TEST_F(LiveRecordingOnManualClock, RecordsEveryPeriodWithMonotonicTimesAndTheSimulatorsValues)
 {
-    bind(0, 1, 21);      // constant 5.0
-    bind(1, 5, 1);       // sine of amplitude 50
+    bind(0, 1, 21);          // constant 5.0
+    bind(1, 5, 1);           // sine of amplitude 50
     bind(8, 10, 40, "1", 1); // a status bit
+    const ChannelId channels[] = {ChannelId::analog(0), ChannelId::analog(1), ChannelId::digital(0)};
     engine.StartCommand();
     ASSERT_EQ(engine.runState(), RunState::Running);
-    // Every bound channel, not only the first: under load the loop may deliver one later.
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return engine.channel(ChannelId::analog(0)).heldCount() >= 100 &&
-                   engine.channel(ChannelId::analog(1)).heldCount() >= 100 &&
-                   engine.channel(ChannelId::digital(0)).heldCount() >= 100;
-        },
-        10000));
+    for (int ms = 0; ms <= 1000; ms += 10) {
+        manual.setMs(ms);
+        const std::uint64_t due = std::uint64_t(ms / 10 + 1);
+        ASSERT_TRUE(waitFor([&] {
+            return std::all_of(std::begin(channels), std::end(channels),
+                               [&](ChannelId id) { return engine.samplesReceived(id) >= due; });
+        })) << "at "
+            << ms << " ms";
+    }
     engine.Stop(false);
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join("\n").toStdString();
 
+    // The value as the engine decodes it from the simulator's raw value at that time.
+    const auto expected = [](int ch, double t) {
+        ObjectRecord r;
+        r.objectType = 1;
+        if (ch == 8) {
+            r.rawValue = SimDrives::valueAt(1, 10, 40, t)->raw & 1;
+        } else {
+            const SimDrives::Value v = *SimDrives::valueAt(1, ch == 1 ? 5 : 1, ch == 1 ? 1 : 21, t);
+            r.rawValue = v.raw;
+            r.decimals = v.decimals;
+        }
+        return RecordingEngine::DecodeSample(r, t).value;
+    };
     for (int ch : {0, 1, 8}) {
-        // Every period yields a sample (hold points of the plot ticks come on top), and times
-        // never run backwards, even when the loop thread delivers a late burst.
+        EXPECT_EQ(engine.samplesReceived(ChannelId::fromScopeIndex(ch)), 101u) << ch; // none lost or made up
+        // Times never run backwards, and every slot's time holds the value read then.
         const auto s = samples(ch);
-        ASSERT_GE(s.size(), 100u) << ch;
+        ASSERT_FALSE(s.empty()) << ch;
         EXPECT_EQ(s.front().time, 0);
         for (std::size_t i = 1; i < s.size(); ++i)
             ASSERT_LE(s[i - 1].time, s[i].time) << "channel " << ch << " at " << i;
-        EXPECT_GE(s.size() + 1, std::size_t(s.back().time / 10)) << ch;
+        for (int t = 0; t <= 1000; t += 10)
+            EXPECT_TRUE(
+                std::any_of(s.begin(), s.end(),
+                            [&](const Sample& x) { return x.time == t && x.value == expected(ch, t); }))
+                << "channel " << ch << " at " << t << " ms";
     }
-    for (const Sample& x : samples(0))
-        EXPECT_EQ(x.value, 5.0);
-    for (const Sample& x : samples(1))
-        EXPECT_TRUE(x.value >= -50.0 && x.value <= 50.0) << x.value;
     bool sawOne = false, sawZero = false;
-    for (const Sample& x : samples(8)) {
-        EXPECT_TRUE(x.value == 0.0 || x.value == 1.0);
+    for (const Sample& x : samples(8))
         (x.value == 1.0 ? sawOne : sawZero) = true;
-    }
     EXPECT_TRUE(sawOne && sawZero); // bit 0 of the status word toggles every 100 ms
     EXPECT_EQ(server.loopObjectCount(engine.comms().userId()), 0u);
 }

@@ -167,7 +167,8 @@ TEST(Tool, PollUntilInterruptedEndsCleanly)
         QProcess p;
         p.start(QStringLiteral(VARNESK_TOOL_PATH), {"poll", "5.1", "--period", "20", "--duration", "0"});
         ASSERT_TRUE(p.waitForStarted());
-        ASSERT_TRUE(testsupport::waitFor([&] { return p.canReadLine() || (p.waitForReadyRead(100) && p.canReadLine()); }, 20000));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return p.canReadLine() || (p.waitForReadyRead(100) && p.canReadLine()); }, 20000));
         EXPECT_EQ(LeftProfiles().size(), 1); // the profile exists while polling
         ::kill(static_cast<pid_t>(p.processId()), sig);
         ASSERT_TRUE(p.waitForFinished(20000));
@@ -180,7 +181,8 @@ TEST(Tool, PollUntilInterruptedEndsCleanly)
 // "channel 1: node 1 #05.001: 121 samples" -> 121, or -1 when the line is missing.
 int RecordedCount(const QString& out, const QString& channel)
 {
-    const QRegularExpression line("^" + QRegularExpression::escape(channel) + ": node \\S+ \\S+: (\\d+) samples$",
+    const QRegularExpression line("^" + QRegularExpression::escape(channel) +
+                                      ": node \\S+ \\S+: (\\d+) samples$",
                                   QRegularExpression::MultilineOption);
     const auto m = line.match(out);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
@@ -188,8 +190,8 @@ int RecordedCount(const QString& out, const QString& channel)
 
 TEST(ToolRecord, RecordsUntilTheDurationAndCountsEveryChannel)
 {
-    const ToolRun r = RunTool({"record", "--channel", "1=1:#05.001", "--channel", "3=5.3", "--digital", "2=1:10.40.1",
-                               "--sample-rate", "10", "--stop", "after:1"});
+    const ToolRun r = RunTool({"record", "--channel", "1=1:#05.001", "--channel", "3=5.3", "--digital",
+                               "2=1:10.40.1", "--sample-rate", "10", "--stop", "after:1"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 5);
@@ -210,9 +212,11 @@ TEST(ToolRecord, RecordsUntilTheDurationAndCountsEveryChannel)
 
 TEST(ToolRecord, ArmsOnAnEdgeThenRunsAndStops)
 {
-    const ToolRun r = RunTool({"record", "--channel", "1=#05.001", "--start", "rising:1:0", "--stop", "after:1"});
+    const ToolRun r =
+        RunTool({"record", "--channel", "1=#05.001", "--start", "rising:1:0", "--stop", "after:1"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith("{Armed - triggering from channel 1}\n{Running for 00:00:01}\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith("{Armed - triggering from channel 1}\n{Running for 00:00:01}\n"))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("{Stopped}\n"));
     EXPECT_GE(RecordedCount(r.out, "channel 1"), 50);
 }
@@ -222,7 +226,8 @@ TEST(ToolRecord, InterruptStopsLikeTheStopCommandAndKeepsTheSamples)
     QProcess p;
     p.start(QStringLiteral(VARNESK_TOOL_PATH), {"record", "--channel", "1=5.1", "--sample-rate", "5"});
     ASSERT_TRUE(p.waitForStarted());
-    ASSERT_TRUE(testsupport::waitFor([&] { return p.canReadLine() || (p.waitForReadyRead(100) && p.canReadLine()); }, 20000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return p.canReadLine() || (p.waitForReadyRead(100) && p.canReadLine()); }, 20000));
     EXPECT_EQ(p.readLine(), "{Running}\n");
     QTest::qWait(300); // let it record for a while
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
@@ -243,7 +248,8 @@ TEST(ToolRecord, StartsAtATimeOfDayAndRecords)
     const QString at = QTime::currentTime().addSecs(2).toString(QStringLiteral("HH:mm:ss"));
     const ToolRun r = RunTool({"record", "--channel", "1=5.1", "--start", "at:" + at, "--stop", "after:1"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("{Armed to start at %1}\n{Running").arg(at))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("{Armed to start at %1}\n{Running").arg(at)))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("{Stopped}\nchannel 1: ")) << r.out.toStdString();
     EXPECT_GE(RecordedCount(r.out, "channel 1"), 50) << r.out.toStdString();
 }
@@ -264,8 +270,9 @@ TEST(ToolRecord, ChannelErrorsAreSaidAndAChannelWithoutSamplesFails)
 }
 
 // Three healthy nodes beside a silent one at 10 ms: the silent node's failure and its
-// lost slots are said on standard error; a healthy node may lose a few slots to a busy
-// machine, never the silent node's share.
+// lost slots are said on standard error. A busy machine may cost a healthy node some
+// slots, but a node held up by the silent one would lose about as many as it does (each
+// read waiting for its 200 ms timeout): a healthy node keeps most of its slots.
 TEST(ToolRecord, SilentNodeHoldsUpNoOtherAndItsLostSlotsAreSaid)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -284,13 +291,15 @@ TEST(ToolRecord, SilentNodeHoldsUpNoOtherAndItsLostSlotsAreSaid)
         ASSERT_TRUE(m.hasMatch()) << err[i].toStdString();
         dropped[m.captured(1).toInt()] = m.captured(2).toInt();
     }
+    // At least 2 s of its slots, less the one read waiting for its timeout at the end.
     EXPECT_GE(dropped[4], 150);
-    // A third of the silent node's share at most: a sanitizer build on a busy two-core machine
-    // loses 20 to 30 slots a node, a healthy node held up by the silent one would lose 150.
-    for (int channel : {1, 2, 3})
-        EXPECT_LT(dropped[channel], 50) << channel;
-    for (const char* channel : {"channel 1", "channel 2", "channel 3"})
-        EXPECT_GE(RecordedCount(r.out, channel), 150) << channel << "\n" << r.out.toStdString();
+    for (int channel : {1, 2, 3}) {
+        EXPECT_LT(dropped[channel], dropped[4] / 4) << channel;
+        // Samples (and the plot ticks' hold points) for most slots, more than it lost.
+        EXPECT_GT(RecordedCount(r.out, QStringLiteral("channel %1").arg(channel)), 2 * dropped[channel])
+            << channel << "\n"
+            << r.out.toStdString();
+    }
     std::printf("%s%s", qPrintable(r.out), qPrintable(r.err));
 }
 
@@ -507,6 +516,7 @@ std::map<int, std::vector<Point>> SavedSamples(const QString& path)
 // its first reading on, two copies in a row are made-up samples.
 struct TraceFigures
 {
+    qint64 lastTime = 0;   // of the last sample: where the recording stopped
     int readings = 0;      // samples whose value differs from the one before
     qint64 largestGap = 0; // ms between readings
     int longestRun = 0;    // samples in a row with one value
@@ -519,6 +529,8 @@ struct TraceFigures
 TraceFigures Figures(const std::vector<Point>& samples)
 {
     TraceFigures f;
+    if (!samples.empty())
+        f.lastTime = samples.back().time;
     std::size_t i = 1;
     while (i < samples.size() && samples[i].value == samples[0].value)
         ++i; // before the first reading
@@ -590,20 +602,29 @@ FourNodeRecording RecordBesideAnOddNode(const QStringList& oddSwitches)
     return r;
 }
 
-// Every healthy node kept its pace: about one reading per 10 ms slot, in time order, and
-// not one made-up copy. A loaded machine may cost some slots, and at the very start a first
-// answer later than the timeout (an error that then clears), never the odd node's share.
-void ExpectHealthyNodesUnhurt(const FourNodeRecording& r)
+int DroppedOf(const FourNodeRecording& r, int channel)
+{
+    return r.dropped.count(channel) ? r.dropped.at(channel) : 0;
+}
+
+// What holds for a healthy node however busy the machine is: readings in time order, not
+// one made-up copy, every 10 ms slot of the recording either read or counted as dropped,
+// and more readings than a node held up by the odd one could get (`heldUpReadings`). A
+// loaded machine may cost slots, and at the very start a first answer later than the
+// timeout (an error that then clears).
+void ExpectHealthyNodesUnhurt(const FourNodeRecording& r, int heldUpReadings)
 {
     for (int channel : {1, 2, 3}) {
         const TraceFigures& f = r.figures.at(channel);
-        EXPECT_GE(f.readings, 100) << channel;
-        EXPECT_LE(f.readings, 210) << channel; // 2 s at 10 ms, and the slot at 0
         EXPECT_TRUE(f.timesInOrder) << channel;
         // One hold copy at a plot tick (every 50 ms) with no reading since the last; a gap
         // the busy machine made may hold over more ticks, and copies beyond those are made up.
         EXPECT_LE(f.longestRun, std::max<qint64>(2, 1 + (f.largestGap + 49) / 50)) << channel;
-        EXPECT_LT(r.dropped.count(channel) ? r.dropped.at(channel) : 0, 100) << channel;
+        // The slots from 0 to the stop, give or take the first read (off the slots), the
+        // samples still queued at the stop and a turn of the triangle read as one value.
+        const qint64 slotCount = f.lastTime / 10 + 1;
+        EXPECT_NEAR(f.readings + DroppedOf(r, channel), slotCount, 10) << channel;
+        EXPECT_GT(f.readings, heldUpReadings) << channel;
         const QString node = QStringLiteral("Channel %1, node (127.0.0.%2): ").arg(channel).arg(channel + 1);
         if (r.run.err.contains(node + "Communications failure")) {
             EXPECT_TRUE(r.run.err.contains(node + "error cleared.")) << r.run.err.toStdString();
@@ -625,21 +646,25 @@ TEST(ToolRecord, OverModbusTcpASilentNodeHoldsUpNoOtherAndIsReported)
     EXPECT_FALSE(r.run.err.contains("Channel 4, node (127.0.0.5): error cleared."))
         << r.run.err.toStdString();
     EXPECT_EQ(r.figures.at(4).readings, 0);
-    EXPECT_GE(r.dropped.count(4) ? r.dropped.at(4) : 0, 150);
-    ExpectHealthyNodesUnhurt(r);
+    // At least 2 s of its slots, less the one read waiting for its timeout at the end.
+    EXPECT_GE(DroppedOf(r, 4), 150);
+    // Held up by it, a node would get a reading per timeout (200 ms); a fourth of its slots
+    // leaves a loaded machine a wide margin.
+    ExpectHealthyNodesUnhurt(r, static_cast<int>(r.figures.at(1).lastTime / 10 / 4));
 }
 
-// A drive that takes 50 ms over each answer fills about one slot in five; the others keep
-// every slot.
+// A drive that takes 50 ms over each answer fills at most one slot in five, and loses the
+// others; the other nodes are not slowed to its pace.
 TEST(ToolRecord, OverModbusTcpASlowNodeSlowsNoOther)
 {
     const FourNodeRecording r = RecordBesideAnOddNode({"--slow", "50"});
     EXPECT_EQ(r.run.exitCode, 0) << r.run.err.toStdString();
     const TraceFigures& slow = r.figures.at(4);
-    EXPECT_GE(slow.readings, 10);
-    EXPECT_LE(slow.readings, 41); // never more than one per 50 ms
+    EXPECT_GE(slow.readings, 1);
+    EXPECT_LE(slow.readings, slow.lastTime / 50 + 1); // never more than one per 50 ms
     EXPECT_GE(slow.largestGap, 50);
-    EXPECT_GE(r.dropped.count(4) ? r.dropped.at(4) : 0, 100);
-    ExpectHealthyNodesUnhurt(r);
+    EXPECT_NEAR(slow.readings + DroppedOf(r, 4), slow.lastTime / 10 + 1, 10);
+    // Held up by it, a node would read at its pace; twice that leaves a loaded machine a wide margin.
+    ExpectHealthyNodesUnhurt(r, 2 * static_cast<int>(slow.lastTime / 50 + 1));
 }
 #endif
