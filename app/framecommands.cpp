@@ -348,8 +348,7 @@ void CFrameCommands::Update()
     for (const AppIds::PaneInfo& p : AppIds::kPanes) {
         QAction* a = action(p.toggleCommand);
         a->setEnabled(anyScope);
-        QDockWidget* dock = m_frame.panes().pane(p.id);
-        a->setChecked(anyScope && dock && !dock->isHidden());
+        a->setChecked(anyScope && m_frame.panes().shown(p.id));
     }
     action(Command::kDefaultLayout)->setEnabled(anyScope);
     for (const AppIds::ThemeInfo& t : AppIds::kThemes)

@@ -20,12 +20,15 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// The order the panes are placed in by default (the summary goes below the timebase).
+// The order the panes are created and placed in by default.
 constexpr int kPaneOrder[] = {AppIds::kPaneCursors,  AppIds::kPaneAnalog,   AppIds::kPaneDigital,
                               AppIds::kPaneTriggers, AppIds::kPaneTimebase, AppIds::kPaneSummary};
 
@@ -61,6 +64,9 @@ CFramePanes::CFramePanes(QMainWindow& window, CQRLabApp& app, const CScopeList& 
     window.setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     window.setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
     window.setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    // The columns' tabs stand along their outer edges, where their titles fit.
+    window.setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::West);
+    window.setTabPosition(Qt::RightDockWidgetArea, QTabWidget::East);
 }
 
 CFramePanes::~CFramePanes()
@@ -124,34 +130,30 @@ bool CFramePanes::inPane(const QObject* object) const
     return false;
 }
 
+bool CFramePanes::inSetupColumn(int id)
+{
+    return id == AppIds::kPaneAnalog || id == AppIds::kPaneDigital;
+}
+
 void CFramePanes::placeDefault(QDockWidget* dock, int id)
 {
-    using namespace AppIds;
-    switch (id) {
-    case kPaneCursors:
-        m_window.addDockWidget(Qt::LeftDockWidgetArea, dock);
-        break;
-    case kPaneSummary:
-        if (QDockWidget* timebase = pane(kPaneTimebase))
-            m_window.splitDockWidget(timebase, dock, Qt::Vertical);
-        else
-            m_window.addDockWidget(Qt::BottomDockWidgetArea, dock);
-        break;
-    case kPaneTimebase:
-        m_window.addDockWidget(Qt::BottomDockWidgetArea, dock);
-        break;
-    case kPaneDigital:
-        // Under the analog channels, in one column of channel panels.
-        if (QDockWidget* analog = pane(kPaneAnalog))
-            m_window.splitDockWidget(analog, dock, Qt::Vertical);
-        else
-            m_window.addDockWidget(Qt::RightDockWidgetArea, dock);
-        break;
-    default:
-        // A column of its own at the right.
-        m_window.addDockWidget(Qt::RightDockWidgetArea, dock, Qt::Horizontal);
-        break;
+    // Two columns of tabbed panes, so the graphs keep the room between them: the channel
+    // panels at the left, the triggers, timebase, cursors and summary at the right. Each
+    // pane joins the tabs of its column's first pane already placed.
+    const Qt::DockWidgetArea area = inSetupColumn(id) ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea;
+    QDockWidget* first = nullptr;
+    for (int other : kPaneOrder) {
+        QDockWidget* placed = other == id ? nullptr : pane(other);
+        if (placed && inSetupColumn(other) == inSetupColumn(id) && m_window.dockWidgetArea(placed) == area &&
+            !placed->isHidden() && !placed->isFloating()) {
+            first = placed;
+            break;
+        }
     }
+    if (first)
+        m_window.tabifyDockWidget(first, dock);
+    else
+        m_window.addDockWidget(area, dock);
     dock->show();
 }
 
@@ -169,27 +171,34 @@ void CFramePanes::placeAllDefault()
 
 void CFramePanes::sizeDefault()
 {
-    // Each panel gets the room its controls need: the channel panels their heights, the
-    // triggers its width, the timebase its height.
-    const auto hint = [this](int id) {
-        QDockWidget* dock = pane(id);
-        auto* scroll = dock ? qobject_cast<QScrollArea*>(dock->widget()) : nullptr;
-        return scroll && scroll->widget() ? scroll->widget()->sizeHint() : QSize();
-    };
-    QDockWidget* analog = pane(AppIds::kPaneAnalog);
-    QDockWidget* digital = pane(AppIds::kPaneDigital);
-    if (analog && digital)
-        m_window.resizeDocks({analog, digital},
-                             {hint(AppIds::kPaneAnalog).height(), hint(AppIds::kPaneDigital).height()},
-                             Qt::Vertical);
-    if (QDockWidget* triggers = pane(AppIds::kPaneTriggers))
-        m_window.resizeDocks({triggers}, {hint(AppIds::kPaneTriggers).width()}, Qt::Horizontal);
-    // The timebase shares the middle column with the graphs: a third of the window at most,
-    // the rest scrolls.
-    if (QDockWidget* timebase = pane(AppIds::kPaneTimebase))
-        m_window.resizeDocks({timebase},
-                             {std::min(hint(AppIds::kPaneTimebase).height(), m_window.height() / 3)},
-                             Qt::Vertical);
+    // The analog channels and the timebase are in front; each column is as wide as the
+    // widest panel it holds, and every panel has the column's full height.
+    std::array<int, 2> widths{0, 0};
+    std::array<QDockWidget*, 2> columns{nullptr, nullptr};
+    for (const auto& [id, dock] : m_panes) {
+        auto* scroll = qobject_cast<QScrollArea*>(dock->widget());
+        const int column = inSetupColumn(id) ? 0 : 1;
+        if (scroll && scroll->widget())
+            widths[column] = std::max(
+                widths[column],
+                scroll->widget()->sizeHint().expandedTo(scroll->widget()->minimumSizeHint()).width());
+        if (!columns[column])
+            columns[column] = dock;
+    }
+    for (int front : {AppIds::kPaneAnalog, AppIds::kPaneTimebase})
+        if (QDockWidget* dock = pane(front))
+            dock->raise();
+    QList<QDockWidget*> docks;
+    QList<int> sizes;
+    for (int column : {0, 1}) {
+        if (columns[column] && widths[column] > 0) {
+            docks << columns[column];
+            // Room for the scroll bar a short window gives the panel, and for the column's tabs.
+            sizes << widths[column] + m_window.style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                         tabsWidth(columns[column]);
+        }
+    }
+    m_window.resizeDocks(docks, sizes, Qt::Horizontal);
 }
 
 void CFramePanes::Create()
@@ -225,10 +234,58 @@ void CFramePanes::Toggle(int id)
     QDockWidget* dock = pane(id);
     if (!dock)
         return;
-    dock->setVisible(dock->isHidden());
-    if (id == AppIds::kPaneAnalog || id == AppIds::kPaneDigital)
+    if (dock->isHidden() || behindTab(dock))
+        Show(id);
+    else
+        Close(id);
+}
+
+void CFramePanes::Show(int id)
+{
+    QDockWidget* dock = pane(id);
+    if (!dock)
+        return;
+    dock->show();
+    dock->raise();
+    if (inSetupColumn(id))
         AttachPanels();
     emit changed();
+}
+
+void CFramePanes::Close(int id)
+{
+    QDockWidget* dock = pane(id);
+    if (!dock || dock->isHidden())
+        return;
+    dock->hide();
+    if (inSetupColumn(id))
+        AttachPanels();
+    emit changed();
+}
+
+int CFramePanes::tabsWidth(const QDockWidget* dock) const
+{
+    // The tab bar that holds the pane's tab, standing beside the column.
+    for (const QTabBar* bar : m_window.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == dock->windowTitle())
+                return bar->shape() == QTabBar::RoundedEast || bar->shape() == QTabBar::RoundedWest
+                           ? bar->sizeHint().width()
+                           : 0;
+    return 0;
+}
+
+bool CFramePanes::behindTab(const QDockWidget* dock) const
+{
+    return m_window.isVisible() && !dock->isHidden() && !dock->isFloating() &&
+           !m_window.tabifiedDockWidgets(const_cast<QDockWidget*>(dock)).isEmpty() &&
+           dock->visibleRegion().isEmpty();
+}
+
+bool CFramePanes::shown(int id) const
+{
+    const QDockWidget* dock = pane(id);
+    return dock && !dock->isHidden() && !behindTab(dock);
 }
 
 void CFramePanes::AttachPanels()
@@ -367,6 +424,11 @@ void CFramePanes::StoreThemeAndLayout()
 
 bool CFramePanes::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::ChildPolished && watched == &m_window) {
+        // The tabs of panes that share a place are as long as their titles; none is cut short.
+        if (auto* bar = qobject_cast<QTabBar*>(static_cast<QChildEvent*>(e)->child()))
+            bar->setElideMode(Qt::ElideNone);
+    }
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Control && k->nativeVirtualKey() == kRightControlKeySym)

@@ -41,8 +41,14 @@ public:
     // Creates the panes with their panels (announced by panelsCreated).
     void Create();
     void Destroy();
-    // The View menu's toggle of a pane.
+    // The View menu's toggle of a pane: shows a closed pane, brings one behind another's
+    // tab to the front, closes one in front.
     void Toggle(int id);
+    // Opens a pane and brings it in front; closes a pane.
+    void Show(int id);
+    void Close(int id);
+    // The pane is open and in front of any it shares its place with.
+    bool shown(int id) const;
     bool analogHidden() const { return m_analogHidden; }
     bool digitalHidden() const { return m_digitalHidden; }
     // Reads which channel panes are hidden and announces it.
@@ -88,6 +94,10 @@ private:
     QDockWidget* createPane(int id);
     QWidget* createPanel(int id, QDockWidget* dock);
     bool inPane(const QObject* object) const;
+    bool behindTab(const QDockWidget* dock) const;
+    int tabsWidth(const QDockWidget* dock) const;
+    // The channel panes share the left column, the others the right one.
+    static bool inSetupColumn(int id);
     void placeDefault(QDockWidget* dock, int id);
     void placeAllDefault();
     void sizeDefault();

@@ -157,14 +157,10 @@ bool CMainFrame::autoEnable() const
 
 void CMainFrame::showChannelPane(bool digital)
 {
-    QDockWidget* dock = m_panes->pane(digital ? AppIds::kPaneDigital : AppIds::kPaneAnalog);
-    if (!dock)
-        return;
-    dock->show();
-    dock->raise();
-    dock->activateWindow();
-    m_panes->AttachPanels();
-    UpdateCommandUI();
+    const int id = digital ? AppIds::kPaneDigital : AppIds::kPaneAnalog;
+    m_panes->Show(id);
+    if (QDockWidget* dock = m_panes->pane(id))
+        dock->activateWindow();
 }
 
 void CMainFrame::showHelp(int topic)
@@ -239,10 +235,8 @@ void CMainFrame::connectScope(CChildFrame* frame)
                     cursors->ShowReadouts(digital, readouts);
             });
     connect(view, &CChartRecorderView::cursorsPanelWanted, this, [this] {
-        if (QDockWidget* cursors = m_panes->pane(AppIds::kPaneCursors); cursors && cursors->isHidden()) {
-            cursors->show();
-            UpdateCommandUI();
-        }
+        if (!m_panes->shown(AppIds::kPaneCursors))
+            m_panes->Show(AppIds::kPaneCursors);
     });
     CChartRecorderDoc* doc = frame->document();
     connect(doc, &CChartRecorderDoc::statusTextChanged, m_statusPanes[PaneStatus], &QLabel::setText);

@@ -29,6 +29,7 @@
 #include <QLibrary>
 #include <QPluginLoader>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 
 #include <clocale>
@@ -231,10 +232,18 @@ void CQRLabApp::showFrame()
 {
     m_frame->panes().ApplyUserLayout();
     m_frame->setAcceptDrops(true);
-    if (SettingsStore::instance().readInt(kSettings, QStringLiteral("OpenMaximized"), 1) == 1)
+    const QRect screen = m_frame->screen()->availableGeometry();
+    if (SettingsStore::instance().readInt(kSettings, QStringLiteral("OpenMaximized"), 1) == 1) {
+        // Where no window manager maximises it (a bare X server), the window takes the
+        // screen's free area itself.
+        m_frame->setGeometry(screen);
         m_frame->showMaximized();
-    else
+    } else {
+        QRect normal(QPoint(), m_frame->size().boundedTo(screen.size()));
+        normal.moveCenter(screen.center());
+        m_frame->setGeometry(normal);
         m_frame->show();
+    }
     m_frame->repaint();
     // The splash came up with the frame; it stays in front of the window shown after it.
     if (CSplashWnd* splash = CSplashWnd::current())
@@ -405,8 +414,7 @@ void CQRLabApp::ShowChannelPanesFor(CChildFrame& scope)
     if (analog == digital)
         return;
     const int hide = analog ? AppIds::kPaneDigital : AppIds::kPaneAnalog;
-    if (QDockWidget* dock = m_frame->panes().pane(hide); dock && !dock->isHidden())
-        m_frame->panes().Toggle(hide);
+    m_frame->panes().Close(hide);
 }
 
 CHelpWindow* CQRLabApp::helpWindow()

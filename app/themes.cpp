@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
 
 #include <map>
 #include <tuple>
@@ -72,7 +73,31 @@ public:
     {
         if (element == CE_DockWidgetTitle && dockTitle.isValid())
             painter->fillRect(option->rect, dockTitle);
+        // A pane's tab shows its title as it stands: "Timebase & Scaling" has no shortcut.
+        if (element == CE_TabBarTabLabel && isPaneTabBar(widget))
+            if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+                QStyleOptionTab literal(*tab);
+                literal.text.replace(QLatin1Char('&'), QLatin1String("&&"));
+                QProxyStyle::drawControl(element, &literal, painter, widget);
+                return;
+            }
         QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize grown = QProxyStyle::sizeFromContents(type, option, size, widget);
+        // The tab was measured without its "&"s, which it shows.
+        if (type == CT_TabBarTab && isPaneTabBar(widget))
+            if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+                const int extra = int(tab->text.count(QLatin1Char('&'))) *
+                                  tab->fontMetrics.horizontalAdvance(QLatin1Char('&'));
+                const bool vertical = tab->shape == QTabBar::RoundedEast || tab->shape == QTabBar::RoundedWest ||
+                                      tab->shape == QTabBar::TriangularEast || tab->shape == QTabBar::TriangularWest;
+                (vertical ? grown.rheight() : grown.rwidth()) += extra;
+            }
+        return grown;
     }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -120,6 +145,12 @@ public:
     }
 
 private:
+    // The tab bars of panes that share a place are the main window's own children.
+    static bool isPaneTabBar(const QWidget* widget)
+    {
+        return widget && qobject_cast<const QMainWindow*>(widget->parentWidget());
+    }
+
     mutable std::map<std::tuple<StandardPixmap, Qt::LayoutDirection, QRgb>, QIcon> m_icons;
 };
 

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QSaveFile>
+#include <QTabBar>
 #include <QToolBar>
 #include <QWidget>
 
@@ -25,6 +26,15 @@ QString Key(const QWidget* w)
         if (qobject_cast<const QDockWidget*>(o))
             return o->objectName() + QLatin1Char('/') + w->objectName();
     return w->objectName();
+}
+
+// A pane that shares its place with others shows only while its tab is chosen.
+bool BehindATab(const QWidget* w)
+{
+    for (const QObject* o = w; o; o = o->parent())
+        if (const auto* dock = qobject_cast<const QDockWidget*>(o))
+            return !dock->isFloating() && dock->visibleRegion().isEmpty();
+    return false;
 }
 
 QString Text(const QWidget* w)
@@ -65,10 +75,24 @@ QJsonObject Snapshot(const QWidget& window)
     for (const QMdiSubWindow* sub : window.findChildren<QMdiSubWindow*>())
         map.insert(QStringLiteral("scope%1").arg(++scope), Entry(sub, sub->windowTitle()));
     for (const QWidget* w : window.findChildren<QWidget*>()) {
-        // Qt's own parts are named "qt_..."; they are no place to click.
-        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || !w->isVisible())
+        // Qt's own parts are named "qt_..."; they are no place to click, and neither is a
+        // pane behind another's tab.
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || !w->isVisible() ||
+            BehindATab(w))
             continue;
         map.insert(Key(w), Entry(w, Text(w)));
+    }
+    // The tabs of panes that share a place, by their titles ("tab/Triggers").
+    for (const QTabBar* bar : window.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+        if (!bar->isVisible())
+            continue;
+        const QPoint at = bar->mapToGlobal(QPoint(0, 0));
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i).translated(at);
+            map.insert(QStringLiteral("tab/") + bar->tabText(i),
+                       QJsonObject{{QStringLiteral("rect"), QJsonArray{tab.x(), tab.y(), tab.width(), tab.height()}},
+                                   {QStringLiteral("text"), bar->tabText(i)}});
+        }
     }
     for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
         for (QAction* action : bar->actions()) {

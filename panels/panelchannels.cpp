@@ -179,10 +179,14 @@ void CPanelChannels::BuildControls()
     m_address->setValidateInput(1);
     m_address->setKeepHistory(1);
     m_address->setProtocol(m_host.protocol());
-    PanelLook::FrameOnBlack(m_address, ColourFromRef(m_look.addressText));
+    PanelLook::FrameOnBlack(m_address, ColourFromRef(m_look.addressText), PanelLook::kLongestNode);
     connect(m_address, &QLineEdit::editingFinished, this, &CPanelChannels::OnAddressEdited);
-    form->addWidget(PanelLook::Caption(QStringLiteral("Node:"), this), row, 0);
-    form->addWidget(m_address, row++, 1);
+    // The node row runs the panel's width: an IP address with its port is the longest text.
+    auto* nodeRow = new QHBoxLayout;
+    nodeRow->setSpacing(6);
+    nodeRow->addWidget(PanelLook::Caption(QStringLiteral("Node:"), this));
+    nodeRow->addWidget(m_address, 1);
+    form->addLayout(nodeRow, row++, 0, 1, 2);
 
     for (const char* name : {"Application:", "Project:", "Drive:"}) {
         auto* caption = PanelLook::Caption(QString::fromLatin1(name), this);

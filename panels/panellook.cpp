@@ -33,11 +33,19 @@ QLabel* Caption(const QString& text, QWidget* parent)
     return label;
 }
 
-void FrameOnBlack(QLineEdit* edit, const QColor& text)
+int FramedWidth(const QLineEdit* edit, const QString& text)
 {
-    // The panel's width comes from its knobs; the boxes take what the row leaves them.
+    // The frame's border and padding (1 + 3 a side), the line edit's own margin (2 a side)
+    // and room for the cursor.
+    return edit->fontMetrics().horizontalAdvance(text) + 2 * (1 + 3 + 2) + 2;
+}
+
+void FrameOnBlack(QLineEdit* edit, const QColor& text, const char* longest)
+{
+    // The panel's width comes from its knobs and its longest texts; the boxes take what the
+    // row leaves them.
     edit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("#00.000.00")) + 12);
+    edit->setMinimumWidth(FramedWidth(edit, QString::fromLatin1(longest)));
     edit->setStyleSheet(QStringLiteral("QLineEdit { background: black; color: %1; border: 1px solid #5a5a5e;"
                                        " border-radius: 2px; padding: 1px 3px; }"
                                        " QLineEdit:focus { border-color: #2e86d8; }"

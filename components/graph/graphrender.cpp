@@ -1,6 +1,7 @@
 #include "graph.h"
 
 #include "axisscale.h"
+#include "captionstrip.h"
 #include "parallel.h"
 #include "traceraster.h"
 
@@ -213,14 +214,22 @@ void CGraph::renderCursorsAndCaptions(QPainter& painter, const Layout& l, bool i
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     }
 
+    // The captions keep to a strip of a quarter of the plot at the top, wrapped to its width.
+    std::vector<CaptionText> captions;
+    for (const auto& c : m_captions)
+        if (c->m_visible && !c->m_text.isEmpty())
+            captions.push_back({c->m_text, Shown(c->m_color, invert)});
+    if (captions.empty())
+        return;
+    const QFontMetricsF fm(painter.font(), painter.device());
+    const double width = area.width() - l.lineHeight;
+    const int maxLines = int(area.height() * 0.25 / l.lineHeight);
     double captionY = area.top() + l.lineHeight * 0.25;
-    for (const auto& c : m_captions) {
-        if (!c->m_visible || c->m_text.isEmpty())
-            continue;
-        painter.setPen(Shown(c->m_color, invert));
-        painter.drawText(
-            QRectF(area.left() + l.lineHeight * 0.5, captionY, area.width() - l.lineHeight, l.lineHeight),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, c->m_text);
+    for (const CaptionText& line :
+         CaptionStrip(captions, width, maxLines, [&fm](const QString& t) { return fm.horizontalAdvance(t); })) {
+        painter.setPen(line.colour);
+        painter.drawText(QRectF(area.left() + l.lineHeight * 0.5, captionY, width, l.lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);
         captionY += l.lineHeight;
     }
 }

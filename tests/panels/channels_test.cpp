@@ -1,6 +1,7 @@
 #include "panels/knobtip.h"
 #include "panels/panelchannels.h"
 #include "panels/panelhost.h"
+#include "panels/panellook.h"
 
 #include "capture/runmodes.h"
 #include "comms/comms.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -570,3 +573,31 @@ TEST_F(ChannelsPanel, KnobTipCountsItsClosesAndLeavesAfterTheThird)
 }
 
 } // namespace
+
+TEST_F(ChannelsPanel, BoxesShowTheLongestParameterAndNodeWholeAtThePanelsNarrowestWidth)
+{
+    // A bit parameter in the parameter box and an IP node address with its port in the node
+    // box, with the panel squeezed to the narrowest its layout allows (in the font it has).
+    for (const ChannelId::Set set : {ChannelId::Set::Analog, ChannelId::Set::Digital}) {
+        open(set);
+        panel->resize(panel->minimumSizeHint().width(), 600);
+        QApplication::processEvents();
+        struct Box
+        {
+            QLineEdit* edit;
+            QString text;
+        };
+        for (const Box& box : {Box{parameterBox(), QStringLiteral("#10.040.32")},
+                               Box{address(), QStringLiteral("(192.168.100.100:65535)")}}) {
+            box.edit->setText(box.text);
+            EXPECT_GE(box.edit->width(), PanelLook::FramedWidth(box.edit, box.text))
+                << box.edit->objectName().toStdString() << " is " << box.edit->width() << " wide";
+            // What the box draws its text in holds the whole text.
+            QStyleOptionFrame frame;
+            frame.initFrom(box.edit);
+            const QRect inside = box.edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box.edit);
+            EXPECT_GE(inside.width(), box.edit->fontMetrics().horizontalAdvance(box.text))
+                << box.edit->objectName().toStdString();
+        }
+    }
+}
