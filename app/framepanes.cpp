@@ -18,6 +18,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QStyle>
@@ -247,6 +248,7 @@ void CFramePanes::Show(int id)
         return;
     dock->show();
     dock->raise();
+    m_window.layout()->activate();
     if (inSetupColumn(id))
         AttachPanels();
     emit changed();
@@ -258,28 +260,36 @@ void CFramePanes::Close(int id)
     if (!dock || dock->isHidden())
         return;
     dock->hide();
+    // The tabs of the place it left follow at once, so the commands' checks read them right.
+    m_window.layout()->activate();
     if (inSetupColumn(id))
         AttachPanels();
     emit changed();
 }
 
+const QTabBar* CFramePanes::tabBarOf(const QDockWidget* dock, int& index) const
+{
+    // The main window keeps a tab bar for each place panes share, with their titles.
+    for (const QTabBar* bar : m_window.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+        for (index = 0; index < bar->count(); ++index)
+            if (bar->tabText(index) == dock->windowTitle())
+                return bar;
+    return nullptr;
+}
+
 int CFramePanes::tabsWidth(const QDockWidget* dock) const
 {
-    // The tab bar that holds the pane's tab, standing beside the column.
-    for (const QTabBar* bar : m_window.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
-        for (int i = 0; i < bar->count(); ++i)
-            if (bar->tabText(i) == dock->windowTitle())
-                return bar->shape() == QTabBar::RoundedEast || bar->shape() == QTabBar::RoundedWest
-                           ? bar->sizeHint().width()
-                           : 0;
-    return 0;
+    int index = 0;
+    const QTabBar* bar = tabBarOf(dock, index);
+    const bool beside = bar && (bar->shape() == QTabBar::RoundedEast || bar->shape() == QTabBar::RoundedWest);
+    return beside ? bar->sizeHint().width() : 0;
 }
 
 bool CFramePanes::behindTab(const QDockWidget* dock) const
 {
-    return m_window.isVisible() && !dock->isHidden() && !dock->isFloating() &&
-           !m_window.tabifiedDockWidgets(const_cast<QDockWidget*>(dock)).isEmpty() &&
-           dock->visibleRegion().isEmpty();
+    int index = 0;
+    const QTabBar* bar = dock->isHidden() || dock->isFloating() ? nullptr : tabBarOf(dock, index);
+    return bar && bar->currentIndex() != index;
 }
 
 bool CFramePanes::shown(int id) const

@@ -18,6 +18,7 @@ class PanelHost;
 class QDockWidget;
 class QKeySequence;
 class QMainWindow;
+class QTabBar;
 
 // The main window's six docking panes with their panels, their three layouts (the user's,
 // the default one and a scope file's own) and the themes. The panes exist only while a
@@ -94,6 +95,8 @@ private:
     QDockWidget* createPane(int id);
     QWidget* createPanel(int id, QDockWidget* dock);
     bool inPane(const QObject* object) const;
+    // The tab bar showing the pane's tab, and the tab's index there; none for a pane alone.
+    const QTabBar* tabBarOf(const QDockWidget* dock, int& index) const;
     bool behindTab(const QDockWidget* dock) const;
     int tabsWidth(const QDockWidget* dock) const;
     // The channel panes share the left column, the others the right one.

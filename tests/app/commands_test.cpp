@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 
 using namespace AppIds;
@@ -502,12 +504,20 @@ TEST(AppCommands, HidingAChannelPaneHidesItsGraph)
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
     CChartRecorderView& view = *frame.activeView();
-    ASSERT_TRUE(frame.panes().pane(kPaneDigital)->isVisible());
+    EXPECT_FALSE(view.digitalGraph().isHidden());
+    // Behind the analog channels' tab the digital pane is open: its command brings it to the
+    // front, and the graph stays; the command again closes it, and the graph goes.
+    ASSERT_FALSE(frame.commands().action(kViewDigital)->isChecked());
+    frame.commands().action(kViewDigital)->trigger();
+    EXPECT_TRUE(frame.commands().action(kViewDigital)->isChecked());
+    EXPECT_FALSE(frame.commands().action(kViewAnalog)->isChecked());
     EXPECT_FALSE(view.digitalGraph().isHidden());
     frame.commands().action(kViewDigital)->trigger();
+    EXPECT_FALSE(frame.commands().action(kViewDigital)->isChecked());
     EXPECT_TRUE(view.digitalGraph().isHidden());
     EXPECT_FALSE(view.analogGraph().isHidden());
     EXPECT_GT(view.analogGraph().height(), view.height() / 2); // the analog graph takes the room
+    ASSERT_TRUE(frame.commands().action(kViewAnalog)->isChecked()); // alone in front again
     frame.commands().action(kViewAnalog)->trigger();
     EXPECT_TRUE(view.analogGraph().isHidden());
     frame.commands().action(kViewDigital)->trigger();
@@ -668,17 +678,27 @@ TEST(AppCommands, DefaultWindowLayoutPutsEveryPaneBack)
             EXPECT_EQ(QFile::exists(app->installFolder() + QStringLiteral("/DefaultLayout.xml")), shipped);
             QDockWidget* cursors = frame.panes().pane(kPaneCursors);
             QDockWidget* triggers = frame.panes().pane(kPaneTriggers);
-            frame.commands().action(kViewTriggers)->trigger(); // closed
+            frame.panes().Close(kPaneTriggers);
             cursors->setFloating(true);
             frame.addDockWidget(Qt::RightDockWidgetArea, frame.panes().pane(kPaneTimebase));
             ASSERT_TRUE(triggers->isHidden());
             frame.commands().action(kDefaultLayout)->trigger();
             EXPECT_FALSE(triggers->isHidden());
             EXPECT_FALSE(cursors->isFloating());
-            EXPECT_EQ(frame.dockWidgetArea(cursors), Qt::LeftDockWidgetArea);
-            EXPECT_EQ(frame.dockWidgetArea(frame.panes().pane(kPaneTimebase)), Qt::BottomDockWidgetArea);
-            EXPECT_EQ(frame.dockWidgetArea(frame.panes().pane(kPaneSummary)), Qt::BottomDockWidgetArea);
-            EXPECT_EQ(frame.dockWidgetArea(frame.panes().pane(kPaneDigital)), Qt::RightDockWidgetArea);
+            // The channel panels share the left column's tabs, the other four the right one's.
+            QDockWidget* analog = frame.panes().pane(kPaneAnalog);
+            EXPECT_EQ(frame.dockWidgetArea(analog), Qt::LeftDockWidgetArea);
+            EXPECT_EQ(frame.tabifiedDockWidgets(analog), QList<QDockWidget*>{frame.panes().pane(kPaneDigital)});
+            EXPECT_EQ(frame.dockWidgetArea(cursors), Qt::RightDockWidgetArea);
+            QList<QDockWidget*> right = frame.tabifiedDockWidgets(cursors);
+            std::sort(right.begin(), right.end());
+            QList<QDockWidget*> others{triggers, frame.panes().pane(kPaneTimebase), frame.panes().pane(kPaneSummary)};
+            std::sort(others.begin(), others.end());
+            EXPECT_EQ(right, others);
+            // In front: the analog channels and the timebase.
+            EXPECT_TRUE(frame.commands().action(kViewAnalog)->isChecked());
+            EXPECT_TRUE(frame.commands().action(kViewTimebase)->isChecked());
+            EXPECT_FALSE(frame.commands().action(kViewCursors)->isChecked());
         }
         qputenv("VARNESK_INSTALL_DIR", install);
     }

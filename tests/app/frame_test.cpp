@@ -96,7 +96,10 @@ TEST(AppStartup, OpensAnEmptyScopeAndCleansUpAtExit)
         QDockWidget* dock = frame->panes().pane(p.id);
         ASSERT_TRUE(dock) << p.id;
         EXPECT_EQ(dock->windowTitle(), QString::fromLatin1(p.title));
-        EXPECT_TRUE(frame->commands().action(p.toggleCommand)->isChecked()) << p.id;
+        // Checked while in front: the analog channels and the timebase lead their columns' tabs.
+        EXPECT_EQ(frame->commands().action(p.toggleCommand)->isChecked(),
+                  p.id == kPaneAnalog || p.id == kPaneTimebase)
+            << p.id;
     }
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(frame->statusPane(i)->text().isEmpty()) << i;
@@ -174,7 +177,7 @@ TEST(AppFrame, LastScopeClosedRemovesPanesAndNewBringsThemBack)
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
     EXPECT_TRUE(allToggles(frame, true));
-    frame.panes().Toggle(kPaneTriggers);
+    frame.panes().Close(kPaneTriggers);
     EXPECT_FALSE(frame.commands().action(kViewTriggers)->isChecked());
     EXPECT_TRUE(frame.panes().pane(kPaneTriggers)->isHidden());
 
@@ -245,7 +248,7 @@ TEST(AppFrame, RightControlWritesTheDefaultLayoutInsteadOfReadingIt)
                                                 QStringLiteral("KnobMultiTurnTipShown"), 1),
               0);
 
-    frame.panes().Toggle(kPaneSummary); // this arrangement becomes the default
+    frame.panes().Close(kPaneSummary); // this arrangement becomes the default
     rightControl = true;
     frame.panes().OnDefaultLayoutCommand();
     const auto written = LayoutFile::read(defaultPath, QStringLiteral("DefaultLayout"));
@@ -350,7 +353,7 @@ TEST(AppFrame, PanelsFollowTheActiveScopeAndItsPanes)
     EXPECT_EQ(summary->analogList()->item(5)->text(), QStringLiteral("Ch6: #18.011, "));
 
     // Hiding the digital pane gives the whole summary to the analog list.
-    frame.panes().Toggle(kPaneDigital);
+    frame.panes().Close(kPaneDigital);
     EXPECT_FALSE(summary->digitalList()->isVisible());
     EXPECT_EQ(summary->analogList()->geometry(), summary->rect());
 
