@@ -27,6 +27,16 @@ const QString kAnalog = QStringLiteral("Pane61440/");
 const QString kTriggers = QStringLiteral("Pane61446/");
 const QString kTimebase = QStringLiteral("Pane61448/");
 
+// The pane of a tab's title.
+int PaneOf(const QString& title)
+{
+    static const QHash<QString, int> panes{
+        {QStringLiteral("Analog Channels"), 61440},    {QStringLiteral("Digital Channels"), 61442},
+        {QStringLiteral("Triggers"), 61446},           {QStringLiteral("Timebase & Scaling"), 61448},
+        {QStringLiteral("Cursors"), 61441},            {QStringLiteral("Channel Summary"), 61455}};
+    return panes.value(title);
+}
+
 // Pixels of a pure white trace (channel 4's colour) inside `area`.
 int WhitePixels(const QImage& screen, const QRect& area)
 {
@@ -67,6 +77,23 @@ struct ProgramOnX : ::testing::Test
         const QRect rect = x.rectOf(map, key);
         return rect.isValid() && x.click(rect.center());
     }
+    // Brings a pane that shares its place with others to the front by its tab, and reads the
+    // map that shows its controls.
+    void showPane(const QString& title)
+    {
+        map = x.widgetMap();
+        const QString tab = QStringLiteral("tab/") + title;
+        ASSERT_TRUE(map.contains(tab)) << title.toStdString();
+        ASSERT_TRUE(click(tab));
+        const QString pane = QStringLiteral("Pane%1").arg(PaneOf(title));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                map = x.widgetMap();
+                return map.contains(pane);
+            },
+            20000))
+            << title.toStdString() << " did not come to the front";
+    }
     // Keys one by one, by their names: "xdotool type" remaps the keyboard as it goes, and
     // keys sent while the program takes up the new map can be lost.
     bool keys(const QStringList& names) { return x.xdotool(QStringList{QStringLiteral("key")} + names); }
@@ -94,6 +121,7 @@ struct ProgramOnX : ::testing::Test
     }
     void stopAfterTwoSeconds()
     {
+        showPane(QStringLiteral("Triggers"));
         setKnob(kTriggers + QStringLiteral("stopModeKnob"), 2); // "Stop after duration:"
         ASSERT_TRUE(click(kTriggers + QStringLiteral("stopDurationBox")));
         ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
@@ -167,7 +195,8 @@ TEST_F(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
 
     ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
 
-    // The white trace of channel 4 fills in across the analog graph as the recording goes.
+    // The white trace of channel 4 fills in across the analog graph as the recording goes: a
+    // line a pixel wide over at least half of the graph's width, whatever its size.
     const QRect graph = x.rectOf(map, QStringLiteral("analogGraph"));
     ASSERT_TRUE(graph.isValid());
     const QString shot = root + QStringLiteral("/recording.png");
@@ -175,13 +204,14 @@ TEST_F(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
     EXPECT_TRUE(testsupport::waitFor(
         [&] {
             white = WhitePixels(x.screenshot(shot), graph);
-            return white > 400;
+            return white > graph.width() / 2;
         },
         30000))
-        << white << " white pixels in the analog graph; see " << shot.toStdString();
+        << white << " white pixels in the analog graph " << graph.width() << " wide; see "
+        << shot.toStdString();
 
     // The summary lists the channel.
-    map = x.widgetMap();
+    showPane(QStringLiteral("Channel Summary"));
     const QStringList summary =
         x.textOf(map, QStringLiteral("Pane61455/analogList")).split(QLatin1Char('\n'));
     ASSERT_GE(summary.size(), 4);
@@ -196,6 +226,7 @@ TEST_F(PanelsUnderXvfb, TriggeredRecordingArmsRunsStopsAndStartsAtTheEdge)
 {
     start(true);
     // "Start on:" channel 1 (#05.001, a sine through 0) rising through 0.000.
+    showPane(QStringLiteral("Triggers"));
     setKnob(kTriggers + QStringLiteral("startModeKnob"), 1);
     ASSERT_TRUE(click(kTriggers + QStringLiteral("startSource")));
     ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
@@ -237,7 +268,7 @@ TEST_F(PanelsUnderXvfb, RecordsAtTheSampleRateChosenInTheTimebasePanel)
     ASSERT_TRUE(click(kTimebase + QStringLiteral("rateList")));
     ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
     stopAfterTwoSeconds();
-    map = x.widgetMap();
+    showPane(QStringLiteral("Timebase & Scaling"));
     EXPECT_EQ(x.textOf(map, kTimebase + QStringLiteral("rateList")), QStringLiteral("50"));
     EXPECT_EQ(x.textOf(map, kTimebase + QStringLiteral("estimate")), QStringLiteral("1d 3h 46m"));
 

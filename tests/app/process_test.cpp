@@ -145,8 +145,10 @@ TEST(AppProcess, RealWindowRecordsUnderXvfb)
 
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(xvfb,
-            {QStringLiteral("-a"), QStringLiteral(VARNESK_APP_EXE), QStringLiteral("--smoke-test"), out});
+    // xvfb-run's own screen is 640 x 480, smaller than any screen the program is used on.
+    const QString screen = qEnvironmentVariable("VARNESK_XVFB_SCREEN", QStringLiteral("1366x768"));
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 %1x24").arg(screen),
+                   QStringLiteral(VARNESK_APP_EXE), QStringLiteral("--smoke-test"), out});
     ASSERT_TRUE(p.waitForFinished(90000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 

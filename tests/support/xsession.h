@@ -24,9 +24,11 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
-        // The server picks a free display and writes its number.
+        // The server picks a free display and writes its number. The screen is a laptop's
+        // unless VARNESK_XVFB_SCREEN asks for another ("1024x768").
+        const QString screen = qEnvironmentVariable("VARNESK_XVFB_SCREEN", QStringLiteral("1366x768"));
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                              QStringLiteral("0"), screen + QStringLiteral("x24"),
                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!waitFor([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
                      20000))
