@@ -169,6 +169,18 @@ using PanelsUnderXvfb = ProgramOnX;
 TEST_F(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
 {
     start(false);
+    // Maximised with no window manager to do it, the window fills the screen, and the graphs
+    // have a third of it at least.
+    const QRect window = x.rectOf(map, QStringLiteral("window"));
+    const QRect analogGraph = x.rectOf(map, QStringLiteral("analogGraph"));
+    const QRect digitalGraph = x.rectOf(map, QStringLiteral("digitalGraph"));
+    EXPECT_EQ(window.size(), x.screenSize());
+    const double graphsShare = double(analogGraph.width() * analogGraph.height() +
+                                      digitalGraph.width() * digitalGraph.height()) /
+                               double(window.width() * window.height());
+    EXPECT_GT(graphsShare, 1.0 / 3.0) << analogGraph.width() << " x " << analogGraph.height() << " and "
+                                      << digitalGraph.width() << " x " << digitalGraph.height();
+
     ASSERT_TRUE(click(kAnalog + QStringLiteral("channelButton4")));
 
     // Channel 4: the simulated drive's #05.002 (0 to 380), far above the 0..10 axis at 1.000.

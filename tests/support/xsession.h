@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ public:
         // The server picks a free display and writes its number. The screen is a laptop's
         // unless VARNESK_XVFB_SCREEN asks for another ("1024x768").
         const QString screen = qEnvironmentVariable("VARNESK_XVFB_SCREEN", QStringLiteral("1366x768"));
+        const QStringList sides = screen.split(QLatin1Char('x'));
+        if (sides.size() == 2)
+            m_screenSize = QSize(sides[0].toInt(), sides[1].toInt());
         m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                               QStringLiteral("0"), screen + QStringLiteral("x24"),
                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -50,6 +54,7 @@ public:
     XSession& operator=(const XSession&) = delete;
 
     bool ok() const { return !m_display.isEmpty(); }
+    QSize screenSize() const { return m_screenSize; }
     const QString& display() const { return m_display; }
 
     // Starts `program` on the display, writing its widget map to `mapFile`.
@@ -124,6 +129,7 @@ private:
     QProcess m_program;
     QString m_display;
     QString m_mapFile;
+    QSize m_screenSize;
 };
 
 } // namespace testsupport
