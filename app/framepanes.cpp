@@ -269,9 +269,10 @@ void CFramePanes::Close(int id)
 
 const QTabBar* CFramePanes::tabBarOf(const QDockWidget* dock, int& index) const
 {
-    // The main window keeps a tab bar for each place panes share, with their titles.
+    // The main window keeps a tab bar for each place panes share, with their titles, and
+    // hides those it has no use for.
     for (const QTabBar* bar : m_window.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
-        for (index = 0; index < bar->count(); ++index)
+        for (index = 0; !bar->isHidden() && index < bar->count(); ++index)
             if (bar->tabText(index) == dock->windowTitle())
                 return bar;
     return nullptr;
