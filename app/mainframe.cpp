@@ -2,6 +2,7 @@
 
 #include "appids.h"
 #include "childframe.h"
+#include "focusreturn.h"
 #include "framecommands.h"
 #include "framepanes.h"
 #include "qrlabapp.h"
@@ -56,6 +57,8 @@ CMainFrame::CMainFrame(CQRLabApp& app)
     qRegisterMetaType<ChannelId>();
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(MainWindowTitle());
+    // The window's keys must reach it again after every dialog, window manager or not.
+    new CFocusReturn(*this);
     setCentralWidget(m_mdi);
     m_mdi->setViewMode(QMdiArea::SubWindowView);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |

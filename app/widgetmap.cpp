@@ -68,8 +68,11 @@ QJsonObject Entry(const QWidget* w, const QString& text)
 QJsonObject Snapshot(const QWidget& window)
 {
     QJsonObject map;
-    // The window itself, with its title (the active scope's state shows there).
-    map.insert(QStringLiteral("window"), Entry(&window, window.windowTitle()));
+    // The window itself, with its title (the active scope's state shows there) and whether it
+    // has the keyboard (its keys reach it only then).
+    QJsonObject self = Entry(&window, window.windowTitle());
+    self.insert(QStringLiteral("active"), window.isActiveWindow());
+    map.insert(QStringLiteral("window"), self);
     // The scopes' windows, with their titles (a scope's run state shows there).
     int scope = 0;
     for (const QMdiSubWindow* sub : window.findChildren<QMdiSubWindow*>())

@@ -1,4 +1,5 @@
 #include "app/appids.h"
+#include "app/appuserprompt.h"
 #include "app/childframe.h"
 #include "app/framecommands.h"
 #include "app/framepanes.h"
@@ -24,6 +25,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +35,11 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace AppIds;
 using enum AppIds::Command;
@@ -504,4 +510,59 @@ TEST(AppOpen, ScopeFileSizeQuestionAndReader)
                              "load.\nDo you really want to do this?"));
     EXPECT_EQ(app->mainFrame()->activeScope(), opened);
     EXPECT_EQ(read.size(), 1);
+}
+
+namespace {
+
+// Answers the next modal dialog as a user would: `fileName` in a file dialog, OK in any other.
+void AnswerNextDialog(const QString& fileName)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, fileName] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        if (auto* files = qobject_cast<QFileDialog*>(dialog))
+            files->selectFile(fileName);
+        dialog->accept();
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+TEST(AppFrame, WindowKeysWorkAgainOnceADialogCloses)
+{
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    // The program's own dialogs, as the program installs them.
+    AppUserPrompt prompt(&frame);
+    UserPrompt* const previous = UserPrompt::install(&prompt);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const QString saved = testsupport::isolatedRoot() + QStringLiteral("/keys.sco");
+    const struct
+    {
+        const char* dialog;
+        std::function<void()> run;
+    } cases[] = {
+        // A new scope holds no samples, so no saving box comes up after the dialog.
+        {"the save dialog", [&] { frame.commands().action(kFileSaveAs)->trigger(); }},
+        {"a message box",
+         [] { UserPrompt::current().message(QStringLiteral("Note"), UserPrompt::Icon::None); }},
+    };
+    for (const auto& c : cases) {
+        AnswerNextDialog(saved);
+        c.run();
+        EXPECT_TRUE(testsupport::waitFor([&] { return QApplication::activeWindow() == &frame; })) << c.dialog;
+        QTest::keyClick(frame.windowHandle(), Qt::Key_F9);
+        EXPECT_TRUE(testsupport::waitFor([&] { return app->recording(); })) << c.dialog;
+        QTest::keyClick(frame.windowHandle(), Qt::Key_X, Qt::ControlModifier);
+        EXPECT_TRUE(testsupport::waitFor([&] { return !app->recording(); })) << c.dialog;
+    }
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    UserPrompt::install(previous);
 }

@@ -144,11 +144,13 @@ struct ProgramOnX : ::testing::Test
         }
         return seen;
     }
-    // Ctrl+S on the untitled scope: the file dialog, the name keyed in, and the file read back.
-    std::unique_ptr<CChartRecorderDoc> saveAndRead(const QString& name)
+    // Ctrl+S on the untitled scope (or `opening`, other keys that open the save dialog): the
+    // file dialog, the name keyed in, and the file read back.
+    std::unique_ptr<CChartRecorderDoc> saveAndRead(const QString& name,
+                                                   const QStringList& opening = {QStringLiteral("ctrl+s")})
     {
         const QString file = root + QLatin1Char('/') + name;
-        EXPECT_TRUE(keys({QStringLiteral("ctrl+s")}));
+        EXPECT_TRUE(keys(opening));
         EXPECT_TRUE(
             x.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                        QStringLiteral("--name"), QStringLiteral("Save")}));
@@ -354,4 +356,57 @@ TEST_F(PanelsUnderXvfb, CommsSettingsAreTestedAgainstADriveBeforeTheyAreApplied)
         20000));
     EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_CONFIG_HOME") +
                                    QStringLiteral("/Dornwick/Varnesk Comms.ini")));
+}
+
+// Start, stop, save through the file dialog and start again, in one session. When the dialog
+// closes the window has the keyboard again, also where no window manager gives it back, so its
+// own keys start the scope: F9 after the first save, and Ctrl+G after a Save As, which arms it
+// on the start trigger chosen in between.
+TEST_F(PanelsUnderXvfb, StartsAgainByItsKeysAfterEachSaveThroughTheFileDialog)
+{
+    start(true);
+    const auto hasKeyboard = [&] {
+        return testsupport::waitFor(
+            [&] {
+                map = x.widgetMap();
+                return map.value(QStringLiteral("window"))
+                    .toObject()
+                    .value(QStringLiteral("active"))
+                    .toBool();
+            },
+            30000);
+    };
+    stopAfterTwoSeconds();
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
+    EXPECT_EQ(statesSeen({"{Running", "{Stopped"}), QStringList({"{Running", "{Stopped"}));
+    EXPECT_GT(saveAndRead(QStringLiteral("first.sco"))->channel(ChannelId::analog(0)).heldCount(), 10u);
+
+    ASSERT_TRUE(hasKeyboard());
+    ASSERT_TRUE(keys({QStringLiteral("F9")}));
+    EXPECT_EQ(statesSeen({"{Running", "{Stopped"}), QStringList({"{Running", "{Stopped"}));
+
+    // "Start on:" channel 1 through a level its sine (50 at most) never reaches, so the scope
+    // stays armed whatever the sine's phase.
+    showPane(QStringLiteral("Triggers"));
+    setKnob(kTriggers + QStringLiteral("startModeKnob"), 1);
+    ASSERT_TRUE(click(kTriggers + QStringLiteral("startSource")));
+    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(click(kTriggers + QStringLiteral("startValueBox")));
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("60")));
+    ASSERT_TRUE(keys({QStringLiteral("Return")}));
+
+    // File > Save As by its keys: the second recording with the trigger now set.
+    const auto second =
+        saveAndRead(QStringLiteral("second.sco"), {QStringLiteral("alt+f"), QStringLiteral("a")});
+    EXPECT_GT(second->channel(ChannelId::analog(0)).heldCount(), 10u);
+    EXPECT_EQ(second->runModes().runMode, RunModes::StartOnTrigger);
+    EXPECT_EQ(second->runModes().startTrigChannel, 1);
+
+    ASSERT_TRUE(hasKeyboard());
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+g")}));
+    EXPECT_EQ(statesSeen({"{Armed - triggering from channel 1}"}),
+              QStringList({"{Armed - triggering from channel 1}"}));
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+x")}));
+    EXPECT_EQ(statesSeen({"{Stopped"}), QStringList({"{Stopped"}));
 }
