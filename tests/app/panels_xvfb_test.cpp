@@ -119,6 +119,22 @@ struct ProgramOnX : ::testing::Test
             names << QStringLiteral("Right");
         ASSERT_TRUE(keys(names));
     }
+    // "Start on:" channel 1 (#05.001, a sine of 50 through 0), rising through `level`.
+    void startOnChannel1(const QString& level)
+    {
+        showPane(QStringLiteral("Triggers"));
+        setKnob(kTriggers + QStringLiteral("startModeKnob"), 1);
+        ASSERT_TRUE(click(kTriggers + QStringLiteral("startSource")));
+        ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        setStartLevel(level);
+    }
+    void setStartLevel(const QString& level)
+    {
+        ASSERT_TRUE(click(kTriggers + QStringLiteral("startValueBox")));
+        ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(type(level));
+        ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    }
     void stopAfterTwoSeconds()
     {
         showPane(QStringLiteral("Triggers"));
@@ -239,29 +255,17 @@ TEST_F(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
 TEST_F(PanelsUnderXvfb, TriggeredRecordingArmsRunsStopsAndStartsAtTheEdge)
 {
     start(true);
-    // "Start on:" channel 1 (#05.001, a sine through 0) rising through 0.000.
-    showPane(QStringLiteral("Triggers"));
-    setKnob(kTriggers + QStringLiteral("startModeKnob"), 1);
-    ASSERT_TRUE(click(kTriggers + QStringLiteral("startSource")));
-    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+    // Armed with a level the sine (50 at most) never reaches, the scope waits, so the test
+    // sees it armed whatever the sine's phase; the level can still be changed while armed,
+    // and 0.000 starts it at the next rising zero crossing.
+    startOnChannel1(QStringLiteral("60"));
     stopAfterTwoSeconds();
     map = x.widgetMap();
     EXPECT_EQ(x.textOf(map, kTriggers + QStringLiteral("startSource")), QStringLiteral("Channel 1"));
     EXPECT_EQ(x.textOf(map, kTriggers + QStringLiteral("stopDurationBox")), QStringLiteral("00:00:02"));
-
-    // Armed with a level the sine (50 at most) never reaches, the scope waits, so the test
-    // sees it armed whatever the sine's phase; the level can still be changed while armed,
-    // and 0.000 starts it at the next rising zero crossing.
-    const auto setLevel = [&](const QString& level) {
-        ASSERT_TRUE(click(kTriggers + QStringLiteral("startValueBox")));
-        ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
-        ASSERT_TRUE(type(level));
-        ASSERT_TRUE(keys({QStringLiteral("Return")}));
-    };
-    setLevel(QStringLiteral("60"));
     ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
     EXPECT_EQ(statesSeen({"{Armed"}), QStringList({"{Armed"}));
-    setLevel(QStringLiteral("0"));
+    setStartLevel(QStringLiteral("0"));
     // Then the title goes Running and Stopped by itself.
     EXPECT_EQ(statesSeen({"{Running", "{Stopped"}), QStringList({"{Running", "{Stopped"}));
 
@@ -385,16 +389,9 @@ TEST_F(PanelsUnderXvfb, StartsAgainByItsKeysAfterEachSaveThroughTheFileDialog)
     ASSERT_TRUE(keys({QStringLiteral("F9")}));
     EXPECT_EQ(statesSeen({"{Running", "{Stopped"}), QStringList({"{Running", "{Stopped"}));
 
-    // "Start on:" channel 1 through a level its sine (50 at most) never reaches, so the scope
-    // stays armed whatever the sine's phase.
-    showPane(QStringLiteral("Triggers"));
-    setKnob(kTriggers + QStringLiteral("startModeKnob"), 1);
-    ASSERT_TRUE(click(kTriggers + QStringLiteral("startSource")));
-    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
-    ASSERT_TRUE(click(kTriggers + QStringLiteral("startValueBox")));
-    ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
-    ASSERT_TRUE(type(QStringLiteral("60")));
-    ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    // A start trigger at a level the sine never reaches, so the scope stays armed whatever
+    // the sine's phase.
+    startOnChannel1(QStringLiteral("60"));
 
     // File > Save As by its keys: the second recording with the trigger now set.
     const auto second =
