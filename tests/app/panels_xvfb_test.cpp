@@ -167,9 +167,16 @@ struct ProgramOnX : ::testing::Test
     {
         const QString file = root + QLatin1Char('/') + name;
         EXPECT_TRUE(keys(opening));
-        EXPECT_TRUE(
-            x.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                       QStringLiteral("--name"), QStringLiteral("Save")}));
+        const QString dialog = x.xdotoolOutput({QStringLiteral("search"), QStringLiteral("--sync"),
+                                                QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                QStringLiteral("Save")})
+                                   .value_or(QString())
+                                   .section(QLatin1Char('\n'), 0, 0);
+        EXPECT_FALSE(dialog.isEmpty());
+        // Keys sent before the dialog holds the keyboard go to the window behind it, which the
+        // dialog blocks; a busy machine shows the dialog well before it gives it the keyboard.
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return x.xdotoolOutput({QStringLiteral("getwindowfocus")}) == dialog; }, 20000));
         EXPECT_TRUE(type(file));
         EXPECT_TRUE(keys({QStringLiteral("Return")}));
         // The program writes it under another name first and puts it in place whole.

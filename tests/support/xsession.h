@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <optional>
+
 // A private X display (Xvfb) for driving the real program with X events: xdotool clicks
 // and keys, whole-screen pictures, and the program's widget map ("--widget-map FILE") to
 // know where its controls are.
@@ -98,14 +100,18 @@ public:
     }
 
     // xdotool with these arguments on the display; true when it succeeded.
-    bool xdotool(const QStringList& arguments)
+    bool xdotool(const QStringList& arguments) { return xdotoolOutput(arguments).has_value(); }
+    // The same, with what it printed (a window id, ...) trimmed; nothing when it failed.
+    std::optional<QString> xdotoolOutput(const QStringList& arguments)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("xdotool"), arguments);
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
     bool click(const QPoint& at)
     {
