@@ -12,6 +12,11 @@
 #include <cmath>
 #include <thread>
 
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace {
 
 const QEvent::Type kRelayEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -66,6 +71,21 @@ ObjectRecord identityOf(const ObjectRecord& record)
 }
 
 constexpr double kIdleWaitMs = 50.0;
+
+// Asks that the calling lane run as soon as it wakes, ahead of ordinary work (a build, a
+// busy window): its slots may be a millisecond apart, and under Linux's ordinary policy a
+// woken thread may wait several milliseconds for a busy processor. Qt's
+// TimeCriticalPriority says nothing under that policy. The lowest round-robin real-time
+// priority, so that lanes take turns and the kernel's own threads come first; without the
+// right to it (most users) the lane keeps the ordinary policy.
+void runPromptly()
+{
+#ifdef __linux__
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+#endif
+}
 
 // The first multiple of `periodMs` on the clock after `ms`.
 double nextSlotAfter(double ms, double periodMs)
@@ -514,6 +534,7 @@ std::deque<LocalCommsServer::Request>::iterator LocalCommsServer::nextRequest(co
 
 void LocalCommsServer::run(const QString& lane)
 {
+    runPromptly();
     std::unique_ptr<Transport> transport;
     std::uint64_t applied = 0;
     std::vector<Due> due;
