@@ -84,6 +84,20 @@ protected:
 using LiveRecording = LiveRecordingOn<RealTime>;
 using LiveRecordingOnManualClock = LiveRecordingOn<ManualTime>;
 
+// A parameter's built-in simulated value at a time as the engine decodes it (bit 1..32 of
+// it, when given).
+double EngineValue(int menu, int parameter, double timeMs, int bit = 0)
+{
+    const SimDrives::Value v = *SimDrives::valueAt(1, menu, parameter, timeMs);
+    ObjectRecord r;
+    r.objectType = 1;
+    r.rawValue = v.raw;
+    r.decimals = v.decimals;
+    r.bitNumber = bit;
+    LocalCommsServer::applyBit(r);
+    return RecordingEngine::DecodeSample(r, timeMs).value;
+}
+
 } // namespace
 
 // On a clock the test moves 10 ms at a time: each channel gets exactly one sample per
@@ -109,18 +123,8 @@ TEST_F(LiveRecordingOnManualClock, RecordsEveryPeriodWithMonotonicTimesAndTheSim
     engine.Stop(false);
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join("\n").toStdString();
 
-    // The value as the engine decodes it from the simulator's raw value at that time.
     const auto expected = [](int ch, double t) {
-        ObjectRecord r;
-        r.objectType = 1;
-        if (ch == 8) {
-            r.rawValue = SimDrives::valueAt(1, 10, 40, t)->raw & 1;
-        } else {
-            const SimDrives::Value v = *SimDrives::valueAt(1, ch == 1 ? 5 : 1, ch == 1 ? 1 : 21, t);
-            r.rawValue = v.raw;
-            r.decimals = v.decimals;
-        }
-        return RecordingEngine::DecodeSample(r, t).value;
+        return ch == 8 ? EngineValue(10, 40, t, 1) : ch == 1 ? EngineValue(5, 1, t) : EngineValue(1, 21, t);
     };
     for (int ch : {0, 1, 8}) {
         EXPECT_EQ(engine.samplesReceived(ChannelId::fromScopeIndex(ch)), 101u) << ch; // none lost or made up
@@ -143,9 +147,11 @@ TEST_F(LiveRecordingOnManualClock, RecordsEveryPeriodWithMonotonicTimesAndTheSim
     EXPECT_EQ(server.loopObjectCount(engine.comms().userId()), 0u);
 }
 
-TEST_F(LiveRecording, StartsOnARisingEdgeAndStopsAfterTheDuration)
+// On a clock the test moves 10 ms at a time, with the plot timer's tick after each step: the
+// recording starts at the sample that crossed the level upwards and stops one second later.
+TEST_F(LiveRecordingOnManualClock, StartsOnARisingEdgeAndStopsAfterTheDuration)
 {
-    bind(0, 5, 1); // sine 50 sin(2 pi t / 4 s): crosses 0 upwards once every 4 s
+    bind(0, 5, 1); // 50 sin(2 pi t / 4 s + 0.5) on node 1: crosses 0 upwards at 3681.7 ms
     RunModes modes;
     modes.runMode = RunModes::StartOnTrigger;
     modes.startTrigChannel = 1;
@@ -155,15 +161,25 @@ TEST_F(LiveRecording, StartsOnARisingEdgeAndStopsAfterTheDuration)
     engine.ApplyRunModes(modes);
     engine.StartCommand();
     ASSERT_EQ(engine.runState(), RunState::Armed);
-    ASSERT_TRUE(waitFor([&] { return engine.runState() == RunState::Stopped; }, 12000));
+    for (int ms = 0; engine.runState() != RunState::Stopped; ms += 10) {
+        ASSERT_LE(ms, 6000) << "no start, or no stop";
+        manual.setMs(ms);
+        // The plot timer's own ticks come too, and may stop it before the step's sample.
+        ASSERT_TRUE(waitFor([&] {
+            return engine.runState() == RunState::Stopped ||
+                   engine.samplesReceived(ChannelId::analog(0)) >= std::uint64_t(ms / 10 + 1);
+        })) << "at "
+            << ms << " ms";
+        engine.OnPlotTick();
+    }
     const auto s = samples(0);
-    ASSERT_GE(s.size(), 90u);
+    ASSERT_GE(s.size(), 100u);
     EXPECT_EQ(s.front().time, 0);
     EXPECT_GE(s.front().value, 0.0);  // the trigger sample reached the level
     EXPECT_LT(s.front().value, 10.0); // just after the crossing
+    EXPECT_EQ(s.front().value, EngineValue(5, 1, 3690.0));
     EXPECT_GT(s[5].value, s.front().value);
-    EXPECT_GE(s.back().time, 1000);
-    EXPECT_LE(s.back().time, 1000 + 200);
+    EXPECT_EQ(s.back().time, 1000);
 }
 
 TEST_F(LiveRecording, AnAbsentNodeShowsItsCaptionWhileRecordingGoesOnAndLosesNothing)

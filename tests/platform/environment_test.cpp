@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 TEST(Folders, FollowTheEnvironmentAndCreateLanguageLevels)
 {
     QTemporaryDir dir;
@@ -67,6 +69,26 @@ TEST(Clock, SystemClockIsMonotonicAndManualClockMovesOnlyWhenTold)
     ManualClock manual(100.0);
     manual.advanceMs(12.7);
     EXPECT_DOUBLE_EQ(manual.nowMs(), 112.7);
+}
+
+// What wakes a comms lane asleep until a time on a test's clock.
+TEST(Clock, AManualClockTellsItsListenersWhenMovedUntilTheyLetGo)
+{
+    auto manual = std::make_unique<ManualClock>(0.0);
+    int moves = 0;
+    Clock::Subscription handle = manual->onMoved([&] { ++moves; });
+    EXPECT_EQ(Clock::system().onMoved([&] { ++moves; }), nullptr); // the steady clock moves by itself
+    manual->setMs(10.0);
+    manual->advanceMs(5.0);
+    EXPECT_EQ(moves, 2);
+    EXPECT_DOUBLE_EQ(manual->nowMs(), 15.0);
+    handle.reset();
+    manual->setMs(20.0);
+    EXPECT_EQ(moves, 2);
+    // A handle may outlive its clock.
+    handle = manual->onMoved([&] { ++moves; });
+    manual.reset();
+    handle.reset();
 }
 
 TEST(ComponentFactory, UnknownClassIdentifierIsNotFound)
