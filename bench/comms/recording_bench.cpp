@@ -2,7 +2,8 @@
 // twelve channels of the simulated drives from a cold start (plugin, transport and
 // parameter database loaded as at every start) and says how many slots each channel
 // dropped. Each case is measured beside the number of slots it asked for, and the 1 ms
-// recording beside the same recording at 10 ms, in the same run. The channels are on one
+// recording beside the same recording at 10 ms and a recording of the first second alone
+// (what a start costs), in the same run. The channels are on one
 // node, or spread over four (each node has an I/O thread of its own, and the nodes start
 // together); the same recordings over Modbus TCP read drive simulators on loopback
 // addresses.
@@ -93,13 +94,13 @@ struct Recording
     QString error;
 };
 
-// Twelve channels (eight analog, four status bits) spread over `nodes` for kSeconds at
+// Twelve channels (eight analog, four status bits) spread over `nodes` for `seconds` at
 // `periodMs`.
-Recording record(int periodMs, const QStringList& nodes, const QStringList& comms,
+Recording record(int periodMs, int seconds, const QStringList& nodes, const QStringList& comms,
                  const QProcessEnvironment& env)
 {
     QStringList args{QStringLiteral("record"), QStringLiteral("--sample-rate"), QString::number(periodMs),
-                     QStringLiteral("--stop"), QStringLiteral("after:%1").arg(kSeconds)};
+                     QStringLiteral("--stop"), QStringLiteral("after:%1").arg(seconds)};
     const char* analog[] = {"3.1", "3.2", "4.1", "4.2", "5.1", "5.2", "5.3", "5.5"};
     for (int i = 0; i < 8; ++i)
         args << QStringLiteral("--channel")
@@ -161,17 +162,22 @@ void BM_RecordTwelveChannels(benchmark::State& state)
     }
     const QStringList comms =
         tcp ? QStringList{QStringLiteral("--protocol"), QStringLiteral("tcp")} : QStringList{};
-    Recording fast, slow;
+    Recording fast, slow, start;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const Recording f = record(1, nodes, comms, env);
-        const Recording s = record(10, nodes, comms, env);
+        const Recording f = record(1, kSeconds, nodes, comms, env);
+        const Recording s = record(10, kSeconds, nodes, comms, env);
+        // What a start costs: the first second alone, at 10 ms as the program records by default.
+        const Recording first = record(10, 1, nodes, comms, env);
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        if (!f.error.isEmpty() || !s.error.isEmpty()) {
-            state.SkipWithError(qPrintable(f.error.isEmpty() ? s.error : f.error));
-            return;
+        for (const Recording* r : {&f, &s, &first}) {
+            if (!r->error.isEmpty()) {
+                state.SkipWithError(qPrintable(r->error));
+                return;
+            }
         }
+        start.dropped += first.dropped;
         fast.dropped += f.dropped;
         fast.droppedMax = std::max(fast.droppedMax, f.droppedMax);
         fast.samples += f.samples;
@@ -188,6 +194,8 @@ void BM_RecordTwelveChannels(benchmark::State& state)
     state.counters["dropped_10ms"] = slow.dropped / runs;
     state.counters["dropped_10ms_max_channel"] = slow.droppedMax;
     state.counters["samples_10ms"] = slow.samples / runs;
+    state.counters["slots_first_s_10ms"] = kChannels * 100.0;
+    state.counters["dropped_first_s_10ms"] = start.dropped / runs;
 }
 
 } // namespace
