@@ -467,8 +467,9 @@ TEST(ScopeFilePaths, AFileCutShortWhileItIsReadFailsTheRead)
         ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
         int calls = 0;
         const auto progress = [&](qint64, qint64) {
-            if (++calls == 1)
+            if (++calls == 1) {
                 EXPECT_TRUE(writer.resize(c.cutTo)); // ftruncate, as any other program would
+            }
             return true;
         };
         const ScopeFile::ReadResult r =
