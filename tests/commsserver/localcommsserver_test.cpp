@@ -355,6 +355,7 @@ TEST_F(CommsServerTest, DestroyedWindowIsNeverPostedTo)
         QCoreApplication::processEvents();
         drain(id);
     }
+    clock.setMs(21); // a sample left queued, whether or not the lane kept up with the drains
     ASSERT_TRUE(waitQueued(id, 1));
     QCoreApplication::processEvents(); // a dangling post would crash here under the sanitizers
     EXPECT_EQ(server->DeleteUser(id), 0);
@@ -440,7 +441,8 @@ TEST_F(CommsServerTest, ErrorsAreQueuedWithTheirObjectAndNodeRecovers)
     ASSERT_EQ(server->AddToLoop(id, 0, QStringLiteral("3"), parameter(5, 3), 10), 0);
     ASSERT_TRUE(waitQueued(id, 3));
     clock.setMs(100); // a failure that persists is reported once, not every period
-    QTest::qWait(100);
+    // Each object's slots 10 to 90 passed, and its read at 100 failed too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->statistics().slotsDropped == 30; }, 5000));
     std::vector<Sample> errors = drain(id);
     ASSERT_EQ(errors.size(), 3u);
     std::map<QString, Sample> byNode;
@@ -631,6 +633,8 @@ TEST_F(CommsServerTest, ASilentNodeHoldsUpNoOtherNode)
                             QStringLiteral("4")};
     for (const QString& node : nodes)
         ASSERT_EQ(server->AddToLoop(id, 0, node, parameter(3, 2), 10), 0);
+    // Its first read goes out at 0 like the others', so that every later slot is its loss.
+    ASSERT_TRUE(QTest::qWaitFor([] { return SilentNodeTransport::silentReads == 1; }, 5000));
     for (int ms = 0; ms <= 1000; ms += 10) {
         clock.setMs(ms);
         ASSERT_TRUE(waitQueued(id, std::size_t(3 * (ms / 10 + 1)))) << "at " << ms << " ms";
