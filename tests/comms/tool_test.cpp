@@ -607,6 +607,14 @@ int DroppedOf(const FourNodeRecording& r, int channel)
     return r.dropped.count(channel) ? r.dropped.at(channel) : 0;
 }
 
+// Every 10 ms slot from 0 to the stop was read or counted as dropped, give or take the first
+// read (off the slots), the samples still queued at the stop, a turn of the triangle read as
+// one value, and the slots of a read still out at the stop (a gap's worth at most).
+void ExpectEverySlotAccountedFor(const TraceFigures& f, int dropped, int channel)
+{
+    EXPECT_NEAR(f.readings + dropped, f.lastTime / 10 + 1, 10 + f.largestGap / 10) << channel;
+}
+
 // What holds for a healthy node however busy the machine is: readings in time order, not
 // one made-up copy, every 10 ms slot of the recording either read or counted as dropped,
 // and more readings than a node held up by the odd one could get (`heldUpReadings`). A
@@ -620,10 +628,7 @@ void ExpectHealthyNodesUnhurt(const FourNodeRecording& r, int heldUpReadings)
         // One hold copy at a plot tick (every 50 ms) with no reading since the last; a gap
         // the busy machine made may hold over more ticks, and copies beyond those are made up.
         EXPECT_LE(f.longestRun, std::max<qint64>(2, 1 + (f.largestGap + 49) / 50)) << channel;
-        // The slots from 0 to the stop, give or take the first read (off the slots), the
-        // samples still queued at the stop and a turn of the triangle read as one value.
-        const qint64 slotCount = f.lastTime / 10 + 1;
-        EXPECT_NEAR(f.readings + DroppedOf(r, channel), slotCount, 10) << channel;
+        ExpectEverySlotAccountedFor(f, DroppedOf(r, channel), channel);
         EXPECT_GT(f.readings, heldUpReadings) << channel;
         const QString node = QStringLiteral("Channel %1, node (127.0.0.%2): ").arg(channel).arg(channel + 1);
         if (r.run.err.contains(node + "Communications failure")) {
@@ -663,7 +668,7 @@ TEST(ToolRecord, OverModbusTcpASlowNodeSlowsNoOther)
     EXPECT_GE(slow.readings, 1);
     EXPECT_LE(slow.readings, slow.lastTime / 50 + 1); // never more than one per 50 ms
     EXPECT_GE(slow.largestGap, 50);
-    EXPECT_NEAR(slow.readings + DroppedOf(r, 4), slow.lastTime / 10 + 1, 10);
+    ExpectEverySlotAccountedFor(slow, DroppedOf(r, 4), 4);
     // Held up by it, a node would read at its pace; twice that leaves a loaded machine a wide margin.
     ExpectHealthyNodesUnhurt(r, 2 * static_cast<int>(slow.lastTime / 50 + 1));
 }
