@@ -2,6 +2,8 @@
 // program and for a bare Qt main window, started in turns in the same run. A third
 // figure, the bare window with a one-menu menu bar, shows what the first text costs:
 // the empty window never starts the font system, which any window with words must.
+#include "isolatedprocess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -16,22 +18,9 @@ namespace {
 
 QProcessEnvironment environment(const QString& root)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* d : {"home", "config", "data", "cache", "runtime", "common", "tmp"})
-        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(d));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("VARNESK_COMMON_DIR"), root + QStringLiteral("/common"));
-    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("VARNESK_INSTALL_DIR"), QStringLiteral(VARNESK_BUILD_DATA_DIR));
-    env.insert(QStringLiteral("VARNESK_PLUGIN_DIR"), QStringLiteral(VARNESK_BUILD_PLUGIN_DIR));
+    QProcessEnvironment env = IsolatedProgramEnvironment(root, QStringLiteral(VARNESK_BUILD_DATA_DIR),
+                                                         QStringLiteral(VARNESK_BUILD_PLUGIN_DIR));
     env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
-    env.insert(QStringLiteral("VARNESK_LOOPBACK_ONLY"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }

@@ -10,6 +10,8 @@
 //
 // VARNESK_BENCH_TREE names another build tree whose tool, simulator, plugins and data are
 // used (the sanitizer tree, say), so its builds are measured by this same program.
+#include "isolatedprocess.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -19,8 +21,18 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -36,24 +48,47 @@ QString tree()
 
 QProcessEnvironment environment(const QString& root)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* d : {"home", "config", "data", "cache", "runtime", "common", "tmp"})
-        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(d));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("VARNESK_COMMON_DIR"), root + QStringLiteral("/common"));
-    env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
-    env.insert(QStringLiteral("VARNESK_INSTALL_DIR"), tree() + QStringLiteral("/share/dornwick/varnesk"));
-    env.insert(QStringLiteral("VARNESK_PLUGIN_DIR"), tree() + QStringLiteral("/lib/varnesk/plugins"));
-    env.insert(QStringLiteral("VARNESK_LOOPBACK_ONLY"), QStringLiteral("1"));
+    QProcessEnvironment env = IsolatedProgramEnvironment(root, tree() + QStringLiteral("/share/dornwick/varnesk"),
+                                                         tree() + QStringLiteral("/lib/varnesk/plugins"));
     // Leaks are not what is measured, and their report would hold up the end of each run.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     return env;
+}
+
+// The slots a recording at 1 ms would lose to the wake-ups alone: a thread per node, at the
+// comms lanes' scheduling, waits for each 1 ms slot for the recording's time and counts the
+// slots that passed before it woke, each costing every channel of its node. No reading, no
+// posting: what is left is what the machine's timers and scheduler give.
+qint64 BareWakeupSlotsLost(int nodes)
+{
+    std::atomic<qint64> lost{0};
+    std::vector<std::thread> lanes;
+    for (int n = 0; n < nodes; ++n) {
+        lanes.emplace_back([&lost, nodes] {
+#ifdef __linux__
+            sched_param param{};
+            param.sched_priority = sched_get_priority_min(SCHED_RR);
+            pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+#endif
+            std::mutex m;
+            std::condition_variable never;
+            std::unique_lock<std::mutex> lock(m);
+            using Clock = std::chrono::steady_clock;
+            const auto start = Clock::now();
+            qint64 slot = 1;
+            const qint64 lastSlot = qint64(kSeconds) * 1000;
+            while (slot <= lastSlot) {
+                never.wait_until(lock, start + std::chrono::milliseconds(slot));
+                const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+                // Slots after this one that passed while waking are lost, as the lanes count them.
+                lost += std::max<qint64>(0, std::min(now, lastSlot) - slot) * (kChannels / nodes);
+                slot = std::max(slot, now) + 1;
+            }
+        });
+    }
+    for (std::thread& t : lanes)
+        t.join();
+    return lost;
 }
 
 // The drive simulator program on a loopback address, for the Modbus TCP cases.
@@ -163,6 +198,7 @@ void BM_RecordTwelveChannels(benchmark::State& state)
     const QStringList comms =
         tcp ? QStringList{QStringLiteral("--protocol"), QStringLiteral("tcp")} : QStringList{};
     Recording fast, slow, start;
+    qint64 bare = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -177,6 +213,8 @@ void BM_RecordTwelveChannels(benchmark::State& state)
                 return;
             }
         }
+        // The same 1 ms slots for the same time, with nothing but the wake-ups of the lanes.
+        bare += BareWakeupSlotsLost(int(nodes.size()));
         start.dropped += first.dropped;
         fast.dropped += f.dropped;
         fast.droppedMax = std::max(fast.droppedMax, f.droppedMax);
@@ -194,6 +232,7 @@ void BM_RecordTwelveChannels(benchmark::State& state)
     state.counters["dropped_10ms"] = slow.dropped / runs;
     state.counters["dropped_10ms_max_channel"] = slow.droppedMax;
     state.counters["samples_10ms"] = slow.samples / runs;
+    state.counters["dropped_1ms_bare_wakeups"] = double(bare) / runs;
     state.counters["slots_first_s_10ms"] = kChannels * 100.0;
     state.counters["dropped_first_s_10ms"] = start.dropped / runs;
 }
