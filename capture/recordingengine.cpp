@@ -21,7 +21,8 @@ const QString kSettings = QStringLiteral("Settings");
 
 const QString kNodeCheckFailed = QStringLiteral(
     "Communication cannot be established with node possibly because KM-Ethernet module parameter x.37 is "
-    "incorrectly set for the  chosen comms protocol.\n\nIf communicating on QR-RTU, set the parameter to OFF.\n"
+    "incorrectly set for the  chosen comms protocol.\n\nIf communicating on QR-RTU, set the parameter to "
+    "OFF.\n"
     "If communicating on QR-TCP/IP (Ethernet), set the parameter to ON.");
 
 // Whether a sample or an error the loop gives for `record` at `address` is the channel's.
@@ -33,7 +34,9 @@ inline bool Matches(const CChannel& c, const QString& address, const ObjectRecor
 
 QString loopFailureText(int channelNumber, std::int32_t code)
 {
-    return QStringLiteral("Channel %1: Failed to put parameter on to comms loop. Error=%2").arg(channelNumber).arg(code);
+    return QStringLiteral("Channel %1: Failed to put parameter on to comms loop. Error=%2")
+        .arg(channelNumber)
+        .arg(code);
 }
 
 } // namespace
@@ -81,13 +84,20 @@ QString RecordingEngine::statusText() const
 {
     const QDateTime now = wallNow();
     const QTime target = StartTarget(m_runModes.startTime, now).time();
-    const qint64 remaining = now.secsTo(m_triggerWallTime) + qint64(m_runModes.stopAfterTime);
-    return StatusText(m_runState, m_runModes, target, remaining);
+    return StatusText(m_runState, m_runModes, target, remainingSeconds());
+}
+
+qint64 RecordingEngine::remainingSeconds() const
+{
+    // Counted down with the stop's own test, so the last second shows until the stop lands,
+    // whatever the wall clock does meanwhile.
+    return qint64(m_runModes.stopAfterTime) - m_sinceTriggerMs / 1000;
 }
 
 void RecordingEngine::RefreshStatus()
 {
-    emit statusTextChanged(statusText());
+    m_shownStatus = statusText();
+    emit statusTextChanged(m_shownStatus);
 }
 
 void RecordingEngine::SetRunState(RunState state)
@@ -126,8 +136,9 @@ void RecordingEngine::StartCommand()
     for (const auto& c : m_channels)
         anyEnabled = anyEnabled || c->enabled;
     if (!anyEnabled) {
-        UserPrompt::current().message(QStringLiteral("Unable to start recording as there are no channels enabled."),
-                                      UserPrompt::Icon::Warning);
+        UserPrompt::current().message(
+            QStringLiteral("Unable to start recording as there are no channels enabled."),
+            UserPrompt::Icon::Warning);
         return;
     }
     m_timeBaseSet = false;
@@ -163,8 +174,8 @@ void RecordingEngine::PrepareRecording()
     emit captionsChanged(true, {}, 0);
 
     for (auto& c : m_channels) {
-        c->Configure(static_cast<std::uint32_t>(std::max(size, 0)), static_cast<std::uint32_t>(std::max(maxSize, 0)),
-                     grow);
+        c->Configure(static_cast<std::uint32_t>(std::max(size, 0)),
+                     static_cast<std::uint32_t>(std::max(maxSize, 0)), grow);
         c->Reset();
         c->onLoop = false;
         c->slotsDropped = 0;
@@ -188,7 +199,8 @@ ObjectRecord RecordingEngine::LoopRecord(const CChannel& c, std::int32_t menu, s
 
 bool RecordingEngine::PutOnLoop(CChannel& c, int channelNumber)
 {
-    const std::int32_t code = m_comms->AddToLoop(c.nodeAddr, LoopRecord(c, c.menu, c.parameter), m_chart.sampleRate);
+    const std::int32_t code =
+        m_comms->AddToLoop(c.nodeAddr, LoopRecord(c, c.menu, c.parameter), m_chart.sampleRate);
     if (code != CommsResult::Ok) {
         UserPrompt::current().message(loopFailureText(channelNumber, code), UserPrompt::Icon::Warning);
         return false;
@@ -227,9 +239,10 @@ void RecordingEngine::Start()
 {
     m_comms->setSettingsName(m_settingsName);
     if (!m_comms->ApplyNamedSettings()) {
-        UserPrompt::current().message(QStringLiteral("Unable to apply communication settings. There may be another "
-                                                     "application online with different settings."),
-                                      UserPrompt::Icon::Warning);
+        UserPrompt::current().message(
+            QStringLiteral("Unable to apply communication settings. There may be another "
+                           "application online with different settings."),
+            UserPrompt::Icon::Warning);
         Stop(false);
         return;
     }
@@ -313,7 +326,8 @@ void RecordingEngine::ShowChannelErrors()
 
 std::int64_t RecordingEngine::ServerSlotsDropped(const CChannel& c)
 {
-    return c.onLoop ? m_comms->LoopSlotsDropped(c.loopNodeAddr, LoopRecord(c, c.loopMenu, c.loopParameter)) : 0;
+    return c.onLoop ? m_comms->LoopSlotsDropped(c.loopNodeAddr, LoopRecord(c, c.loopMenu, c.loopParameter))
+                    : 0;
 }
 
 void RecordingEngine::TakeDroppedBaseline()
@@ -368,7 +382,7 @@ void RecordingEngine::OnDataWaiting(int wParam)
         if (CountSample(address, record))
             errorsChanged = true;
         if (m_runState == RunState::Armed || m_runState == RunState::Paused)
-            StartTriggerTest(AnalogChannelMatches(m_runModes.startTrigChannel, address, record), sample.value,
+            StartTriggerTest(SourceMatches(m_runModes.startTrigChannel, address, record), sample.value,
                              sample.timeStamp);
         PushSample(address, record, sample);
     }
@@ -376,11 +390,11 @@ void RecordingEngine::OnDataWaiting(int wParam)
         ShowChannelErrors();
 }
 
-bool RecordingEngine::AnalogChannelMatches(int number, const QString& address,
-                                           const ObjectRecord& record) const
+bool RecordingEngine::SourceMatches(std::int32_t source, const QString& address,
+                                    const ObjectRecord& record) const
 {
-    return number >= 1 && number <= kAnalogChannelCount &&
-           Matches(channel(ChannelId::analog(number - 1)), address, record);
+    const std::optional<ChannelId> id = TriggerSourceChannel(source);
+    return id && Matches(channel(*id), address, record);
 }
 
 bool RecordingEngine::CountSample(const QString& address, const ObjectRecord& record)
@@ -434,7 +448,7 @@ void RecordingEngine::PushSample(const QString& address, const ObjectRecord& rec
         c->Push(at, value);
     }
     if (m_runState == RunState::Running && m_runModes.stopMode == RunModes::StopOnTrigger &&
-        AnalogChannelMatches(m_runModes.stopTrigChannel, address, record))
+        SourceMatches(m_runModes.stopTrigChannel, address, record))
         StopTriggerTest(sample.value);
 }
 
@@ -475,7 +489,8 @@ void RecordingEngine::StopTriggerTest(double value)
 
 void RecordingEngine::OnPlotTick()
 {
-    if ((m_runState != RunState::Running && m_runState != RunState::Paused) || !m_timeBaseSet || m_plotSuspended)
+    if ((m_runState != RunState::Running && m_runState != RunState::Paused) || !m_timeBaseSet ||
+        m_plotSuspended)
         return;
     const auto nowMs = static_cast<std::int64_t>(std::floor(m_clock.nowMs()));
     const auto now = static_cast<std::int32_t>(std::trunc(static_cast<double>(nowMs) - m_timeBase));
@@ -492,9 +507,15 @@ void RecordingEngine::OnPlotTick()
     const std::int32_t left = now - m_chart.xSpanMs();
     if (left > 0)
         emit xRangeChanged(left, now);
-    if (m_runModes.stopMode == RunModes::StopAfterDuration && m_runState != RunState::Paused &&
-        m_sinceTriggerMs / 1000 >= static_cast<std::int64_t>(m_runModes.stopAfterTime))
+    if (m_runModes.stopMode != RunModes::StopAfterDuration || m_runState == RunState::Paused)
+        return;
+    if (remainingSeconds() <= 0) {
         Stop(true);
+        return;
+    }
+    // The countdown shows each second of the recording clock as it begins.
+    if (statusText() != m_shownStatus)
+        RefreshStatus();
 }
 
 void RecordingEngine::OnHousekeepingTick()
@@ -504,8 +525,6 @@ void RecordingEngine::OnHousekeepingTick()
         QCoreApplication::postEvent(this, new CommsDataEvent(kCommsDataMessage, kCommsDataWParam));
     }
     UpdateDroppedSlots();
-    if (m_runState == RunState::Running && m_runModes.stopMode == RunModes::StopAfterDuration)
-        RefreshStatus();
 }
 
 void RecordingEngine::OnStartTimeTick()
@@ -527,7 +546,8 @@ void RecordingEngine::Stop(bool byCondition)
 {
     if (m_runState == RunState::Stopped)
         return;
-    if (byCondition && m_runModes.runMode == RunModes::StartOnTrigger && m_runModes.triggerMode == RunModes::AutoReset) {
+    if (byCondition && m_runModes.runMode == RunModes::StartOnTrigger &&
+        m_runModes.triggerMode == RunModes::AutoReset) {
         SetRunState(RunState::Paused);
         return;
     }
@@ -560,8 +580,8 @@ void RecordingEngine::OnChannelChanged(ChannelId id)
 {
     CChannel& c = channel(id);
     if (m_commsOnline) {
-        if (c.onLoop && (c.menu != c.loopMenu || c.parameter != c.loopParameter || c.nodeAddr != c.loopNodeAddr ||
-                         !c.enabled)) {
+        if (c.onLoop && (c.menu != c.loopMenu || c.parameter != c.loopParameter ||
+                         c.nodeAddr != c.loopNodeAddr || !c.enabled)) {
             m_comms->RemoveFromLoop(c.loopNodeAddr, LoopRecord(c, c.loopMenu, c.loopParameter));
             c.onLoop = false;
             if (c.commsError != 0) {

@@ -159,8 +159,8 @@ private:
     // The server's count of the channel's lost sample slots; 0 off the loop.
     std::int64_t ServerSlotsDropped(const CChannel& channel);
     bool PutOnLoop(CChannel& channel, int channelNumber);
-    // Whether analog channel `number` (1..8; anything else: none) takes the sample.
-    bool AnalogChannelMatches(int number, const QString& address, const ObjectRecord& record) const;
+    // Whether the channel a stored trigger source names (TriggerSourceChannel) takes the sample.
+    bool SourceMatches(std::int32_t source, const QString& address, const ObjectRecord& record) const;
     // The steps of OnDataWaiting for one sample, inline (defined beside it) since they run for
     // every sample a drain takes.
     // Counts a received sample for each channel it belongs to and clears their comms errors;
@@ -171,6 +171,9 @@ private:
     void StartTriggerTest(bool fromTriggerChannel, double value, double timeStamp);
     void StopTriggerTest(double value);
     void RefreshStatus();
+    // Seconds a stop-after-duration recording has left, on the recording clock the stop is
+    // decided on.
+    qint64 remainingSeconds() const;
     QDateTime wallNow() const;
     static ObjectRecord LoopRecord(const CChannel& channel, std::int32_t menu, std::int32_t parameter);
 
@@ -184,6 +187,7 @@ private:
     bool m_timebasePanel = false;
     std::function<bool(const QString&)> m_nodeCheck;
     std::function<QDateTime()> m_wallNow;
+    QString m_shownStatus;
 
     double m_timeBase = 0.0;
     bool m_timeBaseSet = false;

@@ -40,6 +40,13 @@ int leadingInt(const QString& text)
 
 } // namespace
 
+std::optional<ChannelId> TriggerSourceChannel(std::int32_t source)
+{
+    if (!ChannelId::isValidScopeIndex(source - 1))
+        return std::nullopt;
+    return ChannelId::fromScopeIndex(source - 1);
+}
+
 std::optional<QTime> ParseTimeOfDay(const QString& text)
 {
     const qsizetype first = text.indexOf(QLatin1Char(':'));
@@ -71,7 +78,8 @@ std::optional<std::uint32_t> ParseDuration(const QString& text)
     const int s = leadingInt(parts[2]);
     if (h < 0 || m < 0 || s < 0)
         return std::nullopt;
-    return static_cast<std::uint32_t>(h) * 3600u + static_cast<std::uint32_t>(m) * 60u + static_cast<std::uint32_t>(s);
+    return static_cast<std::uint32_t>(h) * 3600u + static_cast<std::uint32_t>(m) * 60u +
+           static_cast<std::uint32_t>(s);
 }
 
 QDateTime WholeSecond(const QDateTime& time)
@@ -107,8 +115,13 @@ QString StatusText(RunState state, const RunModes& modes, const QTime& target, q
     case RunState::Armed:
         if (modes.runMode == RunModes::StartAtTime)
             return QStringLiteral("{Armed to start at %1}").arg(target.toString(QStringLiteral("HH:mm:ss")));
-        if (modes.runMode == RunModes::StartOnTrigger)
+        if (modes.runMode == RunModes::StartOnTrigger) {
+            // A digital source is named as the user knows it; an analog one keeps its number.
+            const std::optional<ChannelId> source = TriggerSourceChannel(modes.startTrigChannel);
+            if (source && source->isDigital())
+                return QStringLiteral("{Armed - triggering from %1}").arg(source->text());
             return QStringLiteral("{Armed - triggering from channel %1}").arg(modes.startTrigChannel);
+        }
         return QStringLiteral("{Armed}");
     case RunState::Running:
         if (modes.stopMode == RunModes::StopAfterDuration && remainingSeconds > 0) {

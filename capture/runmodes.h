@@ -1,5 +1,7 @@
 #pragma once
 
+#include "channelid.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QTime>
@@ -12,14 +14,28 @@ class IniText;
 // How a recording starts and ends by itself: section "RunModes Data".
 struct RunModes
 {
-    enum RunMode : std::int32_t { Continuous = 0, StartOnTrigger = 1, StartAtTime = 2 };
-    enum StopMode : std::int32_t { DontStop = 0, StopOnTrigger = 1, StopAfterDuration = 2 };
-    enum TriggerMode : std::int32_t { SingleShot = 0, AutoReset = 1 };
+    enum RunMode : std::int32_t
+    {
+        Continuous = 0,
+        StartOnTrigger = 1,
+        StartAtTime = 2
+    };
+    enum StopMode : std::int32_t
+    {
+        DontStop = 0,
+        StopOnTrigger = 1,
+        StopAfterDuration = 2
+    };
+    enum TriggerMode : std::int32_t
+    {
+        SingleShot = 0,
+        AutoReset = 1
+    };
 
     std::int32_t runMode = Continuous;
     std::int32_t startEdgeType = 0; // 0 rising, other falling
     QString startTime = QStringLiteral("00:00:00");
-    std::int32_t startTrigChannel = 0; // analog channel 1..8; 0 none
+    std::int32_t startTrigChannel = 0; // a trigger source (TriggerSourceChannel); 0 none
     double startValue = 0.0;
     std::int32_t stopMode = DontStop;
     std::int32_t stopEdgeType = 0;
@@ -35,7 +51,17 @@ struct RunModes
     bool operator==(const RunModes&) const = default;
 };
 
-enum class RunState : std::int32_t { Stopped = 0, Armed = 1, Running = 2, Paused = 3 };
+// The channel a stored trigger source names: 1..8 analog channels 1..8, 9..12 digital
+// channels 1..4 (a channel's place among the twelve plus one); nothing for 0 or any other.
+std::optional<ChannelId> TriggerSourceChannel(std::int32_t source);
+
+enum class RunState : std::int32_t
+{
+    Stopped = 0,
+    Armed = 1,
+    Running = 2,
+    Paused = 3
+};
 
 // "HH:MM:SS" with hours <= 23, minutes and seconds <= 59, both separators present
 // and at least one character before the first.

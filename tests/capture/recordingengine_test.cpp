@@ -35,10 +35,13 @@ protected:
         engine = std::make_unique<RecordingEngine>(std::make_unique<CComms>(&server), clock);
         engine->setWallClock([this] { return wall; });
         engine->setSettingsName("profile");
-        QObject::connect(engine.get(), &RecordingEngine::runStateChanged, [this](RunState s) { states.push_back(s); });
-        QObject::connect(engine.get(), &RecordingEngine::statusTextChanged, [this](const QString& t) { statuses << t; });
-        QObject::connect(engine.get(), &RecordingEngine::captionsChanged,
-                         [this](bool digital, const QStringList& texts, std::uint32_t) { captions[digital] = texts; });
+        QObject::connect(engine.get(), &RecordingEngine::runStateChanged,
+                         [this](RunState s) { states.push_back(s); });
+        QObject::connect(engine.get(), &RecordingEngine::statusTextChanged,
+                         [this](const QString& t) { statuses << t; });
+        QObject::connect(
+            engine.get(), &RecordingEngine::captionsChanged,
+            [this](bool digital, const QStringList& texts, std::uint32_t) { captions[digital] = texts; });
         QObject::connect(
             engine.get(), &RecordingEngine::plotAppend, [this](ChannelId id, const TraceBlock& b) {
                 appended.emplace_back(id.scopeIndex(), std::vector<double>(b.data.begin(), b.data.end()));
@@ -102,11 +105,12 @@ TEST_F(Engine, StartCommandRefusals)
     modes.runMode = RunModes::Continuous;
     engine->ApplyRunModes(modes);
     engine->StartCommand();
-    EXPECT_EQ(prompt.texts(),
-              QStringList({"Unable to start recording as there are no channels enabled.",
-                           "Please select a channel to use as the source for the start trigger.",
-                           "Unable to apply communication settings. There may be another application online with "
-                           "different settings."}));
+    EXPECT_EQ(
+        prompt.texts(),
+        QStringList({"Unable to start recording as there are no channels enabled.",
+                     "Please select a channel to use as the source for the start trigger.",
+                     "Unable to apply communication settings. There may be another application online with "
+                     "different settings."}));
     EXPECT_EQ(prompt.shown[1].icon, UserPrompt::Icon::Information);
     EXPECT_EQ(engine->runState(), RunState::Stopped);
     EXPECT_TRUE(server.loop.empty());
@@ -196,7 +200,8 @@ TEST_F(Engine, ErrorCaptionsFollowTheChannelsAndClearWhenSamplesReturn)
                                             "Channel 3, node 1: Communications failure - check connections.",
                                             "Channel 4, node 1: Parameter #07.01 does not exist.",
                                             "Channel 5, node 1: Error -9"}));
-    EXPECT_EQ(captions[true], QStringList({"Channel 1, node 3: Communications failure - check connections."}));
+    EXPECT_EQ(captions[true],
+              QStringList({"Channel 1, node 3: Communications failure - check connections."}));
 
     server.sample("1", 18, 11, 1, clock.nowMs());
     drain();
@@ -301,12 +306,12 @@ TEST_F(Engine, ArmedChannelsKeepOnlyTheLatestValueUntilTheStartTrigger)
     EXPECT_EQ(samples(ChannelId::analog(1)).back().time, 5);
 }
 
-TEST_F(Engine, TriggerMemoryOutlivesARecordingAndOutOfRangeChannelsNeverTrigger)
+TEST_F(Engine, TriggerMemoryOutlivesARecordingAndOutOfRangeSourcesNeverTrigger)
 {
     bind(ChannelId::analog(0), 5, 3);
     RunModes modes;
     modes.runMode = RunModes::StartOnTrigger;
-    modes.startTrigChannel = 9;
+    modes.startTrigChannel = 13; // past the four digital channels (9..12)
     modes.startValue = 10;
     engine->ApplyRunModes(modes);
     engine->StartCommand();
@@ -326,6 +331,47 @@ TEST_F(Engine, TriggerMemoryOutlivesARecordingAndOutOfRangeChannelsNeverTrigger)
     server.sample("1", 5, 3, 12, 4); // compared with the 5 of the previous recording
     drain();
     EXPECT_EQ(engine->runState(), RunState::Running);
+}
+
+// A drive's trip bit is the commonest trigger: a digital channel's bit starts and stops the
+// recording on its edges, and the status names it as the user does.
+TEST_F(Engine, ADigitalBitStartsAndStopsTheRecordingOnItsEdges)
+{
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::digital(0), 10, 40).bitNumber = 1;
+    bind(ChannelId::digital(2), 10, 40).bitNumber = 2; // same word, another bit
+    RunModes modes;
+    modes.runMode = RunModes::StartOnTrigger;
+    modes.startTrigChannel = 9; // DigiChannel 1
+    modes.startValue = 0.5;
+    modes.stopMode = RunModes::StopOnTrigger;
+    modes.stopTrigChannel = 11; // DigiChannel 3
+    modes.stopValue = 0.5;
+    modes.stopEdgeType = 1; // falling
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    EXPECT_EQ(statuses.back(), "{Armed - triggering from DigiChannel 1}");
+
+    server.sample("1", 10, 40, 0, 1000, 0, 1); // primes
+    server.sample("1", 10, 40, 1, 1005, 0, 2); // the other bit rises: not the source
+    server.sample("1", 5, 3, 7, 1008);
+    drain();
+    EXPECT_EQ(engine->runState(), RunState::Armed);
+    server.sample("1", 10, 40, 1, 1010, 0, 1); // 0 -> 1 crosses 0.5
+    server.sample("1", 5, 3, 8, 1012);
+    drain();
+    ASSERT_EQ(engine->runState(), RunState::Running);
+    EXPECT_EQ(engine->timeBase(), 1010);
+    EXPECT_EQ(samples(ChannelId::analog(0)).back().time, 2);
+
+    server.sample("1", 10, 40, 1, 1020, 0, 2); // primes the stop source
+    server.sample("1", 10, 40, 0, 1030, 0, 1); // the start bit falls: not the stop source
+    drain();
+    EXPECT_EQ(engine->runState(), RunState::Running);
+    server.sample("1", 10, 40, 0, 1040, 0, 2); // 1 -> 0 crosses 0.5 falling
+    drain();
+    EXPECT_EQ(engine->runState(), RunState::Stopped);
+    EXPECT_EQ(samples(ChannelId::digital(2)).back().time, 30);
 }
 
 TEST_F(Engine, StopTriggerAndStopAfterDuration)
@@ -360,6 +406,31 @@ TEST_F(Engine, StopTriggerAndStopAfterDuration)
     clock.advanceMs(1);
     engine->OnPlotTick();
     EXPECT_EQ(engine->runState(), RunState::Stopped);
+}
+
+// The countdown runs on the recording's clock, the one the stop is decided on: each second
+// of it shows once, and the last shows until the stop, whatever the wall clock did meanwhile.
+TEST_F(Engine, StopAfterDurationCountsDownEachSecondOfTheRecordingClock)
+{
+    bind(ChannelId::analog(0), 5, 3);
+    RunModes modes;
+    modes.stopMode = RunModes::StopAfterDuration;
+    modes.stopAfterTime = 3;
+    engine->ApplyRunModes(modes);
+    wall = wall.addSecs(600); // the scope has been open a while
+    engine->StartCommand();
+    const double t0 = clock.nowMs();
+    for (int t = 0; t <= 3000; t += 50) {
+        server.sample("1", 5, 3, 1, t0 + t);
+        drain();
+        clock.setMs(t0 + t);
+        engine->OnPlotTick();
+        if (engine->runState() == RunState::Stopped)
+            break;
+    }
+    EXPECT_EQ(statuses, QStringList({"{Stopped}", "{Running for 00:00:03}", "{Running for 00:00:02}",
+                                     "{Running for 00:00:01}", "{Stopped}"}));
+    EXPECT_EQ(engine->elapsedMs(), 3000);
 }
 
 TEST_F(Engine, AutoResetPausesWithZerosUntilTheNextTrigger)
@@ -555,7 +626,7 @@ TEST_F(Engine, ALateSampleNeverRunsBehindAStoredHoldPoint)
     server.sample("1", 5, 3, 1, t0);
     drain();
     clock.advanceMs(50);
-    engine->OnPlotTick(); // stores the hold point at 50
+    engine->OnPlotTick();                 // stores the hold point at 50
     server.sample("1", 5, 3, 2, t0 + 40); // stamped before the tick, drained after it
     server.sample("1", 5, 3, 3, t0 + 60);
     drain();

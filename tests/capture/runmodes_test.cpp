@@ -17,8 +17,9 @@ TEST(Triggers, EdgeComparisonsAreStrictOnThePreviousSide)
         double previous, value;
         bool triggers;
     } cases[] = {
-        {0, 9.99, 10, true}, {0, 10, 11, false}, {0, 9, 9.5, false}, {0, nan, 11, false}, {0, 9, nan, false},
-        {1, 11, 10, true},   {1, 10, 9, false},  {1, 12, 10.5, false}, {7, 11, 10, true}, {1, 11, nan, false},
+        {0, 9.99, 10, true}, {0, 10, 11, false},  {0, 9, 9.5, false}, {0, nan, 11, false},
+        {0, 9, nan, false},  {1, 11, 10, true},   {1, 10, 9, false},  {1, 12, 10.5, false},
+        {7, 11, 10, true},   {1, 11, nan, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EdgeTriggers(c.edge, c.previous, 10, c.value), c.triggers)
@@ -54,8 +55,19 @@ TEST(RunModesText, StatusTextsAndTitle)
     EXPECT_EQ(StatusText(RunState::Stopped, m, {}, 0), "{Stopped}");
     EXPECT_EQ(StatusText(RunState::Armed, m, {}, 0), "{Armed}");
     m.runMode = RunModes::StartOnTrigger;
-    m.startTrigChannel = 3;
-    EXPECT_EQ(StatusText(RunState::Armed, m, {}, 0), "{Armed - triggering from channel 3}");
+    // Stored sources 9..12 are the digital channels, named as the user names them.
+    const struct
+    {
+        std::int32_t source;
+        const char* text;
+    } sources[] = {{3, "{Armed - triggering from channel 3}"},
+                   {8, "{Armed - triggering from channel 8}"},
+                   {9, "{Armed - triggering from DigiChannel 1}"},
+                   {12, "{Armed - triggering from DigiChannel 4}"}};
+    for (const auto& s : sources) {
+        m.startTrigChannel = s.source;
+        EXPECT_EQ(StatusText(RunState::Armed, m, {}, 0), QString(s.text)) << s.source;
+    }
     m.runMode = RunModes::StartAtTime;
     EXPECT_EQ(StatusText(RunState::Armed, m, QTime(10, 0, 0), 0), "{Armed to start at 10:00:00}");
     EXPECT_EQ(StatusText(RunState::Running, m, {}, 90), "{Running}");
@@ -89,8 +101,9 @@ TEST(RunModesSettings, StartConditionsThatReArm)
     RunModes m;
     m.startValue = 1.5;
     m.Save(file);
-    EXPECT_EQ(file.text(), QByteArray("[RunModes Data]\r\nRun Mode=0\r\nStart Edge Type=0\r\nStart Time=00:00:00\r\n"
-                                      "Start Trig Channel=0\r\nStart Value=1.500000\r\nStop Mode=0\r\n"
-                                      "Stop Edge Type=0\r\nStop After Time=0\r\nStop Trig Channel=0\r\n"
-                                      "Stop Value=0.000000\r\nTrigger Mode=0\r\n"));
+    EXPECT_EQ(file.text(),
+              QByteArray("[RunModes Data]\r\nRun Mode=0\r\nStart Edge Type=0\r\nStart Time=00:00:00\r\n"
+                         "Start Trig Channel=0\r\nStart Value=1.500000\r\nStop Mode=0\r\n"
+                         "Stop Edge Type=0\r\nStop After Time=0\r\nStop Trig Channel=0\r\n"
+                         "Stop Value=0.000000\r\nTrigger Mode=0\r\n"));
 }

@@ -221,6 +221,18 @@ TEST(ToolRecord, ArmsOnAnEdgeThenRunsAndStops)
     EXPECT_GE(RecordedCount(r.out, "channel 1"), 50);
 }
 
+// A digital channel's bit, "dN" as a source, arms and starts the recording on its edge.
+TEST(ToolRecord, ADigitalBitStartsTheRecordingOnItsEdge)
+{
+    const ToolRun r = RunTool({"record", "--channel", "1=#05.001", "--digital", "1=10.40.1", "--start",
+                               "rising:d1:0.5", "--stop", "after:1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("{Armed - triggering from DigiChannel 1}\n{Running for 00:00:01}\n"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("{Stopped}\n"));
+    EXPECT_GE(RecordedCount(r.out, "digital 1"), 50);
+}
+
 TEST(ToolRecord, InterruptStopsLikeTheStopCommandAndKeepsTheSamples)
 {
     QProcess p;
@@ -318,6 +330,9 @@ TEST(ToolRecord, UsageErrors)
         {{"record", "--channel", "1=1:5.x"}, "Invalid parameter 5.x: write it as #05.003, 05.003 or 5.3.\n"},
         {{"record", "--channel", "1=5.1", "--start", "rising:9:1"},
          "Invalid --start rising:9:1: write continuous, rising:CH:LEVEL, falling:CH:LEVEL or at:HH:MM:SS.\n"},
+        {{"record", "--channel", "1=5.1", "--start", "falling:d5:1"},
+         "Invalid --start falling:d5:1: write continuous, rising:CH:LEVEL, falling:CH:LEVEL or "
+         "at:HH:MM:SS.\n"},
         {{"record", "--channel", "1=5.1", "--stop", "after:x"},
          "Invalid --stop after:x: write never, rising:CH:LEVEL, falling:CH:LEVEL or after:SECONDS.\n"},
     };

@@ -162,9 +162,11 @@ Poll options:
 Record options:
   --sample-rate MS      Sample period in milliseconds (default 10).
   --start MODE          continuous (default), rising:CH:LEVEL or
-                        falling:CH:LEVEL (analog channel CH crosses LEVEL, in
-                        raw drive units), or at:HH:MM:SS (time of day; a time
-                        already past today waits until tomorrow).
+                        falling:CH:LEVEL (channel CH crosses LEVEL, in raw
+                        drive units; CH is an analog channel 1 to 8, or d1 to
+                        d4 for a digital channel's bit, e.g. rising:d1:0.5),
+                        or at:HH:MM:SS (time of day; a time already past today
+                        waits until tomorrow).
   --stop MODE           never (default), rising:CH:LEVEL, falling:CH:LEVEL or
                         after:SECONDS (counted from the start trigger).
   --auto-reset          With a start trigger: a stop condition pauses (values

@@ -63,16 +63,23 @@ bool ParseBinding(const QString& text, bool digital, const CommsOptions& comms, 
     return true;
 }
 
-// "rising:CH:LEVEL" or "falling:CH:LEVEL": edge type, analog channel 1..8, level.
-bool ParseEdge(const QStringList& parts, std::int32_t& edge, std::int32_t& channel, double& level)
+// "rising:CH:LEVEL" or "falling:CH:LEVEL": edge type, the source as stored, level. CH is an
+// analog channel 1..8, or d1..d4 for a digital channel's bit.
+bool ParseEdge(const QStringList& parts, std::int32_t& edge, std::int32_t& source, double& level)
 {
     if (parts.size() != 3 || (parts[0] != QLatin1String("rising") && parts[0] != QLatin1String("falling")))
         return false;
+    const bool digital = parts[1].startsWith(QLatin1Char('d'));
     bool okChannel = false, okLevel = false;
-    channel = parts[1].toInt(&okChannel);
+    const int number = (digital ? parts[1].mid(1) : parts[1]).toInt(&okChannel);
     level = parts[2].toDouble(&okLevel);
     edge = parts[0] == QLatin1String("rising") ? 0 : 1;
-    return okChannel && okLevel && channel >= 1 && channel <= kAnalogChannelCount;
+    if (!okChannel || !okLevel || number < 1 ||
+        number > (digital ? kDigitalChannelCount : kAnalogChannelCount))
+        return false;
+    const ChannelId id = digital ? ChannelId::digital(number - 1) : ChannelId::analog(number - 1);
+    source = id.scopeIndex() + 1;
+    return true;
 }
 
 bool ParseStart(const QString& text, RunModes& modes)
