@@ -225,6 +225,7 @@ CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
 void CMainFrame::connectScope(CChildFrame* frame)
 {
     connect(frame, &CChildFrame::viewClosing, this, &CMainFrame::onScopeClosing);
+    connect(frame, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateTitle);
     CChartRecorderView* view = frame->view();
     connect(view, &CChartRecorderView::contextMenuWanted, m_commands, &CFrameCommands::ShowRecorderMenu);
     connect(view, &CChartRecorderView::interactionModeChanged, this,
@@ -287,7 +288,10 @@ CChartRecorderView* CMainFrame::activeView() const
 void CMainFrame::UpdateTitle()
 {
     CChildFrame* scope = activeScope();
-    setWindowTitle(MainWindowTitle(scope ? scope->title() : QString()));
+    // A maximised scope's own title, with its status, follows in brackets (the MDI area adds
+    // it), so the frame's part then names no scope, or the name would show twice.
+    const bool maximised = scope && scope->isMaximized();
+    setWindowTitle(MainWindowTitle(scope && !maximised ? scope->title() : QString()));
 }
 
 void CMainFrame::onScopeClosing(CChildFrame* frame)
@@ -396,17 +400,11 @@ void CMainFrame::OnSelectMultiple()
         CDlgSelectMultiple::Scope target;
         target.assignChannel = [view, doc](const CChannel& record, int index, bool exact) {
             AssignChannel([doc](ChannelId id) -> const CChannel& { return doc->channel(id); },
-                          [doc, &record](ChannelId id) {
-                              doc->EditChannel(id, [&record](CChannel& c) { c.CopyFrom(record); });
-                          },
-                          index, exact);
+                          [doc, &record](ChannelId id) { doc->assignChannel(id, record); }, index, exact);
             view->ApplyChartData();
         };
         target.userInformation = doc->scopeInfo();
-        target.setUserInformation = [doc](const QString& text) {
-            doc->setScopeInfo(text);
-            doc->setModified(true);
-        };
+        target.setUserInformation = [doc](const QString& text) { doc->setScopeInfo(text); };
         dialog.setScope(std::move(target));
         dialog.setSettingsHandler([this] {
             OnCommsSettings();

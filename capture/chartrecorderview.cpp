@@ -8,6 +8,7 @@
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -49,12 +50,15 @@ CChartRecorderView::CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent)
     m_analogBar->setObjectName(QStringLiteral("analogScrollBar"));
     m_digitalBar->setObjectName(QStringLiteral("digitalScrollBar"));
     const SettingsStore& settings = SettingsStore::instance();
-    m_tooltipDisabled = settings.readInt(QStringLiteral("Settings"), QStringLiteral("DisablePlotTooltip"), 0) != 0;
+    m_tooltipDisabled =
+        settings.readInt(QStringLiteral("Settings"), QStringLiteral("DisablePlotTooltip"), 0) != 0;
     m_tooltipWindow = settings.readInt(QStringLiteral("Settings"), QStringLiteral("TooltipWindow"), 3);
 
     RecordingEngine* e = &m_engine;
     connect(&m_doc, &CChartRecorderDoc::samplesAppended, this, &CChartRecorderView::onPlotAppend);
     connect(&m_doc, &CChartRecorderDoc::chartDataChanged, this, &CChartRecorderView::onChartDataChanged);
+    connect(&m_doc, &CChartRecorderDoc::channelSettingsChanged, this,
+            &CChartRecorderView::onChannelSettingsChanged);
     rememberAxisSettings();
     connect(e, &RecordingEngine::displayReset, this, &CChartRecorderView::onDisplayReset);
     connect(e, &RecordingEngine::xRangeChanged, this, &CChartRecorderView::onXRange);
@@ -100,19 +104,20 @@ void CChartRecorderView::setCursorReadouts(bool digital, const CursorReadouts& r
 void CChartRecorderView::connectGraph(CGraph& graph)
 {
     CGraph* g = &graph;
-    connect(g, &CGraph::mouseDown, this, [this, g](Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
-        if (buttons & Qt::RightButton) {
-            emit contextMenuWanted(g->mapToGlobal(QPoint(x, y)));
-            return;
-        }
-        if (!(buttons & Qt::LeftButton) || m_engine.runState() != RunState::Stopped)
-            return;
-        m_dragging = true;
-        m_analog->setTrackMode(trackModeOf(m_interactionMode));
-        m_digital->setTrackMode(trackModeOf(m_interactionMode));
-        if (m_interactionMode == InteractionMode::Pan)
-            g->setCursor(Qt::ClosedHandCursor);
-    });
+    connect(g, &CGraph::mouseDown, this,
+            [this, g](Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
+                if (buttons & Qt::RightButton) {
+                    emit contextMenuWanted(g->mapToGlobal(QPoint(x, y)));
+                    return;
+                }
+                if (!(buttons & Qt::LeftButton) || m_engine.runState() != RunState::Stopped)
+                    return;
+                m_dragging = true;
+                m_analog->setTrackMode(trackModeOf(m_interactionMode));
+                m_digital->setTrackMode(trackModeOf(m_interactionMode));
+                if (m_interactionMode == InteractionMode::Pan)
+                    g->setCursor(Qt::ClosedHandCursor);
+            });
     connect(g, &CGraph::mouseUp, this, [this, g](Qt::MouseButtons, Qt::KeyboardModifiers, int, int y) {
         if (!m_dragging)
             return;
@@ -212,13 +217,10 @@ void CChartRecorderView::onChartDataChanged()
         const CGraphAxis& y = m_analog->yAxis();
         const auto yMin = static_cast<std::int32_t>(y.minimum());
         const auto yMax = static_cast<std::int32_t>(y.maximum());
-        if (yMin < yMax && (yMin != chart.yAxisMin || yMax != chart.yAxisMax)) {
-            m_doc.EditChartData([yMin, yMax](ChartData& c) {
-                c.yAxisMin = yMin;
-                c.yAxisMax = yMax;
-            });
+        // The model announces the limits it took, which brings this back with them.
+        if (yMin < yMax && (yMin != chart.yAxisMin || yMax != chart.yAxisMax) &&
+            m_doc.setYLimits(y.minimum(), y.maximum()).applied())
             return;
-        }
     }
     const AxisSettings now{chart.timePerDiv, chart.autoscaleY, chart.yAxisMin, chart.yAxisMax};
     if (now.timePerDiv != m_axes.timePerDiv) {
@@ -279,26 +281,26 @@ void CChartRecorderView::ApplyChartData()
 
 void CChartRecorderView::ApplyYAxisLabel(const QString& label)
 {
-    m_doc.EditChartData([&](ChartData& chart) { chart.yAxisLabel = label; });
+    m_doc.setYAxisLabel(label);
 }
 
 // The chart commands change the model; the appearance follows from its announcement,
 // and the axes keep their zoom.
 void CChartRecorderView::OnShowGrid()
 {
-    m_doc.EditChartData([](ChartData& chart) { chart.showGrid = !chart.showGrid; });
+    m_doc.setGridShown(!m_engine.chartData().showGrid);
 }
 
 void CChartRecorderView::OnGridColour()
 {
     if (const auto colour = UserPrompt::current().chooseColour(m_engine.chartData().gridColour))
-        m_doc.EditChartData([&](ChartData& chart) { chart.gridColour = *colour; });
+        m_doc.setGridColour(*colour);
 }
 
 void CChartRecorderView::OnBackColour()
 {
     if (const auto colour = UserPrompt::current().chooseColour(m_engine.chartData().backColour))
-        m_doc.EditChartData([&](ChartData& chart) { chart.backColour = *colour; });
+        m_doc.setBackColour(*colour);
 }
 
 void CChartRecorderView::OnGraphFont()
@@ -308,12 +310,7 @@ void CChartRecorderView::OnGraphFont()
         {chart.graphFontName, chart.graphFontSize, chart.graphFontWeight, chart.graphFontItalic});
     if (!font)
         return;
-    m_doc.EditChartData([&](ChartData& edited) {
-        edited.graphFontName = font->name;
-        edited.graphFontSize = font->pointSize;
-        edited.graphFontWeight = font->weight;
-        edited.graphFontItalic = font->italic;
-    });
+    m_doc.setGraphFont(font->name, font->pointSize, font->weight, font->italic);
     ApplyChartData();
 }
 
@@ -343,26 +340,49 @@ void CChartRecorderView::Replot(bool fromFile)
     RememberRanges(fromFile);
     m_analog->clearData();
     m_digital->clearData();
-    if (fromFile)
+    if (fromFile) {
+        // Every trace is drawn below, once.
+        const QScopedValueRollback replotting(m_replotting, true);
         m_doc.RestoreKeptAnalogSettings();
-    std::int32_t elapsed = m_engine.elapsedMs();
-    // The graphs draw the channels' own buffers: only the pyramids are built, all channels
-    // at once, so that a stop or a load of millions of samples shows at once.
-    std::vector<std::pair<ChannelId, std::unique_ptr<PlotRing>>> rings;
+    }
+    std::vector<ChannelId> enabled;
     for (const ChannelId id : ChannelId::all()) {
         const CChannel& c = m_engine.channel(id);
         CGraphPlot* plot = plotOf(id);
         plot->setColor(ColourFromRef(c.colour));
         plot->setVisible(c.enabled);
-        if (!c.enabled)
-            continue;
+        if (c.enabled)
+            enabled.push_back(id);
+    }
+    const std::int32_t elapsed = std::max(m_engine.elapsedMs(), drawHeld(enabled));
+    m_engine.setElapsedMs(elapsed);
+    if (fromFile)
+        DefaultZoom();
+    const int span = m_engine.chartData().xSpanMs();
+    if (m_analog->xAxis().minimum() == 0 && span < elapsed) {
+        setXRange(*m_analog, elapsed - span, elapsed);
+        setXRange(*m_digital, elapsed - span, elapsed);
+    }
+    UpdateScrollBars(true);
+}
+
+std::int32_t CChartRecorderView::drawHeld(const std::vector<ChannelId>& ids)
+{
+    std::int32_t latest = 0;
+    // The graphs draw the channels' own buffers: only the pyramids are built, all channels
+    // at once, so that a stop or a load of millions of samples shows at once.
+    std::vector<std::pair<ChannelId, std::unique_ptr<PlotRing>>> rings;
+    for (const ChannelId id : ids) {
+        const CChannel& c = m_engine.channel(id);
+        plotOf(id)->clearData();
+        m_drawn[static_cast<std::size_t>(id.scopeIndex())] = {c.TransformFactor(), c.TransformTerm()};
         CChannel::HeldSamples held = c.ShareHeld();
         if (held.count == 0)
             continue;
         rings.emplace_back(id, std::make_unique<PlotRing>(PlotRing::Source{
                                    std::move(held.owner), held.ring, held.capacity, held.start, held.count,
                                    c.TransformFactor(), c.TransformTerm()}));
-        elapsed = std::max(elapsed, c.lastSample().time);
+        latest = std::max(latest, c.lastSample().time);
     }
     std::vector<PlotRing*> toBuild;
     for (const auto& [id, ring] : rings)
@@ -376,15 +396,23 @@ void CChartRecorderView::Replot(bool fromFile)
             g.setChartLength(ring->size());
         plotOf(id)->chartShow(std::move(ring));
     }
-    m_engine.setElapsedMs(elapsed);
-    if (fromFile)
-        DefaultZoom();
-    const int span = m_engine.chartData().xSpanMs();
-    if (m_analog->xAxis().minimum() == 0 && span < elapsed) {
-        setXRange(*m_analog, elapsed - span, elapsed);
-        setXRange(*m_digital, elapsed - span, elapsed);
-    }
-    UpdateScrollBars(true);
+    return latest;
+}
+
+void CChartRecorderView::onChannelSettingsChanged(ChannelId id)
+{
+    // While recording, each tick's points take the channel's settings as they are then, and
+    // the stop redraws the whole trace.
+    if (m_engine.runState() != RunState::Stopped || m_replotting)
+        return;
+    const CChannel& c = m_engine.channel(id);
+    if (!c.enabled)
+        return;
+    const CGraphPlot* plot = plotOf(id);
+    const DrawnTransform now{c.TransformFactor(), c.TransformTerm()};
+    if (now == m_drawn[static_cast<std::size_t>(id.scopeIndex())] && plot->pointCount() == c.heldCount())
+        return;
+    drawHeld({id});
 }
 
 void CChartRecorderView::ShowLoadedScope(bool fromFile)
@@ -401,8 +429,8 @@ void CChartRecorderView::RememberRanges(bool asDefault)
 {
     m_savedAnalog = {m_analog->xAxis().minimum(), m_analog->xAxis().maximum(), m_analog->yAxis().minimum(),
                      m_analog->yAxis().maximum()};
-    m_savedDigital = {m_digital->xAxis().minimum(), m_digital->xAxis().maximum(), m_digital->yAxis().minimum(),
-                      m_digital->yAxis().maximum()};
+    m_savedDigital = {m_digital->xAxis().minimum(), m_digital->xAxis().maximum(),
+                      m_digital->yAxis().minimum(), m_digital->yAxis().maximum()};
     if (asDefault)
         m_defaultZoom = m_savedAnalog;
 }
@@ -462,7 +490,7 @@ void CChartRecorderView::ShowCursors(bool visible)
         g->cursor(2)->setVisible(visible);
     }
     if (chart.cursorsVisible != visible)
-        m_doc.EditChartData([&](ChartData& edited) { edited.cursorsVisible = visible; });
+        m_doc.setCursorsVisible(visible);
     UpdateCursorReadouts();
 }
 
@@ -523,7 +551,8 @@ void CChartRecorderView::ShowHoverTooltip(const CGraph& graph, Qt::MouseButtons 
     if (m_engine.runState() != RunState::Stopped || buttons != Qt::NoButton || m_tooltipDisabled)
         return;
     const QPoint at = graph.mapTo(this, graph.valueToPosition(x, y).toPoint());
-    const QRect hot(at - QPoint(m_tooltipWindow, m_tooltipWindow), at + QPoint(m_tooltipWindow, m_tooltipWindow));
+    const QRect hot(at - QPoint(m_tooltipWindow, m_tooltipWindow),
+                    at + QPoint(m_tooltipWindow, m_tooltipWindow));
     m_toolTip->activate(hot, QString(), HoverTooltipText(x, y));
 }
 

@@ -7,7 +7,9 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 class CChartRecorderDoc;
 class CQRSToolTip;
@@ -129,6 +131,11 @@ private:
     void onCaptions(bool digital, const QStringList& texts, std::uint32_t colour);
     void onPlotVisibility(ChannelId id, bool visible, std::uint32_t colour, bool cleared);
     void onStatus(const QString& status);
+    // A channel's settings changed: a stopped trace follows its display settings at once.
+    void onChannelSettingsChanged(ChannelId id);
+    // Draws the channels' held samples on their plots in place of what they showed, with
+    // their display settings; the latest sample time among them.
+    std::int32_t drawHeld(const std::vector<ChannelId>& ids);
     void onStopped();
 
     CChartRecorderDoc& m_doc;
@@ -163,4 +170,13 @@ private:
         std::int32_t yMax = 0;
     };
     AxisSettings m_axes;
+    // The display transform each channel's held samples were last drawn with.
+    struct DrawnTransform
+    {
+        long double factor = 0;
+        long double term = 0;
+        bool operator==(const DrawnTransform&) const = default;
+    };
+    std::array<DrawnTransform, kScopeChannelCount> m_drawn{};
+    bool m_replotting = false;
 };

@@ -296,6 +296,36 @@ TEST(AppFrame, ThemeIsCheckedAndRestoredAtTheNextStart)
     EXPECT_TRUE(app->mainFrame()->statusBar()->isHidden());
 }
 
+// The main window names the active scope once: a maximised scope's title, status and all, in
+// brackets after the program's name; a scope in a window of its own by its name alone.
+TEST(AppFrame, TheWindowTitleNamesTheActiveScopeOnceWithItsStatus)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Varnesk - [Varnesk1 {Stopped}]"));
+    frame.StartCommand();
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return frame.windowTitle() == QStringLiteral("Varnesk - [Varnesk1 {Running}]");
+    })) << frame.windowTitle().toStdString()
+        << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    frame.StopCommand();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Varnesk - [Varnesk1 {Stopped}]"));
+
+    CChildFrame* second = app->NewEmptyScope();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Varnesk - [Varnesk2 {Stopped}]"));
+    second->showNormal();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Varnesk - Varnesk2"));
+    second->showMaximized();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Varnesk - [Varnesk2 {Stopped}]"));
+    for (CChildFrame* scope : frame.scopeList().all())
+        scope->close();
+    ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopeList().all().empty(); }));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Varnesk"));
+}
+
 TEST(AppFrame, RunStateIsBroadcastAndSetsTheRecordingFlag)
 {
     ScriptedUserPrompt prompt;
@@ -356,7 +386,7 @@ TEST(AppFrame, PanelsFollowTheActiveScopeAndItsPanes)
         c.menu = 18;
         c.parameter = 11;
     });
-    EXPECT_EQ(summary->analogList()->item(5)->text(), QStringLiteral("Ch6: #18.011, "));
+    EXPECT_EQ(summary->analogList()->item(5)->text(), QStringLiteral("Ch6: #18.011"));
 
     // Hiding the digital pane gives the whole summary to the analog list.
     frame.panes().Close(kPaneDigital);

@@ -102,6 +102,29 @@ TEST_F(ViewFixture, LiveTicksFeedThePlotsScrollTheAxisAndShowErrors)
     EXPECT_EQ(view->analogGraph().plot(1)->pointCount(), 17); // replotted whole from the buffer
 }
 
+TEST_F(ViewFixture, TheTitleCountsDownAStopAfterDurationOnTheRecordingClock)
+{
+    RunModes modes;
+    modes.stopMode = RunModes::StopAfterDuration;
+    modes.stopAfterTime = 2;
+    doc->ApplyRunModes(modes);
+    bind(ChannelId::analog(0), 5, 3);
+    engine().StartCommand();
+    EXPECT_EQ(view->windowTitle(), "Varnesk1 {Running for 00:00:02}");
+    const double t0 = clock.nowMs();
+    QStringList titles;
+    for (int t = 0; t <= 2000; t += 100) {
+        server.sample("1", 5, 3, 1, t0 + t);
+        engine().OnDataWaiting(60);
+        clock.setMs(t0 + t);
+        engine().OnPlotTick();
+        if (titles.isEmpty() || titles.back() != view->windowTitle())
+            titles << view->windowTitle();
+    }
+    EXPECT_EQ(titles, QStringList({"Varnesk1 {Running for 00:00:02}", "Varnesk1 {Running for 00:00:01}",
+                                   "Varnesk1 {Stopped}"}));
+}
+
 TEST_F(ViewFixture, AfterAThirtySecondRecordingTheAxesShowTheLastSecond)
 {
     record(30);
@@ -149,6 +172,43 @@ TEST_F(ViewFixture, AfterAStopTheGraphShowsTheChannelsOwnSamplesUntilTheNextStar
     engine().StartCommand(); // the next recording starts on an empty graph of its own
     EXPECT_EQ(plot->ring(), nullptr);
     EXPECT_EQ(plot->pointCount(), 0);
+}
+
+// After a stop the traces follow every display edit of the model at once, without a replot.
+TEST_F(ViewFixture, StoppedTracesFollowDisplayEditsAtOnce)
+{
+    bind(ChannelId::analog(1), 5, 3); // a second trace of the same samples, left alone
+    record(1);
+    const ChannelId id = ChannelId::analog(0);
+    const CChannel& c = engine().channel(id);
+    const CGraphPlot* plot = view->analogGraph().plot(1);
+    ASSERT_EQ(plot->pointCount(), static_cast<qsizetype>(c.heldCount()));
+    const auto drawnAsTheChannelShows = [&] {
+        for (std::uint32_t i = 0; i < c.heldCount(); ++i)
+            if (plot->y(i) != c.Transform(c.heldSample(i).value))
+                return false;
+        return true;
+    };
+    const double raw = c.heldSample(7).value;
+    ASSERT_GT(raw, 0);
+
+    EXPECT_TRUE(doc->setOffset(id, 100).applied());
+    EXPECT_EQ(plot->y(7), raw + 100);
+    EXPECT_TRUE(doc->setScaling(id, 2000).applied());
+    EXPECT_EQ(plot->y(7), 2 * raw + 100);
+    EXPECT_TRUE(drawnAsTheChannelShows());
+    EXPECT_EQ(view->analogGraph().plot(2)->y(7), raw);
+
+    doc->setChannelColour(id, 0x0000FFu);
+    EXPECT_EQ(plot->color(), QColor(Qt::red));
+    // Switched off, edited and on again, the trace comes back as the channel now shows it.
+    EXPECT_TRUE(doc->setChannelEnabled(id, false).applied());
+    EXPECT_FALSE(plot->visible());
+    EXPECT_TRUE(doc->setOffset(id, -5).applied());
+    EXPECT_TRUE(doc->setChannelEnabled(id, true).applied());
+    EXPECT_TRUE(plot->visible());
+    EXPECT_EQ(plot->y(7), 2 * raw - 5);
+    EXPECT_TRUE(drawnAsTheChannelShows());
 }
 
 TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
