@@ -9,10 +9,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 using Velquist::SpinButton;
 using Velquist::SpinDirection;
@@ -140,6 +142,7 @@ DecText::DecText(QWidget* parent) : QWidget(parent), m_spinRepeat(std::make_uniq
     setFocusProxy(m_box);
     setFocusPolicy(Qt::StrongFocus);
     connect(m_box, &QLineEdit::textChanged, this, &DecText::onTextChanged);
+    connect(m_box, &QLineEdit::returnPressed, this, &DecText::takeEntry);
 
     m_up = new SpinButton(SpinDirection::Up, this);
     m_down = new SpinButton(SpinDirection::Down, this);
@@ -149,6 +152,10 @@ DecText::DecText(QWidget* parent) : QWidget(parent), m_spinRepeat(std::make_uniq
         connect(button, &SpinButton::pressed, this, [this, button] { spinPressed(button); });
         connect(button, &SpinButton::released, this, [this, button] { spinReleased(button); });
         connect(button, &SpinButton::doubleClicked, this, [this, button] { spinDoubleClicked(button); });
+        connect(button, &SpinButton::abandoned, this, [this, button] {
+            if (m_spinning == button)
+                stopSpin();
+        });
     }
 
     m_spinTimer = new QTimer(this);
@@ -210,6 +217,8 @@ void DecText::setBoxEnabled(bool enabled)
 {
     m_boxEnabled = enabled;
     m_box->setEnabled(enabled);
+    if (!enabled)
+        stopSpin();
 }
 
 QFont DecText::boxFont() const
@@ -256,7 +265,7 @@ void DecText::setMaxValue(int value)
     m_maxValue = value;
     if (m_maxValue < m_minValue) {
         m_minValue = m_maxValue;
-        m_box->setText(FormatValue(m_minValue));
+        showText(FormatValue(m_minValue));
     }
 }
 
@@ -265,7 +274,7 @@ void DecText::setMinValue(int value)
     m_minValue = value;
     if (m_minValue > m_maxValue) {
         m_maxValue = m_minValue;
-        m_box->setText(FormatValue(m_maxValue));
+        showText(FormatValue(m_maxValue));
     }
 }
 
@@ -373,6 +382,27 @@ void DecText::Refresh()
     m_down->update();
 }
 
+bool DecText::event(QEvent* event)
+{
+    // A modal dialog took the pointer: the button's release will land on the blocked window.
+    if (event->type() == QEvent::WindowBlocked)
+        stopSpin();
+    return QWidget::event(event);
+}
+
+void DecText::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        stopSpin();
+    QWidget::changeEvent(event);
+}
+
+void DecText::hideEvent(QHideEvent* event)
+{
+    stopSpin();
+    QWidget::hideEvent(event);
+}
+
 void DecText::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -383,6 +413,7 @@ bool DecText::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_box) {
         if (event->type() == QEvent::FocusOut) {
+            takeEntry();
             showValue();
         } else if (event->type() == QEvent::KeyPress) {
             // Shortcuts (select all, copy, paste, undo) are not typed characters.
@@ -400,6 +431,8 @@ bool DecText::eventFilter(QObject* watched, QEvent* event)
 
 void DecText::onTextChanged(const QString& text)
 {
+    if (!m_showing)
+        m_typed = true;
     if (m_handlingChange)
         return;
     m_handlingChange = true;
@@ -412,7 +445,28 @@ void DecText::onTextChanged(const QString& text)
 
 void DecText::showValue()
 {
-    m_box->setText(FormatValue(m_value));
+    showText(FormatValue(m_value));
+}
+
+void DecText::showText(const QString& text)
+{
+    const QScopedValueRollback showing(m_showing, true);
+    m_box->setText(text);
+    m_typed = false;
+}
+
+void DecText::takeEntry()
+{
+    // Cleared first: a container that answers with a modal dialog takes the focus away, and
+    // that second leaving is no new entry.
+    if (!std::exchange(m_typed, false))
+        return;
+    const bool valid = IsValidText(m_box->text());
+    showValue();
+    if (valid)
+        emit Commit();
+    else
+        emit InvalidEntry();
 }
 
 void DecText::applyColours()
@@ -496,14 +550,29 @@ void DecText::spinTimeout()
     if (!m_spinRepeat->running() || !m_spinning)
         return;
     spinStep(m_spinning);
+    // The step's Change or Commit may have opened a dialog or hidden the box, ending the spin.
+    if (!m_spinRepeat->running() || !m_spinning)
+        return;
     m_spinRepeat->stepped(nowMs());
     scheduleSpin();
 }
 
 void DecText::spinStep(SpinButton* button)
 {
+    const int before = m_value;
     m_value = Velquist::SpinStep(m_value, m_spinChangeValue, button->direction(), m_minValue, m_maxValue);
     showValue();
+    if (m_value != before)
+        emit Commit();
+}
+
+void DecText::stopSpin()
+{
+    m_spinTimer->stop();
+    m_spinRepeat->release();
+    if (m_spinning)
+        m_spinning->setPressedPicture(false);
+    m_spinning = nullptr;
 }
 
 void DecText::scheduleSpin()

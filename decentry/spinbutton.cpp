@@ -10,6 +10,8 @@ SpinButton::SpinButton(SpinDirection direction, QWidget* parent) : QWidget(paren
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    // Moves without a button held, too: they tell a spin that its release was lost.
+    setMouseTracking(true);
 }
 
 void SpinButton::setPressedPicture(bool pressed)
@@ -67,6 +69,12 @@ void SpinButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         emit released();
+}
+
+void SpinButton::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        emit abandoned();
 }
 
 void SpinButton::mouseDoubleClickEvent(QMouseEvent* event)

@@ -23,12 +23,15 @@ signals:
     void pressed();
     void released();
     void doubleClicked();
+    // The pointer moved over the button with the left button up: a release went elsewhere.
+    void abandoned();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     SpinDirection m_direction;

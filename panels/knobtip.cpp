@@ -22,6 +22,13 @@ const QString kKey = QStringLiteral("KnobMultiTurnTipShown");
 // Process-wide: each panel's tip adds to it, as the key is one for all panels.
 int g_closes = 0;
 
+// Every tip alive, for Relearn (GUI thread only).
+std::vector<CKnobTip*>& liveTips()
+{
+    static std::vector<CKnobTip*> tips;
+    return tips;
+}
+
 constexpr int kArrow = 9;    // height of the pointer at the top
 constexpr int kRadius = 7;   // of the balloon's corners
 constexpr int kArrowAt = 26; // the pointer's distance from the balloon's left edge
@@ -128,17 +135,29 @@ private:
     int m_arrowX = kArrowAt;
 };
 
-CKnobTip::CKnobTip(QWidget* owner) : QObject(owner), m_balloon(new CKnobTipBalloon(owner))
+CKnobTip::CKnobTip(QWidget* owner) : QObject(owner), m_attached(false)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(kShowMs);
     connect(&m_timer, &QTimer::timeout, this, &CKnobTip::close);
+    liveTips().push_back(this);
+    if (Wanted())
+        reattach();
 }
 
 CKnobTip::~CKnobTip()
 {
     close();
     detach();
+    std::erase(liveTips(), this);
+}
+
+void CKnobTip::Relearn()
+{
+    SettingsStore::instance().writeInt(kSection, kKey, 0);
+    g_closes = 0;
+    for (CKnobTip* tip : liveTips())
+        tip->reattach();
 }
 
 bool CKnobTip::Wanted()
@@ -153,10 +172,11 @@ int CKnobTip::closeCount()
 
 void CKnobTip::attach(QWidget* knob)
 {
-    if (!m_attached || !knob)
+    if (!knob)
         return;
-    knob->installEventFilter(this);
     m_knobs.emplace_back(knob);
+    if (m_attached)
+        knob->installEventFilter(this);
 }
 
 bool CKnobTip::isShowing() const
@@ -198,10 +218,21 @@ void CKnobTip::detach()
     for (const QPointer<QWidget>& knob : m_knobs)
         if (knob)
             knob->removeEventFilter(this);
-    m_knobs.clear();
     if (m_balloon)
         m_balloon->deleteLater();
     m_balloon = nullptr;
+}
+
+void CKnobTip::reattach()
+{
+    auto* owner = qobject_cast<QWidget*>(parent());
+    if (m_attached || !owner)
+        return;
+    m_attached = true;
+    m_balloon = new CKnobTipBalloon(owner);
+    std::erase_if(m_knobs, [](const QPointer<QWidget>& knob) { return !knob; });
+    for (const QPointer<QWidget>& knob : m_knobs)
+        knob->installEventFilter(this);
 }
 
 bool CKnobTip::eventFilter(QObject* watched, QEvent* event)

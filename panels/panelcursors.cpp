@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace {
 
@@ -96,9 +97,29 @@ QPushButton* CPanelCursors::addColourButton(int cursor, QGroupBox* group, int ro
     return button;
 }
 
+CChartRecorderDoc* CPanelCursors::document()
+{
+    CChartRecorderDoc* doc = m_host.activeDocument();
+    if (doc != m_followed) {
+        if (m_followed)
+            disconnect(m_followed, nullptr, this, nullptr);
+        m_followed = doc;
+        if (doc)
+            connect(doc, &CChartRecorderDoc::chartDataChanged, this, &CPanelCursors::Refresh);
+    }
+    return doc;
+}
+
+void CPanelCursors::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        Refresh();
+}
+
 void CPanelCursors::Refresh()
 {
-    if (const CChartRecorderDoc* doc = m_host.activeDocument()) {
+    if (const CChartRecorderDoc* doc = document()) {
         showColour(1, doc->chartData().cursor1Colour);
         showColour(2, doc->chartData().cursor2Colour);
     }
@@ -125,7 +146,7 @@ void CPanelCursors::ShowReadouts(bool digital, const CursorReadouts& r)
 
 void CPanelCursors::chooseColour(int cursor)
 {
-    CChartRecorderDoc* doc = m_host.activeDocument();
+    CChartRecorderDoc* doc = document();
     if (!doc)
         return;
     const ChartData& chart = doc->chartData();
@@ -133,10 +154,8 @@ void CPanelCursors::chooseColour(int cursor)
         UserPrompt::current().chooseColour(cursor == 1 ? chart.cursor1Colour : chart.cursor2Colour);
     if (!chosen)
         return;
-    showColour(cursor, *chosen);
-    doc->EditChartData([cursor, colour = *chosen](ChartData& c) {
-        (cursor == 1 ? c.cursor1Colour : c.cursor2Colour) = colour;
-    });
+    // The scope's announcement shows the new colour.
+    doc->setCursorColour(cursor, *chosen);
 }
 
 void CPanelCursors::showColour(int cursor, std::uint32_t colour)

@@ -2,10 +2,12 @@
 
 #include "capture/viewarithmetic.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 
+class CChartRecorderDoc;
 class PanelHost;
 class QGroupBox;
 class QLineEdit;
@@ -21,7 +23,8 @@ class CPanelCursors : public QWidget
 public:
     explicit CPanelCursors(PanelHost& host, QWidget* parent = nullptr);
 
-    // The colour buttons take the active scope's cursor colours.
+    // The colour buttons take the active scope's cursor colours, and follow that scope's
+    // chart edits.
     void Refresh();
     // The view's readouts: X in seconds, Y in display units.
     void ShowReadouts(bool digital, const CursorReadouts& readouts);
@@ -31,6 +34,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -50,11 +54,14 @@ private:
     QLineEdit* addReadout(Readout which, QGroupBox* group, int row, const QString& caption,
                           const QString& unit);
     QPushButton* addColourButton(int cursor, QGroupBox* group, int row);
+    // The active scope, whose chart announcements the panel follows.
+    CChartRecorderDoc* document();
     void chooseColour(int cursor);
     void showColour(int cursor, std::uint32_t colour);
     void arrange();
 
     PanelHost& m_host;
+    QPointer<CChartRecorderDoc> m_followed;
     QGroupBox* m_digital;
     std::array<QGroupBox*, 3> m_analogGroups{}; // cursor 1, cursor 2, measurements
     std::array<QLineEdit*, ReadoutCount> m_readouts{};

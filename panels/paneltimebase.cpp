@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QVariant>
 
 #include <algorithm>
@@ -52,21 +53,41 @@ CPanelTimebase::CPanelTimebase(PanelHost& host, QWidget* parent) : QWidget(paren
     m_timeDivKnob->setSingleStep(10);
     m_timeDivKnob->setPageStep(500);
     m_timeDivBox = decimalBox("timeDivBox");
+    if (m_timeDivBox) {
+        // Hundredths of a second: 0.01 .. 60.00 s, a spin step is the knob's 10 ms.
+        m_timeDivBox->setProperty("MaxValue", ChartData::kMaxTimePerDiv / 10);
+        m_timeDivBox->setProperty("MinValue", ChartData::kMinTimePerDiv / 10);
+        m_timeDivBox->setProperty("SpinchangeValue", 1);
+    }
+    m_timeDivRefusal = new QLabel(timeGroup);
+    m_timeDivRefusal->setObjectName(QStringLiteral("timeDivRefusal"));
+    m_timeDivRefusal->setWordWrap(true);
+    QPalette warning = m_timeDivRefusal->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
+    m_timeDivRefusal->setPalette(warning);
+    m_timeDivRefusal->hide();
     m_rateKnob = new CKnob(CKnob::Kind::Stop, 0, int(TimebaseRules::kSampleRates.size()) - 1, timeGroup);
     m_rateKnob->setObjectName(QStringLiteral("rateKnob"));
     m_rateKnob->setCaption(QStringLiteral("Sampling Rate"));
     m_rateList = new QComboBox(timeGroup);
     m_rateList->setObjectName(QStringLiteral("rateList"));
-    for (const int rate : TimebaseRules::kSampleRates)
+    QStringList rates;
+    for (const int rate : TimebaseRules::kSampleRates) {
         m_rateList->addItem(QString::number(rate), rate);
+        rates << QString::number(rate);
+    }
+    // The knob's positions are named by the rates they stand for.
+    m_rateKnob->setPositionCaptions(rates);
+    QLabel* timeDivCaption = PanelLook::Caption(QStringLiteral("Seconds / Division"), timeGroup);
+    timeDivCaption->setBuddy(m_timeDivBox);
     time->addWidget(m_timeDivKnob, 0, 0, 1, 2);
     time->addWidget(m_rateKnob, 0, 2, 1, 2);
-    time->addWidget(PanelLook::Caption(QStringLiteral("Seconds / Division"), timeGroup), 1, 0, 1, 2,
-                    Qt::AlignHCenter);
+    if (m_timeDivBox)
+        time->addWidget(m_timeDivBox, 1, 0, 1, 2, Qt::AlignHCenter);
     time->addWidget(m_rateList, 1, 2);
     time->addWidget(PanelLook::Caption(QStringLiteral("ms"), timeGroup), 1, 3);
-    if (m_timeDivBox)
-        time->addWidget(m_timeDivBox, 2, 0, 1, 2, Qt::AlignHCenter);
+    time->addWidget(timeDivCaption, 2, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
+    time->addWidget(m_timeDivRefusal, 3, 0, 1, 4);
 
     // The Y axis.
     auto* yGroup = new QGroupBox(this);
@@ -76,6 +97,10 @@ CPanelTimebase::CPanelTimebase(PanelHost& host, QWidget* parent) : QWidget(paren
     m_autoscale->setObjectName(QStringLiteral("autoscaleButton"));
     m_yMax = decimalBox("yMaxBox");
     m_yMin = decimalBox("yMinBox");
+    // The scope keeps whole numbers: a spin step of a hundredth would never stick.
+    for (QWidget* box : {m_yMax, m_yMin})
+        if (box)
+            box->setProperty("SpinchangeValue", 100);
     y->addWidget(m_autoscale, 0, 0, 1, 2);
     y->addWidget(PanelLook::Caption(QStringLiteral("Y Axis Max:"), yGroup), 1, 0);
     y->addWidget(PanelLook::Caption(QStringLiteral("Y Axis Min:"), yGroup), 2, 0);
@@ -117,16 +142,20 @@ CPanelTimebase::CPanelTimebase(PanelHost& host, QWidget* parent) : QWidget(paren
     connect(m_rateList, &QComboBox::currentIndexChanged, this, &CPanelTimebase::onRateList);
     connect(m_autoscale, &CStateButton::toggled, this, &CPanelTimebase::onAutoscale);
     connect(m_bufferSlide, &CSlide::valueChanged, this, &CPanelTimebase::onBufferSlide);
-    // The boxes are driven late-bound, as created; their Change signal reaches a slot each.
-    const auto onChange = [this](QWidget* box, const char* slot) {
+    // The boxes are driven late-bound, as created. An entry counts once it is taken (Enter,
+    // leaving the box, a spin step), never in the middle of typing.
+    const auto onSignal = [this](QWidget* box, const char* signal, const char* slot) {
         if (!box)
             return;
-        const QMetaMethod change = box->metaObject()->method(box->metaObject()->indexOfSignal("Change()"));
-        connect(box, change, this, metaObject()->method(metaObject()->indexOfSlot(slot)));
+        const QMetaMethod from = box->metaObject()->method(box->metaObject()->indexOfSignal(signal));
+        connect(box, from, this, metaObject()->method(metaObject()->indexOfSlot(slot)));
     };
-    onChange(m_timeDivBox, "onTimeDivBox()");
-    onChange(m_yMax, "onYMaxBox()");
-    onChange(m_yMin, "onYMinBox()");
+    onSignal(m_timeDivBox, "Commit()", "onTimeDivBox()");
+    onSignal(m_timeDivBox, "InvalidEntry()", "onTimeDivInvalid()");
+    onSignal(m_yMax, "Commit()", "onYMaxBox()");
+    onSignal(m_yMin, "Commit()", "onYMinBox()");
+    onSignal(m_yMax, "InvalidEntry()", "onYInvalid()");
+    onSignal(m_yMin, "InvalidEntry()", "onYInvalid()");
 
     const qint64 maxSize = SettingsStore::instance().readInt(kSettings, kBufferKey, kDefaultBufferMax);
     m_bufferSlide->setValue(int(maxSize / kBufferUnit));
@@ -161,34 +190,84 @@ int CPanelTimebase::boxValue(const QWidget* box) const
     return box ? box->property("Value").toInt() : 0;
 }
 
-void CPanelTimebase::Refresh()
+CChartRecorderDoc* CPanelTimebase::document()
 {
     CChartRecorderDoc* doc = m_host.activeDocument();
+    if (doc != m_followed) {
+        if (m_followed)
+            disconnect(m_followed, nullptr, this, nullptr);
+        m_followed = doc;
+        if (doc)
+            connect(doc, &CChartRecorderDoc::chartDataChanged, this, &CPanelTimebase::onScopeChanged);
+    }
+    return doc;
+}
+
+void CPanelTimebase::onScopeChanged()
+{
+    if (!m_editing)
+        Refresh();
+}
+
+template <typename Command> auto CPanelTimebase::edit(CChartRecorderDoc& doc, Command&& command)
+{
+    const QScopedValueRollback editing(m_editing, true);
+    return command(doc);
+}
+
+void CPanelTimebase::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        Refresh();
+}
+
+void CPanelTimebase::Refresh()
+{
+    CChartRecorderDoc* doc = document();
     if (!doc)
         return;
-    const ChartData& chart = doc->chartData();
+    showTimePerDiv(*doc);
+    showTimeDivRefusal(QString());
+    showRate(*doc);
+    showYAxis(*doc);
+}
+
+void CPanelTimebase::showTimePerDiv(const CChartRecorderDoc& doc)
+{
     const QScopedValueRollback guard(m_guard, true);
-    const int t = chart.timePerDiv;
-    m_turn = t / TimebaseRules::kTurnMs;
-    m_timeDivKnob->setPosition(t % TimebaseRules::kTurnMs);
-    if (m_timeDivBox) {
-        m_timeDivBox->setProperty("DecimalPlaces", 2);
-        m_timeDivBox->setProperty("MaxValue", 6000);
-        setBox(m_timeDivBox, t / 10);
-    }
-    const int index = TimebaseRules::RateIndex(chart.sampleRate);
+    const int t = doc.chartData().timePerDiv;
+    const TimebaseRules::KnobPlace place = TimebaseRules::TimeDivPlace(t);
+    m_turn = place.turn;
+    m_timeDivKnob->setPosition(place.position);
+    setBox(m_timeDivBox, t / 10);
+}
+
+void CPanelTimebase::showRate(const CChartRecorderDoc& doc)
+{
+    const QScopedValueRollback guard(m_guard, true);
+    const int index = TimebaseRules::RateIndex(doc.chartData().sampleRate);
     m_rateKnob->setPosition(index);
     m_rateList->setCurrentIndex(index);
-    m_autoscale->setOn(chart.autoscaleY);
-    for (QWidget* box : {m_yMax, m_yMin}) {
-        if (!box)
-            continue;
-        box->setProperty("DecimalPlaces", 2);
-        box->setProperty("Enabled", !chart.autoscaleY);
-    }
-    setBox(m_yMax, chart.yAxisMax * 100);
-    setBox(m_yMin, chart.yAxisMin * 100);
     showEstimate();
+}
+
+void CPanelTimebase::showYAxis(const CChartRecorderDoc& doc)
+{
+    const QScopedValueRollback guard(m_guard, true);
+    const ChartData& chart = doc.chartData();
+    m_autoscale->setOn(chart.autoscaleY);
+    for (QWidget* box : {m_yMax, m_yMin})
+        if (box)
+            box->setProperty("Enabled", !chart.autoscaleY);
+    setBox(m_yMax, TimebaseRules::YBoxValue(chart.yAxisMax));
+    setBox(m_yMin, TimebaseRules::YBoxValue(chart.yAxisMin));
+}
+
+void CPanelTimebase::showTimeDivRefusal(const QString& refusal)
+{
+    m_timeDivRefusal->setText(refusal);
+    m_timeDivRefusal->setVisible(!refusal.isEmpty());
 }
 
 void CPanelTimebase::OnRunState(RunState state)
@@ -198,78 +277,69 @@ void CPanelTimebase::OnRunState(RunState state)
     m_rateList->setEnabled(stopped);
 }
 
-void CPanelTimebase::applyTimePerDiv(int timePerDivMs)
-{
-    if (CChartRecorderDoc* doc = m_host.activeDocument())
-        doc->EditChartData([timePerDivMs](ChartData& c) { c.timePerDiv = timePerDivMs; });
-}
-
 void CPanelTimebase::onTimeDivKnob(int position)
 {
-    const CChartRecorderDoc* doc = m_host.activeDocument();
+    CChartRecorderDoc* doc = document();
     if (m_guard || !doc)
         return;
     const TimebaseRules::TimeDiv moved =
         TimebaseRules::TimeDivKnobMoved(doc->chartData().timePerDiv, m_turn, position);
     m_turn = moved.turn;
-    {
-        const QScopedValueRollback guard(m_guard, true);
-        setBox(m_timeDivBox, moved.timePerDivMs / 10);
-    }
-    applyTimePerDiv(moved.timePerDivMs);
+    const auto result = edit(*doc, [&](CChartRecorderDoc& d) { return d.setTimePerDiv(moved.timePerDivMs); });
+    showTimeDivRefusal(result.refusal);
+    // The knob stays where it was turned (its bottom stands for the shortest time).
+    const QScopedValueRollback guard(m_guard, true);
+    setBox(m_timeDivBox, doc->chartData().timePerDiv / 10);
 }
 
 void CPanelTimebase::onTimeDivBox()
 {
-    if (m_guard)
+    CChartRecorderDoc* doc = document();
+    if (m_guard || !doc)
         return;
     const int t = boxValue(m_timeDivBox) * 10;
-    m_turn = t / TimebaseRules::kTurnMs;
-    {
-        const QScopedValueRollback guard(m_guard, true);
-        m_timeDivKnob->setPosition(t % TimebaseRules::kTurnMs);
-    }
-    applyTimePerDiv(t);
+    const auto result = edit(*doc, [t](CChartRecorderDoc& d) { return d.setTimePerDiv(t); });
+    showTimeDivRefusal(result.refusal);
+    showTimePerDiv(*doc);
+}
+
+void CPanelTimebase::onTimeDivInvalid()
+{
+    CChartRecorderDoc* doc = document();
+    if (m_guard || !doc)
+        return;
+    // The box holds 0.01 .. 60.00; whatever else was typed is the scope's refusal too.
+    showTimeDivRefusal(CChartRecorderDoc::kTimePerDivText);
+    showTimePerDiv(*doc);
 }
 
 void CPanelTimebase::onRateKnob(int index)
 {
-    CChartRecorderDoc* doc = m_host.activeDocument();
+    CChartRecorderDoc* doc = document();
     if (m_guard || !doc || index < 0 || index >= int(TimebaseRules::kSampleRates.size()))
         return;
     const int rate = TimebaseRules::kSampleRates[std::size_t(index)];
-    doc->EditChartData([rate](ChartData& c) { c.sampleRate = rate; });
-    {
-        const QScopedValueRollback guard(m_guard, true);
-        m_rateList->setCurrentIndex(index);
-    }
-    showEstimate();
+    const auto result = edit(*doc, [rate](CChartRecorderDoc& d) { return d.setSampleRate(rate); });
+    showRate(*doc);
+    if (!result.applied())
+        UserPrompt::current().message(result.refusal, UserPrompt::Icon::Warning);
 }
 
 void CPanelTimebase::onRateList(int index)
 {
     if (m_guard || index < 0)
         return;
-    {
-        const QScopedValueRollback guard(m_guard, true);
-        m_rateKnob->setPosition(index);
-    }
     onRateKnob(index);
 }
 
 void CPanelTimebase::onAutoscale(bool on)
 {
-    CChartRecorderDoc* doc = m_host.activeDocument();
+    CChartRecorderDoc* doc = document();
     if (m_guard || !doc)
         return;
     // Switched off, the view keeps the range it shows, and the boxes take it.
-    doc->EditChartData([on](ChartData& c) { c.autoscaleY = on; });
-    const QScopedValueRollback guard(m_guard, true);
-    setBox(m_yMax, doc->chartData().yAxisMax * 100);
-    setBox(m_yMin, doc->chartData().yAxisMin * 100);
-    for (QWidget* box : {m_yMax, m_yMin})
-        if (box)
-            box->setProperty("Enabled", !on);
+    edit(*doc, [on](CChartRecorderDoc& d) { d.setAutoscale(on); });
+    showYAxis(*doc);
 }
 
 void CPanelTimebase::onYMaxBox()
@@ -284,22 +354,25 @@ void CPanelTimebase::onYMinBox()
 
 void CPanelTimebase::onYBox(bool maximum)
 {
-    CChartRecorderDoc* doc = m_host.activeDocument();
-    if (m_guard || !doc || doc->chartData().autoscaleY)
+    CChartRecorderDoc* doc = document();
+    if (m_guard || !doc)
         return;
-    const int max = boxValue(m_yMax);
-    const int min = boxValue(m_yMin);
-    if (min >= max) {
-        UserPrompt::current().message(QStringLiteral("Y-Axis maximum value is less than minimum."),
-                                      UserPrompt::Icon::Warning);
-        return;
+    if (!doc->chartData().autoscaleY) {
+        const double value = boxValue(maximum ? m_yMax : m_yMin) / 100.0;
+        const auto result = edit(*doc, [&](CChartRecorderDoc& d) {
+            return maximum ? d.setYMaximum(value) : d.setYMinimum(value);
+        });
+        if (!result.applied())
+            UserPrompt::current().message(result.refusal, UserPrompt::Icon::Warning);
     }
-    doc->EditChartData([maximum, max, min](ChartData& c) {
-        if (maximum)
-            c.yAxisMax = max / 100;
-        else
-            c.yAxisMin = min / 100;
-    });
+    // Refused or kept as a whole number: the box shows what the scope holds.
+    showYAxis(*doc);
+}
+
+void CPanelTimebase::onYInvalid()
+{
+    if (CChartRecorderDoc* doc = document(); doc && !m_guard)
+        showYAxis(*doc);
 }
 
 void CPanelTimebase::onBufferSlide(int value)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 
+class CChartRecorderDoc;
 class CKnob;
-class CNumEdit;
 class CSlide;
 class CStateButton;
 class PanelHost;
@@ -18,6 +19,7 @@ enum class RunState : std::int32_t;
 // The "Timebase & Scaling" panel: the active scope's time per division (a six-turn knob and
 // a decimal entry box), its sample rate (a 13-position knob and a list), the analog Y axis
 // range and autoscale, and the application's maximum buffer size with the time it lasts.
+// Every edit is a command of the scope model; the panel shows what the scope holds.
 class CPanelTimebase : public QWidget
 {
     Q_OBJECT
@@ -25,7 +27,7 @@ class CPanelTimebase : public QWidget
 public:
     explicit CPanelTimebase(PanelHost& host, QWidget* parent = nullptr);
 
-    // Fills the controls from the active scope.
+    // Fills the controls from the active scope, and follows that scope's chart edits.
     void Refresh();
     // The rate controls are usable only while the scope is stopped.
     void OnRunState(RunState state);
@@ -33,19 +35,32 @@ public:
     bool isWide() const { return m_wide; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private slots:
-    // The decimal entry boxes' Change, connected late-bound.
+    // The decimal entry boxes' Commit and InvalidEntry, connected late-bound.
     void onTimeDivBox();
+    void onTimeDivInvalid();
     void onYMaxBox();
     void onYMinBox();
+    void onYInvalid();
 
 private:
     QWidget* decimalBox(const char* name);
     void setBox(QWidget* box, int value);
     int boxValue(const QWidget* box) const;
-    void applyTimePerDiv(int timePerDivMs);
+    // The active scope, whose chart announcements the panel follows.
+    CChartRecorderDoc* document();
+    void onScopeChanged();
+    // Runs one of the panel's own edits; the scope's announcement of it is not followed,
+    // since the handler shows the outcome itself.
+    template <typename Command> auto edit(CChartRecorderDoc& doc, Command&& command);
+
+    void showTimePerDiv(const CChartRecorderDoc& doc);
+    void showRate(const CChartRecorderDoc& doc);
+    void showYAxis(const CChartRecorderDoc& doc);
+    void showTimeDivRefusal(const QString& refusal);
     void onTimeDivKnob(int position);
     void onRateKnob(int index);
     void onRateList(int index);
@@ -56,12 +71,17 @@ private:
     void arrange();
 
     PanelHost& m_host;
+    QPointer<CChartRecorderDoc> m_followed;
+    // Set while the panel writes its own controls: their reports are not edits.
     bool m_guard = false;
+    // Set while one of the panel's own edits runs.
+    bool m_editing = false;
     int m_turn = 0;
     bool m_wide = false;
 
     CKnob* m_timeDivKnob;
     QWidget* m_timeDivBox;
+    QLabel* m_timeDivRefusal;
     CKnob* m_rateKnob;
     QComboBox* m_rateList;
     CStateButton* m_autoscale;

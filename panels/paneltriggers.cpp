@@ -14,6 +14,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -45,7 +47,7 @@ CPanelTriggers::CPanelTriggers(PanelHost& host, QWidget* parent) : QWidget(paren
     setAutoFillBackground(true);
     buildControls();
     Refresh();
-    if (const CChartRecorderDoc* doc = m_host.activeDocument())
+    if (const CChartRecorderDoc* doc = document())
         OnRunState(doc->runState());
 }
 
@@ -176,9 +178,35 @@ void CPanelTriggers::buildControls()
     connect(m_stopSource, &QComboBox::activated, this, [this](int i) { onSourceChosen(Source::Stop, i); });
 }
 
+CChartRecorderDoc* CPanelTriggers::document()
+{
+    CChartRecorderDoc* doc = m_host.activeDocument();
+    if (doc != m_followed) {
+        if (m_followed)
+            disconnect(m_followed, nullptr, this, nullptr);
+        m_followed = doc;
+        if (doc)
+            connect(doc, &CChartRecorderDoc::runModesChanged, this, &CPanelTriggers::onScopeChanged);
+    }
+    return doc;
+}
+
+void CPanelTriggers::onScopeChanged()
+{
+    if (!m_applying)
+        Refresh();
+}
+
+void CPanelTriggers::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        Refresh();
+}
+
 void CPanelTriggers::Refresh()
 {
-    if (const CChartRecorderDoc* doc = m_host.activeDocument())
+    if (const CChartRecorderDoc* doc = document())
         m_modes = doc->runModes();
     const bool was = std::exchange(m_filling, true);
     rebuildSources();
@@ -215,7 +243,7 @@ void CPanelTriggers::rebuildSources()
         list->addItem(kNoneSelected, TriggerRules::kNoSource);
         list->setCurrentIndex(0);
     }
-    const CChartRecorderDoc* doc = m_host.activeDocument();
+    const CChartRecorderDoc* doc = document();
     if (!doc)
         return;
     for (ChannelId id : ChannelId::all())
@@ -297,8 +325,10 @@ void CPanelTriggers::showInvalidTime()
 
 void CPanelTriggers::apply()
 {
-    if (CChartRecorderDoc* doc = m_host.activeDocument())
+    if (CChartRecorderDoc* doc = document()) {
+        const QScopedValueRollback applying(m_applying, true);
         doc->ApplyRunModes(m_modes);
+    }
 }
 
 QComboBox* CPanelTriggers::sourceList(Source which) const

@@ -3,8 +3,10 @@
 #include "capture/channelid.h"
 #include "capture/runmodes.h"
 
+#include <QPointer>
 #include <QWidget>
 
+class CChartRecorderDoc;
 class CKnob;
 class CNumEdit;
 class CSwitch;
@@ -23,7 +25,7 @@ public:
     ~CPanelTriggers() override;
 
     // Takes the active scope's run modes, relists the enabled channels as sources and
-    // shows the copy.
+    // shows the copy; from then on the panel follows that scope's run-mode edits.
     void Refresh();
     // A channel was switched on or off: it joins or leaves both source lists. A source
     // that leaves falls back to "None Selected".
@@ -31,6 +33,9 @@ public:
     // What must not change while recording is greyed while Running and open again when
     // Stopped; Armed and Paused change nothing.
     void OnRunState(RunState state);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     // One of the two source lists, and the run modes field it sets.
@@ -40,6 +45,9 @@ private:
         Stop
     };
 
+    // The active scope, whose run-mode announcements the panel follows.
+    CChartRecorderDoc* document();
+    void onScopeChanged();
     void buildControls();
     void fillControls();
     void rebuildSources();
@@ -57,9 +65,12 @@ private:
     std::int32_t& sourceField(Source which);
 
     PanelHost& m_host;
+    QPointer<CChartRecorderDoc> m_followed;
     RunModes m_modes;
     // Set while the panel fills its own controls: their reports are not edits.
     bool m_filling = false;
+    // Set while the panel hands its copy to the scope: that announcement is its own.
+    bool m_applying = false;
 
     CKnob* m_startMode = nullptr;
     CNumEdit* m_startTime = nullptr;

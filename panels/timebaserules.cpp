@@ -1,6 +1,7 @@
 #include "timebaserules.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace TimebaseRules {
 
@@ -29,7 +30,21 @@ TimeDiv TimeDivKnobMoved(int timePerDivMs, int turn, int position)
         turn = (turn + 1) % kTurns; // over the top going up
     else if (position - current > 9000)
         turn = (turn + kTurns - 1) % kTurns; // under the bottom going down
-    return {turn, position + turn * kTurnMs};
+    return {turn,
+            std::clamp(position + turn * kTurnMs, ChartData::kMinTimePerDiv, ChartData::kMaxTimePerDiv)};
+}
+
+KnobPlace TimeDivPlace(int timePerDivMs)
+{
+    const int t = std::clamp(timePerDivMs, 0, kTurns * kTurnMs);
+    const int turn = std::min(t / kTurnMs, kTurns - 1);
+    return {turn, t - turn * kTurnMs};
+}
+
+int YBoxValue(std::int32_t limit)
+{
+    constexpr qint64 kMax = std::numeric_limits<int>::max();
+    return int(std::clamp<qint64>(qint64(limit) * 100, -kMax - 1, kMax));
 }
 
 } // namespace TimebaseRules

@@ -78,7 +78,9 @@ double StartTimeFraction(const QString& startTime)
 
 std::uint32_t StopDurationSeconds(double dayFraction)
 {
-    const double seconds = std::trunc(dayFraction * kSecondsPerDay);
+    // Rounded: a typed whole second seldom survives as a day fraction, and often lands just
+    // under itself.
+    const double seconds = std::round(dayFraction * kSecondsPerDay);
     if (!(seconds > 0))
         return 0;
     return seconds >= double(std::numeric_limits<std::uint32_t>::max())

@@ -38,7 +38,7 @@ QString StartTimeText(double dayFraction);
 // not a valid time of day.
 double StartTimeFraction(const QString& startTime);
 
-// "Stop After Time" from the duration box's fraction of a day, in whole seconds.
+// "Stop After Time" from the duration box's fraction of a day, rounded to whole seconds.
 std::uint32_t StopDurationSeconds(double dayFraction);
 double StopDurationFraction(std::uint32_t seconds);
 

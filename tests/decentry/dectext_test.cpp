@@ -6,14 +6,18 @@
 #include "waitfor.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -50,11 +54,14 @@ struct Host
     }
 };
 
+// A left-button event; a move comes with no button held.
 void sendMouse(QWidget* target, QEvent::Type type)
 {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    QMouseEvent event(type, at, target->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -236,6 +243,111 @@ TEST(DecText, HoldingRepeatsAfterTheDelayAndStopsAtTheLimit)
     sendMouse(host.down(), QEvent::MouseButtonRelease);
     EXPECT_FALSE(host.box->isSpinning());
     EXPECT_EQ(host.box->value(), 0);
+}
+
+TEST(DecText, AnEntryIsCommittedWhenTakenAndNotWhileTyping)
+{
+    Host host;
+    host.box->setMinValue(1);
+    host.box->setMaxValue(6000);
+    host.box->setValue(10);
+    QSignalSpy commits(host.box, &DecText::Commit);
+    QSignalSpy invalid(host.box, &DecText::InvalidEntry);
+
+    host.typeOver(QStringLiteral("12.5"));
+    EXPECT_EQ(host.box->value(), 1250);
+    EXPECT_EQ(commits.size(), 0);
+    QTest::keyClick(host.edit(), Qt::Key_Return);
+    EXPECT_EQ(commits.size(), 1);
+    EXPECT_EQ(host.edit()->text(), QStringLiteral("12.50"));
+    // Leaving without typing again takes nothing.
+    host.leave();
+    EXPECT_EQ(commits.size(), 1);
+
+    // Leaving after typing takes the entry.
+    host.typeOver(QStringLiteral("7"));
+    host.leave();
+    EXPECT_EQ(commits.size(), 2);
+    EXPECT_EQ(host.box->value(), 700);
+
+    // A text the box cannot take: no commit, and the box shows its value again.
+    for (const char* typed : {"100", "0", "-", "-1"}) {
+        invalid.clear();
+        host.typeOver(QString::fromLatin1(typed));
+        QTest::keyClick(host.edit(), Qt::Key_Return);
+        EXPECT_EQ(invalid.size(), 1) << typed;
+        EXPECT_EQ(commits.size(), 2) << typed;
+    }
+    EXPECT_EQ(host.edit()->text(), QStringLiteral("10.00")); // the last valid value of "100"
+
+    // Setting the value is no entry; a spin step that moves it is.
+    host.box->setValue(500);
+    EXPECT_EQ(commits.size(), 2);
+    host.box->setSpinDelay(10000);
+    sendMouse(host.up(), QEvent::MouseButtonPress);
+    sendMouse(host.up(), QEvent::MouseButtonRelease);
+    EXPECT_EQ(commits.size(), 3);
+    EXPECT_EQ(host.box->value(), 501);
+    host.box->setValue(6000);
+    sendMouse(host.up(), QEvent::MouseButtonPress);
+    sendMouse(host.up(), QEvent::MouseButtonRelease);
+    EXPECT_EQ(commits.size(), 3); // at the limit: nothing moved
+}
+
+TEST(DecText, ASpinEndsWhenAModalDialogBlocksTheWindow)
+{
+    // A container that answers a step with a modal warning: the release goes to the blocked
+    // window, and the spin must not outlive the dialog.
+    Host host;
+    host.box->setSpinDelay(0);
+    host.box->setSpinSpeed(5);
+    int steps = 0;
+    bool spinningUnderTheDialog = true;
+    QObject::connect(host.box, &DecText::Change, [&] {
+        if (++steps > 1)
+            return;
+        QDialog warning(&host.window);
+        QTimer::singleShot(0, &warning, [&] {
+            spinningUnderTheDialog = host.box->isSpinning();
+            warning.accept();
+        });
+        warning.exec();
+    });
+    sendMouse(host.down(), QEvent::MouseButtonPress);
+    ASSERT_TRUE(testsupport::waitFor([&] { return steps > 0; }));
+    EXPECT_FALSE(spinningUnderTheDialog);
+    EXPECT_FALSE(host.box->isSpinning());
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(host.box->value(), -1);
+    // The release that finally comes makes no step of its own.
+    sendMouse(host.down(), QEvent::MouseButtonRelease);
+    EXPECT_EQ(host.box->value(), -1);
+}
+
+TEST(DecText, ASpinEndsWhenTheBoxIsHiddenOrDisabledOrTheButtonIsUp)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Host&)> interrupt;
+    };
+    const Case cases[] = {
+        {"hidden", [](Host& h) { h.box->hide(); }},
+        {"box disabled", [](Host& h) { h.box->setBoxEnabled(false); }},
+        {"widget disabled", [](Host& h) { h.window.setEnabled(false); }},
+        {"moved with no button", [](Host& h) { sendMouse(h.up(), QEvent::MouseMove); }},
+    };
+    for (const Case& c : cases) {
+        Host host;
+        host.box->setSpinDelay(10000); // no step of its own before the interruption
+        sendMouse(host.up(), QEvent::MouseButtonPress);
+        ASSERT_TRUE(host.box->isSpinning()) << c.what;
+        c.interrupt(host);
+        EXPECT_FALSE(host.box->isSpinning()) << c.what;
+        // The release that comes later owes no step.
+        sendMouse(host.up(), QEvent::MouseButtonRelease);
+        EXPECT_EQ(host.box->value(), 0) << c.what;
+    }
 }
 
 TEST(DecText, PropertyBagRoundTripsInTableOrderAndLeavesOutDefaults)

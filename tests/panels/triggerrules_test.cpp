@@ -109,3 +109,27 @@ TEST(TriggerRules, StoredTimesGoBackToDayFractions)
     for (std::uint32_t s : {0u, 1u, 59u, 3599u, 86399u, 359999u})
         EXPECT_EQ(StopDurationSeconds(StopDurationFraction(s)), s) << s;
 }
+
+TEST(TriggerRules, StopDurationKeepsTheSecondTyped)
+{
+    // The duration box gives the typed time as a fraction of a day, which is seldom exact in
+    // binary: 11 s, 61 s and 170 s used to come back a second short.
+    struct Case
+    {
+        int h, m, s;
+    };
+    for (const Case c :
+         {Case{0, 0, 11}, Case{0, 1, 1}, Case{0, 2, 50}, Case{0, 0, 1}, Case{23, 59, 59}, Case{99, 59, 59}}) {
+        const std::uint32_t seconds = std::uint32_t(c.h * 3600 + c.m * 60 + c.s);
+        const double typed = (c.h / 24.0) + (c.m / 1440.0) + (c.s / 86400.0);
+        EXPECT_EQ(StopDurationSeconds(typed), seconds) << c.h << ":" << c.m << ":" << c.s;
+    }
+    // Every whole second up to a day survives the trip through a day fraction, however the
+    // box builds it.
+    int lost = 0;
+    for (int s = 0; s < 86400; ++s)
+        lost += StopDurationSeconds(s / 86400.0) != std::uint32_t(s) ||
+                StopDurationSeconds((s / 3600) / 24.0 + (s % 3600 / 60) / 1440.0 + (s % 60) / 86400.0) !=
+                    std::uint32_t(s);
+    EXPECT_EQ(lost, 0);
+}

@@ -329,6 +329,69 @@ TEST_F(TriggersPanel, WhileRunningTheStartControlsAndStopLevelAreLocked)
 
 } // namespace
 
+TEST_F(TriggersPanel, EditsMarkTheScopeChangedAndARefreshDoesNot)
+{
+    open();
+    doc->setModified(false);
+    panel->Refresh();
+    panel->hide();
+    panel->show();
+    EXPECT_FALSE(doc->isModified());
+    CKnob* stopMode = find<CKnob>("stopModeKnob");
+    click(stopMode);
+    QTest::keyClick(stopMode, Qt::Key_End);
+    EXPECT_EQ(modes().stopMode, 2);
+    EXPECT_TRUE(doc->isModified());
+    doc->setModified(false);
+    click(find<CSwitch>("triggerModeSwitch"));
+    EXPECT_TRUE(doc->isModified());
+}
+
+TEST_F(TriggersPanel, TheStopDurationIsTheTimeTyped)
+{
+    open();
+    struct Case
+    {
+        const char* typed;
+        std::uint32_t seconds;
+    };
+    for (const Case c :
+         {Case{"00:00:11", 11}, Case{"00:01:01", 61}, Case{"00:02:50", 170}, Case{"01:00:00", 3600}}) {
+        enter(find<CNumEdit>("stopDurationBox"), QString::fromLatin1(c.typed));
+        EXPECT_EQ(modes().stopAfterTime, c.seconds) << c.typed;
+        EXPECT_EQ(find<CNumEdit>("stopDurationBox")->text(), QString::fromLatin1(c.typed));
+    }
+}
+
+TEST_F(TriggersPanel, ShowsTheRunModesOfAnotherEditorAndOfTheScopeActiveWhenShown)
+{
+    open();
+    RunModes m = modes();
+    m.stopMode = RunModes::StopAfterDuration;
+    m.stopAfterTime = 90;
+    doc->ApplyRunModes(m); // automation, a loaded file: not the panel
+    EXPECT_EQ(find<CKnob>("stopModeKnob")->position(), 2);
+    EXPECT_EQ(find<CNumEdit>("stopDurationBox")->text(), "00:01:30");
+    // The panel's copy is the scope's: an edit now keeps what the other editor set.
+    click(find<CSwitch>("triggerModeSwitch"));
+    EXPECT_EQ(modes().stopAfterTime, 90u);
+    EXPECT_EQ(modes().stopMode, RunModes::StopAfterDuration);
+
+    auto other = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(nullptr), Clock::system());
+    RunModes o;
+    o.runMode = RunModes::StartAtTime;
+    other->ApplyRunModes(o);
+    panel->hide();
+    host.doc = other.get();
+    panel->show();
+    EXPECT_EQ(find<CKnob>("startModeKnob")->position(), 2);
+    m.stopAfterTime = 30;
+    doc->ApplyRunModes(m); // the scope left behind is no longer shown
+    EXPECT_EQ(find<CNumEdit>("stopDurationBox")->text(), "00:00:00");
+    host.doc = doc.get();
+    panel.reset();
+}
+
 TEST_F(TriggersPanel, TheTriggerModeSwitchIsOffAfterAScopeFileIsLoaded)
 {
     // A scope saved in auto-reset mode: its file holds "Trigger Mode", which the reader skips.

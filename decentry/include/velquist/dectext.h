@@ -140,7 +140,10 @@ public:
     // then shows the value.
     void loadProperties(const PropertyBag& bag);
 
-    // True between a press of a spin button and its release.
+    // True between a press of a spin button and its release. A spin also ends when the
+    // window is blocked by a modal dialog, the box is hidden or disabled, or the pointer
+    // moves over the button with no button held: a release that went elsewhere must not
+    // leave it running.
     bool isSpinning() const;
 
     QSize sizeHint() const override;
@@ -150,10 +153,20 @@ public slots:
     void Refresh();
 
 signals:
-    // A valid new text has set Value.
+    // A valid new text has set Value (every keystroke that leaves a valid text).
     void Change();
+    // The user's entry is taken: Enter or leaving the box after typing a valid text, or a
+    // spin step that moved Value. A container that checks an entry against other values
+    // does it here rather than in the middle of typing.
+    void Commit();
+    // Enter or leaving the box after typing a text the box cannot accept (not a number, or
+    // outside MinValue..MaxValue); the box shows Value again.
+    void InvalidEntry();
 
 protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -162,6 +175,9 @@ private:
     void setDivisorProperty(int divisor) { setDivisor(divisor); }
     void onTextChanged(const QString& text);
     void showValue();
+    void showText(const QString& text);
+    // Enter or leaving the box: Commit or InvalidEntry for what the user typed.
+    void takeEntry();
     void applyColours();
     void layOut();
     int twipsToPixels(int twips) const;
@@ -171,6 +187,7 @@ private:
     void spinTimeout();
     void spinStep(Velquist::SpinButton* button);
     void scheduleSpin();
+    void stopSpin();
 
     QLineEdit* m_box = nullptr;
     Velquist::SpinButton* m_up = nullptr;
@@ -197,5 +214,8 @@ private:
 
     bool m_designTime = false;
     bool m_handlingChange = false;
+    // Set while the box writes its own text; m_typed: the text has been typed since.
+    bool m_showing = false;
+    bool m_typed = false;
     mutable Error m_lastError = Error::None;
 };
