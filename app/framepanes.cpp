@@ -117,7 +117,7 @@ QWidget* CFramePanes::createPanel(int id, QDockWidget* dock)
         return m_triggersPanel = new CPanelTriggers(m_host, dock);
     case kPaneSummary:
         // Created after both channel panels: its check boxes go through them.
-        return m_summaryPanel = new CPanelSummary(m_host, *m_analogPanel, *m_digitalPanel, dock);
+        return m_summaryPanel = new CPanelSummary(m_host, dock);
     default:
         return nullptr;
     }

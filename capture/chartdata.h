@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 class IniText;
@@ -31,6 +32,12 @@ struct ChartData
     bool cursorsVisible = false;
 
     static constexpr int kDivisions = 10;
+    // The sample rates a scope records at, in milliseconds.
+    static constexpr std::array<std::int32_t, 13> kSampleRates{1,   5,   10,   50,   100,  150,  200,
+                                                               250, 500, 1000, 2000, 5000, 10000};
+    // Time per division from 0.01 s (what the box's two decimals show) to 60 s.
+    static constexpr std::int32_t kMinTimePerDiv = 10;
+    static constexpr std::int32_t kMaxTimePerDiv = 60000;
     std::int32_t xSpanMs() const { return kDivisions * timePerDiv; }
 
     // Writes "Chart Data", "Cursor Data" and "Timebase Data" in that order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ipnode.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -7,9 +9,6 @@
 // Node address rules shared by everyone who takes an address over from the address
 // control or a file.
 
-// The node address used under TCP/IP when none is set: a private-range address that
-// no test ever contacts.
-inline constexpr const char* kDefaultIpNodeAddress = "(192.168.100.10)";
 
 // The address with the defaults applied: an empty address or the loopback address in
 // parentheses becomes the default IP node address under protocol 4 and "1" under any

@@ -86,24 +86,6 @@ void CChartRecorderDoc::setModified(bool modified)
     emit fileStateChanged();
 }
 
-void CChartRecorderDoc::EditChannel(ChannelId id, const std::function<void(CChannel&)>& edit)
-{
-    edit(m_engine->channel(id));
-    m_engine->OnChannelChanged(id);
-    emit channelSettingsChanged(id);
-}
-
-void CChartRecorderDoc::EditChartData(const std::function<void(ChartData&)>& edit)
-{
-    edit(m_engine->chartData());
-    emit chartDataChanged();
-}
-
-void CChartRecorderDoc::ApplyRunModes(const RunModes& modes)
-{
-    m_engine->ApplyRunModes(modes);
-}
-
 void CChartRecorderDoc::StartCommand()
 {
     m_engine->StartCommand();
@@ -131,14 +113,9 @@ void CChartRecorderDoc::SetStarterChannels()
                                             {ChannelId::digital(1), 10, 40, 2}};
     // The node of the program's protocol, which the user's comms settings of an earlier run
     // may have made Modbus TCP: node "1" is no address there.
-    const int protocol =
-        m_settingsProfile.isEmpty()
-            ? Protocol::Simulated
-            : IniText::fromFile(m_settingsProfile)
-                  .readInt(QStringLiteral("port"), QStringLiteral("Protocol"), Protocol::Simulated);
-    const QString node = DefaultNodeAddress(protocol);
+    const QString node = DefaultNodeAddress(profileProtocol());
     for (const Starter& s : kStarters) {
-        EditChannel(s.id, [&](CChannel& c) {
+        settleChannel(s.id, [&](CChannel& c) {
             c.objectType = 1;
             c.menu = s.menu;
             c.parameter = s.parameter;
@@ -146,6 +123,31 @@ void CChartRecorderDoc::SetStarterChannels()
             c.nodeAddr = node;
             c.enabled = true;
         });
+    }
+}
+
+int CChartRecorderDoc::profileProtocol() const
+{
+    return m_settingsProfile.isEmpty()
+               ? Protocol::Simulated
+               : IniText::fromFile(m_settingsProfile)
+                     .readInt(QStringLiteral("port"), QStringLiteral("Protocol"), Protocol::Simulated);
+}
+
+void CChartRecorderDoc::completeAddresses()
+{
+    // Every channel's address travels with the scope, also one nobody has edited: the first
+    // analog channel's entry names the protocol the file was made under.
+    if (m_addressesFile.isEmpty())
+        return;
+    const int protocol = profileProtocol();
+    for (const ChannelId id : ChannelId::analogs()) {
+        AddressEntry entry;
+        if (AddressBook::LoadAddress(m_addressesFile, AddressKey(id), entry))
+            continue;
+        entry.address = m_engine->channel(id).nodeAddr;
+        entry.protocol = protocol;
+        AddressBook::SaveAddress(m_addressesFile, AddressKey(id), entry);
     }
 }
 
@@ -228,6 +230,7 @@ CChartRecorderDoc::SaveOutcome CChartRecorderDoc::Save(const QString& path, bool
     }
     StopRecording();
 
+    completeAddresses();
     QFile addresses(m_addressesFile);
     const QByteArray addressText = addresses.open(QIODevice::ReadOnly) ? addresses.readAll() : QByteArray();
     if (withSamples)
@@ -423,8 +426,7 @@ void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>
 void CChartRecorderDoc::ReAddressChannels(int protocol)
 {
     for (const ChannelId id : ChannelId::all()) {
-        // Analog channels 1 to 8 and digital channels 1 to 4 share the keys "CH1" to "CH8".
-        const QString key = QStringLiteral("CH%1").arg(id.number());
+        const QString key = AddressKey(id);
         AddressEntry entry;
         QString address;
         if (!m_addressesFile.isEmpty() && AddressBook::LoadAddress(m_addressesFile, key, entry)) {
@@ -433,7 +435,8 @@ void CChartRecorderDoc::ReAddressChannels(int protocol)
             else if (const auto last = entry.history.find(protocol); last != entry.history.end())
                 address = last->second;
         }
-        EditChannel(id, [&](CChannel& c) { c.nodeAddr = ApplyNodeAddressDefaults(address, protocol); });
+        // The channels follow the comms settings; what the scope file keeps is unchanged.
+        settleChannel(id, [&](CChannel& c) { c.nodeAddr = ApplyNodeAddressDefaults(address, protocol); });
     }
 }
 

@@ -28,15 +28,17 @@ class Clock;
 // build on:
 // - Read through the const accessors: channel(id), chartData(), runModes(), runState(),
 //   and engine() for the recording's own state.
-// - Edit through EditChannel, EditChartData and ApplyRunModes, or the recording commands
-//   StartCommand and StopCommand; each edit announces itself. Writing a channel or the
-//   chart data behind the model's back leaves every other observer stale.
+// - Edit through the edit commands below (one per user-level edit), or the recording
+//   commands StartCommand and StopCommand. Each command applies the edit's rules, refuses
+//   with the reason the user is shown, marks the scope changed by one table
+//   (MarksChanged) and announces what changed. Writing a channel or the chart data behind
+//   the model's back leaves every other observer stale.
 // - Observe the signals: channelSettingsChanged(id) for one channel's settings,
-//   chartDataChanged() for the chart settings, runStateChanged(state), samplesAppended
-//   (id, block) for new trace points while recording, scopeReloaded() when a file
-//   replaced everything, and fileStateChanged() for the path and the modified flag.
-//   The engine's own signals (display reset, axis range, captions, plot visibility) feed
-//   the view's drawing.
+//   chartDataChanged() for the chart settings, runModesChanged() for the run modes,
+//   runStateChanged(state), samplesAppended(id, block) for new trace points while
+//   recording, scopeReloaded() when a file replaced everything, and fileStateChanged() for
+//   the path and the modified flag. The engine's own signals (display reset, axis range,
+//   captions, plot visibility) feed the view's drawing.
 class CChartRecorderDoc : public QObject
 {
     Q_OBJECT
@@ -54,12 +56,102 @@ public:
     const RunModes& runModes() const { return m_engine->runModes(); }
     RunState runState() const { return m_engine->runState(); }
 
-    // The model's edits.
-    // Changes one channel's settings; a channel on the comms loop follows at once.
-    void EditChannel(ChannelId id, const std::function<void(CChannel&)>& edit);
-    // Changes the chart settings.
-    void EditChartData(const std::function<void(ChartData&)>& edit);
+    // What an edit command did: applied, or refused with the reason the user is shown.
+    struct EditResult
+    {
+        QString refusal;
+        bool applied() const { return refusal.isEmpty(); }
+    };
+    // The parts of a scope an edit touches; MarksChanged is the one table of which of them
+    // Save must write.
+    enum class ScopePart
+    {
+        Channel,     // a channel's settings section
+        Address,     // the addresses file that travels in the scope file
+        ChartData,   // "Chart Data"
+        CursorData,  // "Cursor Data"
+        Timebase,    // "Timebase Data" (time/div and sample rate)
+        RunModes,    // "RunModes Data"
+        ScopeInfo,   // the scope information text
+        Selection,   // the selected analog and digital channels
+        CursorsShown // whether the cursors are shown
+    };
+    static bool MarksChanged(ScopePart part);
+    // Refusal texts users see.
+    static const QString kNoParameterText;      // enabling a channel without a parameter
+    static const QString kSourceLockedText;     // an enabled channel's source while recording
+    static const QString kInvalidParameterText; // typed text that is no parameter number
+    static const QString kYMaxBelowMinText;     // Y limits the wrong way round
+    static const QString kYLimitsTooCloseText;  // Y limits that are one whole number
+    static const QString kTimePerDivText;       // time/div outside 0.01 .. 60.00 s
+    static const QString kSampleRateText;       // a rate not in the table, or while recording
+    static const QString kFixedDisplayText;     // a digital channel's offset or scaling
+
+    // Channel edits. A channel on the comms loop follows at once.
+    // The parameter box's text as typed: empty clears the parameter; a parameter number is
+    // stored (and, with `autoEnable` on a stopped scope, switches the channel on); anything
+    // else is refused with kInvalidParameterText and changes nothing.
+    EditResult setParameterText(ChannelId id, const QString& typed, bool autoEnable);
+    // A parameter chosen in the selection dialog: stored, and the channel switched on.
+    struct ChosenParameter
+    {
+        QString text;        // the dialog's text, "#05.003" or "S1.02.003" (slot 1) or "B05"
+        bool letterMenu = false;
+        int targetRow = 0;   // the dialog's target type
+        QString description;
+        QString units;
+    };
+    EditResult setChosenParameter(ChannelId id, const ChosenParameter& chosen);
+    // Refused with kNoParameterText for a channel without a parameter.
+    EditResult setChannelEnabled(ChannelId id, bool on);
+    // Stores the node address in the channel and its entry under AddressKey(id) in the
+    // addresses file, with `protocol` and the protocol's history. An empty text is ignored.
+    EditResult setNodeAddress(ChannelId id, const QString& address, int protocol);
+    // Under TCP/IP, channel 1's real address goes to every other analog channel whose address
+    // is still unset; true when any took it.
+    bool handOnFirstAddress(int protocol);
+    EditResult setOffset(ChannelId id, std::int32_t offset);
+    // Thousandths; below 0 is stored as 0.
+    EditResult setScaling(ChannelId id, std::int32_t scaling);
+    void setChannelColour(ChannelId id, std::uint32_t colour);
+    void setDescription(ChannelId id, const QString& description);
+    // The Clear button: samples and settings back to a new channel's.
+    void clearChannel(ChannelId id);
+    // A whole record taken over (Select Multiple, the write window).
+    void assignChannel(ChannelId id, const CChannel& record);
+    void selectChannel(ChannelId id);
+
+    // Chart edits.
+    EditResult setTimePerDiv(std::int32_t ms);
+    EditResult setSampleRate(std::int32_t ms);
+    void setAutoscale(bool on);
+    // Display units; the file stores whole numbers, and the stored minimum must stay below
+    // the stored maximum.
+    EditResult setYLimits(double minimum, double maximum);
+    EditResult setYMaximum(double maximum) { return setYLimits(chartData().yAxisMin, maximum); }
+    EditResult setYMinimum(double minimum) { return setYLimits(minimum, chartData().yAxisMax); }
+    void setYAxisLabel(const QString& label);
+    void setGridShown(bool shown);
+    void setGridColour(std::uint32_t colour);
+    void setBackColour(std::uint32_t colour);
+    void setGraphFont(const QString& name, std::int32_t size, std::int32_t weight, bool italic);
+    // Cursor 1 or 2.
+    void setCursorColour(int cursor, std::uint32_t colour);
+    void setCursorsVisible(bool visible);
+    // The whole run-mode record at once, as the triggers panel holds it.
     void ApplyRunModes(const RunModes& modes);
+    void setScopeInfo(const QString& text);
+
+    // The general edits the commands are made of, for edits no command names (building a
+    // scope by hand): apply, mark by MarksChanged for each saved part that differs, announce.
+    // A channel on the comms loop follows at once.
+    void EditChannel(ChannelId id, const std::function<void(CChannel&)>& edit);
+    void EditChartData(const std::function<void(ChartData&)>& edit);
+
+    // The addresses file's key of a channel: analog channels 1 to 8 and digital channels 1
+    // to 4 share "CH1" to "CH8".
+    static QString AddressKey(ChannelId id);
+
     void StartCommand();
     void StopCommand();
     // The channels a new empty scope starts with until the new-chart dialog exists: a few
@@ -79,7 +171,6 @@ public:
     void setModified(bool modified);
     // The scope information text, saved with the settings.
     const QString& scopeInfo() const { return m_info; }
-    void setScopeInfo(const QString& text) { m_info = text; }
     // True while the scope came from a ".dat" file and has not been saved as a scope file.
     bool loadedFromDataFile() const { return m_fromDat; }
     // The comms settings profile that takes the loaded protocol ("port"/"Protocol").
@@ -144,6 +235,7 @@ signals:
     // The model's announcements.
     void channelSettingsChanged(ChannelId id);
     void chartDataChanged();
+    void runModesChanged();
     void runStateChanged(RunState state);
     void samplesAppended(ChannelId id, const TraceBlock& block);
     void fileStateChanged();
@@ -161,6 +253,18 @@ signals:
     void scopeFileWritten(const QString& path);
 
 private:
+    void markChanged(ScopePart part);
+    // The protocol of the comms settings profile; simulated without one.
+    int profileProtocol() const;
+    // Writes an addresses entry for each analog channel that has none (the digital channels
+    // share their keys).
+    void completeAddresses();
+    // An enabled channel's source cannot change while the scope records.
+    bool sourceLocked(ChannelId id) const;
+    // An edit that is no user's: the scope's state as built or loaded, announced but not
+    // marked changed.
+    void settleChannel(ChannelId id, const std::function<void(CChannel&)>& edit);
+
     // How a save ended: written, declined by the user, failed with its message shown, or
     // failed without one.
     enum class SaveOutcome

@@ -1,6 +1,6 @@
 #include "panelchannels.h"
 
-#include "channelentry.h"
+#include "capture/channelentry.h"
 #include "knobtip.h"
 #include "panelhost.h"
 #include "panellook.h"
@@ -49,8 +49,6 @@ struct CPanelChannels::SetLook
 
 namespace {
 
-const QString kNoParameterMessage =
-    QStringLiteral("A parameter must be selected before the channel can be enabled.");
 const QString kClearQuestion =
     QStringLiteral("WARNING! This operation will clear scope data for this channel.\n To "
                    "undo this operation, you must reopen the scope file.");
@@ -72,12 +70,9 @@ CPanelChannels::CPanelChannels(PanelHost& host, ChannelId::Set set, QWidget* par
     setWindowTitle(QString::fromLatin1(m_look.title));
     BuildControls();
 
-    if (CChartRecorderDoc* doc = document()) {
+    if (CChartRecorderDoc* doc = document())
         m_recording = doc->runState() != RunState::Stopped;
-        if (m_look.fixedDisplay)
-            for (int i = 0; i < m_look.channels; ++i)
-                Edit(channelId(i), [i](CChannel& c) { c.offset = 2 * i; });
-    }
+    ObserveDocument();
     if (m_look.knobs && CKnobTip::Wanted()) {
         m_tip = new CKnobTip(this);
         m_tip->attach(m_offsetKnob);
@@ -164,6 +159,13 @@ void CPanelChannels::BuildControls()
     parameterRow->addWidget(m_browse);
     form->addWidget(m_sourceCaption, row, 0);
     form->addLayout(parameterRow, row++, 1);
+    // Why a typed parameter was not taken, under the box it concerns.
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("parameterRefusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setStyleSheet(QStringLiteral("color: #FF6060"));
+    m_refusal->hide();
+    form->addWidget(m_refusal, row++, 0, 1, 2);
 
     m_description = new QLineEdit(this);
     m_description->setObjectName(QStringLiteral("descriptionBox"));
@@ -282,43 +284,62 @@ int CPanelChannels::selectedIndex() const
     return m_selected;
 }
 
-QString CPanelChannels::addressKey(int index) const
+void CPanelChannels::ShowRefusal(const CChartRecorderDoc::EditResult& result)
 {
-    return QStringLiteral("CH%1").arg(index + 1);
+    m_refusal->setText(result.refusal);
+    m_refusal->setVisible(!result.applied());
 }
 
-void CPanelChannels::Edit(ChannelId id, const std::function<void(CChannel&)>& edit)
+void CPanelChannels::StoreTypedAddress(ChannelId id)
 {
     CChartRecorderDoc* doc = document();
-    if (!doc)
+    const QString address = m_address->address();
+    // Only what the user typed is stored: a channel that was merely looked at keeps its address.
+    if (!doc || address.isEmpty() || address == m_shownAddress)
         return;
-    const ChannelSettings before = doc->channel(id);
-    doc->EditChannel(id, edit);
-    if (!(static_cast<const ChannelSettings&>(doc->channel(id)) == before))
-        doc->setModified(true);
+    const QScopedValueRollback editing(m_editing, true);
+    m_shownAddress = address;
+    doc->setNodeAddress(id, address, m_host.protocol());
 }
 
-void CPanelChannels::Announce(const std::function<void(CChannel&)>& edit)
+void CPanelChannels::ObserveDocument()
 {
     CChartRecorderDoc* doc = document();
+    if (doc == m_observed)
+        return;
+    if (m_observed)
+        m_observed->disconnect(this);
+    m_observed = doc;
     if (!doc)
         return;
-    m_address->SaveAddress(doc->addressesFile(), addressKey(m_selected));
-    Edit(
-        selectedId(), edit ? edit : [](CChannel&) {});
+    // Edits from elsewhere (the summary, automation, another panel) show at once.
+    connect(doc, &CChartRecorderDoc::channelSettingsChanged, this, [this](ChannelId id) {
+        if (!m_editing && id == selectedId())
+            FillControls();
+    });
+    connect(doc, &CChartRecorderDoc::chartDataChanged, this, [this] {
+        if (!m_editing && m_observed && selectionOf(*m_observed) != m_selected)
+            Refresh();
+    });
+}
+
+int CPanelChannels::selectionOf(const CChartRecorderDoc& doc) const
+{
+    const ChartData& chart = doc.chartData();
+    const int selected = m_set == ChannelId::Set::Digital ? chart.selectedDigiChannel : chart.selectedChannel;
+    return selected >= 0 && selected < m_look.channels ? selected : 0;
 }
 
 void CPanelChannels::Refresh()
 {
     if (m_loading)
         return;
+    ObserveDocument();
     CChartRecorderDoc* doc = document();
     setEnabled(doc != nullptr);
     if (!doc)
         return;
-    const ChartData& chart = doc->chartData();
-    const int selected = m_set == ChannelId::Set::Digital ? chart.selectedDigiChannel : chart.selectedChannel;
-    m_selected = selected >= 0 && selected < m_look.channels ? selected : 0;
+    m_selected = selectionOf(*doc);
     FillControls();
 }
 
@@ -353,14 +374,6 @@ void CPanelChannels::FillControls()
     if (!doc || m_loading)
         return;
     const ChannelId id = selectedId();
-    // A parameter typed into an empty channel's box and not yet read is taken first.
-    {
-        const CChannel& c = doc->channel(id);
-        if (c.menu == 0 && c.parameter == 0 && m_parameter->isModified() &&
-            !m_parameter->text().trimmed().isEmpty())
-            InterpretParameterText(true);
-    }
-
     const QScopedValueRollback loading(m_loading, true);
     const CChannel& c = doc->channel(id);
     const bool noParameter = c.menu == 0 && c.parameter == 0;
@@ -382,10 +395,12 @@ void CPanelChannels::FillControls()
     m_scalingBox->setValue(c.scaling / 1000.0);
 
     m_enabled->setOn(c.enabled && !noParameter);
+    m_enabled->setCaption(m_enabled->isOn() ? QStringLiteral("On") : QStringLiteral("Off"));
     const bool typing = m_parameter->hasFocus() && m_parameter->isModified();
     if (noParameter) {
-        m_parameter->clear();
-        m_description->clear();
+        if (!typing)
+            m_parameter->setText(QString()); // unlike clear(), leaves the box unmodified
+        m_description->setText(QString());
         m_address->setSlot(QString());
     } else {
         if (!typing)
@@ -408,20 +423,18 @@ void CPanelChannels::FillControls()
     m_browse->setEnabled(sourceOpen);
     m_address->setEnabled(sourceOpen);
 
+    // The control takes its entry's history from the addresses file; the channel's own
+    // address is what it shows.
+    m_address->LoadAddress(doc->addressesFile(), CChartRecorderDoc::AddressKey(id));
     m_address->setProtocol(m_host.protocol());
     QString address = c.nodeAddr;
-    if (m_address->protocol() == ChannelEntry::kTcpIpProtocol && address == QStringLiteral("1"))
+    if (ChannelEntry::IsUnsetIpAddress(address, m_address->unsetIpText(), m_address->protocol()))
         address = m_address->unsetIpText();
     m_address->setAddress(address);
+    m_address->setModified(false);
+    m_shownAddress = address;
     if (!noParameter)
         m_address->setSlot(c.slot >= 1 ? QString::number(c.slot) : QString());
-    // A channel without a parameter cannot stay on.
-    std::function<void(CChannel&)> switchOff;
-    if (noParameter && c.enabled)
-        switchOff = [](CChannel& ch) { ch.enabled = false; };
-    Announce(switchOff);
-    m_address->LoadAddress(doc->addressesFile(), addressKey(m_selected));
-    m_firstFill = false;
 }
 
 void CPanelChannels::InterpretParameterText(bool autoEnable)
@@ -430,56 +443,19 @@ void CPanelChannels::InterpretParameterText(bool autoEnable)
     if (!doc)
         return;
     const ChannelId id = selectedId();
-    const ChannelEntry::Typed typed = ChannelEntry::InterpretTyped(m_parameter->text());
     m_parameter->setModified(false);
-    switch (typed.outcome) {
-    case ChannelEntry::Typed::Outcome::Empty:
-        Announce([](CChannel& c) {
-            c.menu = 0;
-            c.parameter = 0;
-            c.bitNumber = 0;
-            c.paramDesc.clear();
-        });
-        break;
-    case ChannelEntry::Typed::Outcome::Parameter: {
-        const auto store = [&typed](CChannel& c) {
-            c.menu = typed.address.menu;
-            c.parameter = typed.address.parameter;
-            c.bitNumber = typed.address.bit;
-            c.alphaMenu = typed.letterMenu;
-            c.paramDesc.clear();
-        };
-        m_description->clear();
-        if (autoEnable && !recording() && !doc->channel(id).enabled) {
-            Edit(id, store);
-            PressEnabled(true);
-            return;
-        }
-        Announce(store);
-        break;
+    StoreTypedAddress(id);
+    CChartRecorderDoc::EditResult result;
+    {
+        const QScopedValueRollback editing(m_editing, true);
+        // Nothing switches itself on while the scope records.
+        result = doc->setParameterText(id, m_parameter->text(), autoEnable && !recording());
     }
-    case ChannelEntry::Typed::Outcome::Invalid:
-        if (!doc->channel(id).enabled) {
-            m_parameter->clear();
-            return;
-        }
-        if (!typed.text.isEmpty()) {
-            Edit(id, [&typed](CChannel& c) {
-                c.menu = typed.address.menu;
-                c.parameter = typed.address.parameter;
-                c.bitNumber = typed.address.bit;
-            });
-        }
-        PressEnabled(false);
-        return;
-    }
+    ShowRefusal(result);
+    // Box, channel and summary agree: a refused text gives way to the channel's parameter.
+    if (!result.applied())
+        m_parameter->setText(ChannelEntry::ParameterBoxText(doc->channel(id)));
     FillControls();
-}
-
-void CPanelChannels::PressEnabled(bool on)
-{
-    m_enabled->setOn(on);
-    OnEnabledPressed(on);
 }
 
 void CPanelChannels::OnEnabledPressed(bool on)
@@ -487,31 +463,16 @@ void CPanelChannels::OnEnabledPressed(bool on)
     CChartRecorderDoc* doc = document();
     if (m_loading || !doc)
         return;
-    const CChannel& c = doc->channel(selectedId());
-    if (on && c.menu == 0 && c.parameter == 0) {
-        UserPrompt::current().message(kNoParameterMessage, UserPrompt::Icon::Information);
-        m_enabled->setOn(false);
-        return;
+    const ChannelId id = selectedId();
+    StoreTypedAddress(id);
+    CChartRecorderDoc::EditResult result;
+    {
+        const QScopedValueRollback editing(m_editing, true);
+        result = doc->setChannelEnabled(id, on);
     }
-    const QString address = m_address->address();
-    Announce([&](CChannel& ch) {
-        ch.nodeAddr = address;
-        ch.enabled = on;
-    });
+    if (!result.applied())
+        UserPrompt::current().message(result.refusal, UserPrompt::Icon::Information);
     FillControls();
-}
-
-bool CPanelChannels::SetEnabled(int index, bool on)
-{
-    CChartRecorderDoc* doc = document();
-    if (!doc || index < 0 || index >= m_look.channels)
-        return false;
-    if (doc->channel(channelId(index)).enabled != on) {
-        if (index != m_selected)
-            SelectChannel(index);
-        PressEnabled(on);
-    }
-    return doc->channel(channelId(index)).enabled == on;
 }
 
 void CPanelChannels::SelectChannel(int index)
@@ -529,32 +490,19 @@ void CPanelChannels::OnChannelButton(int index)
     CChartRecorderDoc* doc = document();
     if (m_loading || !doc)
         return;
-    // A parameter still being typed belongs to the channel it was typed for.
+    // A parameter and an address still being typed belong to the channel they were typed for.
     if (m_parameter->isModified())
         InterpretParameterText(m_host.autoEnable());
+    StoreTypedAddress(selectedId());
     const int previous = m_selected;
-    if (!m_firstFill) {
-        const QString address = m_address->address();
-        Announce([&](CChannel& c) {
-            if (!address.isEmpty())
-                c.nodeAddr = address;
-        });
+    {
+        const QScopedValueRollback editing(m_editing, true);
+        if (m_look.copiesFirstAddress && index > 0 && previous == 0)
+            doc->handOnFirstAddress(m_host.protocol());
+        m_selected = index;
+        doc->selectChannel(selectedId());
     }
-    const int protocol = m_host.protocol();
-    if (m_look.copiesFirstAddress && index > 0 && previous == 0 && protocol == ChannelEntry::kTcpIpProtocol) {
-        const QString placeholder = m_address->unsetIpText();
-        const QString first = doc->channel(channelId(0)).nodeAddr;
-        if (!ChannelEntry::IsUnsetIpAddress(first, placeholder, protocol)) {
-            for (int i = 1; i < m_look.channels; ++i)
-                if (ChannelEntry::IsUnsetIpAddress(doc->channel(channelId(i)).nodeAddr, placeholder,
-                                                   protocol))
-                    Edit(channelId(i), [&first](CChannel& c) { c.nodeAddr = first; });
-        }
-    }
-    m_selected = index;
-    doc->EditChartData([this, index](ChartData& chart) {
-        (m_set == ChannelId::Set::Digital ? chart.selectedDigiChannel : chart.selectedChannel) = index;
-    });
+    ShowRefusal({});
     FillControls();
 }
 
@@ -565,7 +513,8 @@ void CPanelChannels::OnOffsetKnob(int position)
         return;
     const int offset = m_offsetTracking.turnTo(position, doc->channel(selectedId()).offset);
     m_offsetBox->setValue(offset);
-    Announce([offset](CChannel& c) { c.offset = offset; });
+    const QScopedValueRollback editing(m_editing, true);
+    doc->setOffset(selectedId(), offset);
 }
 
 void CPanelChannels::OnScalingKnob(int position)
@@ -575,32 +524,34 @@ void CPanelChannels::OnScalingKnob(int position)
         return;
     const int before = doc->channel(selectedId()).scaling;
     const ScalingKnobTracking::Turn turn = m_scalingTracking.turnTo(position, before);
-    if (!turn.shown) {
-        // Turned down past 0: nothing to show, but the model keeps a scaling clamped to 0.
-        if (turn.scaling != before)
-            Edit(selectedId(), [&turn](CChannel& c) { c.scaling = turn.scaling; });
-        return;
-    }
-    m_scalingBox->setValue(turn.scaling / 1000.0);
-    Announce([&turn](CChannel& c) { c.scaling = turn.scaling; });
+    const QScopedValueRollback editing(m_editing, true);
+    // Turned down past 0 there is nothing to show, but the model keeps a scaling clamped to 0.
+    if (turn.shown)
+        m_scalingBox->setValue(turn.scaling / 1000.0);
+    if (turn.scaling != before)
+        doc->setScaling(selectedId(), turn.scaling);
 }
 
 void CPanelChannels::OnOffsetBox(double value)
 {
-    if (m_loading || !document())
+    CChartRecorderDoc* doc = document();
+    if (m_loading || !doc)
         return;
     const int offset = static_cast<int>(value);
     m_offsetKnob->setPosition(m_offsetTracking.setOffset(offset));
-    Announce([offset](CChannel& c) { c.offset = offset; });
+    const QScopedValueRollback editing(m_editing, true);
+    doc->setOffset(selectedId(), offset);
 }
 
 void CPanelChannels::OnScalingBox(double value)
 {
-    if (m_loading || !document())
+    CChartRecorderDoc* doc = document();
+    if (m_loading || !doc)
         return;
     const int scaling = ScalingKnobTracking::ScalingOfBoxValue(value);
     m_scalingKnob->setPosition(m_scalingTracking.setScaling(scaling));
-    Announce([scaling](CChannel& c) { c.scaling = scaling; });
+    const QScopedValueRollback editing(m_editing, true);
+    doc->setScaling(selectedId(), scaling);
 }
 
 void CPanelChannels::OnBrowse()
@@ -619,29 +570,24 @@ void CPanelChannels::OnBrowse()
     if (dialog.exec() != QDialog::Accepted || !document())
         return;
 
-    const QString text = dialog.letterFlag() ? dialog.parameterText() : dialog.typedText();
-    const ChannelEntry::Chosen chosen = ChannelEntry::InterpretChosen(text);
-    const bool letter = dialog.letterFlag();
-    const int row = dialog.targetRow();
-    const QString description = dialog.description();
-    const QString units = dialog.units();
-    Edit(selectedId(), [&](CChannel& c) {
-        c.slot = chosen.slot;
-        c.alphaMenu = letter;
-        c.driveModelRow = row;
-        if (chosen.valid) {
-            c.menu = chosen.address.menu;
-            c.parameter = chosen.address.parameter;
-            c.bitNumber = chosen.address.bit;
-            c.objectType = 1;
-        }
-        c.paramDesc = description;
-        c.paramUnits = units;
-    });
-    m_address->setSlot(chosen.slot >= 1 ? QString::number(chosen.slot) : QString());
-    m_parameter->setText(dialog.parameterText().isEmpty() ? text : dialog.parameterText());
-    m_description->setText(description);
-    PressEnabled(true);
+    CChartRecorderDoc::ChosenParameter chosen;
+    chosen.text = dialog.letterFlag() ? dialog.parameterText() : dialog.typedText();
+    chosen.letterMenu = dialog.letterFlag();
+    chosen.targetRow = dialog.targetRow();
+    chosen.description = dialog.description();
+    chosen.units = dialog.units();
+    const ChannelId id = selectedId();
+    StoreTypedAddress(id);
+    CChartRecorderDoc::EditResult result;
+    {
+        const QScopedValueRollback editing(m_editing, true);
+        result = document()->setChosenParameter(id, chosen);
+    }
+    if (!result.applied())
+        UserPrompt::current().message(result.refusal, UserPrompt::Icon::Information);
+    m_parameter->setModified(false);
+    ShowRefusal({});
+    FillControls();
 }
 
 void CPanelChannels::OnColour()
@@ -653,8 +599,8 @@ void CPanelChannels::OnColour()
         UserPrompt::current().chooseColour(doc->channel(selectedId()).colour);
     if (!colour || !document())
         return;
-    ShowColour(*colour);
-    Announce([&colour](CChannel& c) { c.colour = *colour; });
+    document()->setChannelColour(selectedId(), *colour);
+    FillControls();
 }
 
 void CPanelChannels::OnClear()
@@ -662,14 +608,13 @@ void CPanelChannels::OnClear()
     if (!document() || !UserPrompt::current().okCancel(kClearQuestion, UserPrompt::Icon::Warning) ||
         !document())
         return;
-    const ChannelId id = selectedId();
-    Edit(id, [id](CChannel& c) {
-        c.Reset(); // the recorded samples go with the settings
-        ChannelEntry::ClearSettings(c, id);
-        c.slot = 0;
-    });
+    {
+        const QScopedValueRollback editing(m_editing, true);
+        document()->clearChannel(selectedId());
+    }
     m_parameter->clear();
     m_parameter->setModified(false);
+    ShowRefusal({});
     FillControls();
 }
 
@@ -678,8 +623,7 @@ void CPanelChannels::OnDescriptionEdited()
     if (m_loading || !document() || !m_description->isModified())
         return;
     m_description->setModified(false);
-    const QString text = m_description->text();
-    Announce([&text](CChannel& c) { c.paramDesc = text; });
+    document()->setDescription(selectedId(), m_description->text());
 }
 
 void CPanelChannels::OnAddressEdited()
@@ -687,10 +631,7 @@ void CPanelChannels::OnAddressEdited()
     if (m_loading || !document() || !m_address->isModified())
         return;
     m_address->setModified(false);
-    const QString address = m_address->address();
-    if (address.isEmpty())
-        return;
-    Announce([&address](CChannel& c) { c.nodeAddr = address; });
+    StoreTypedAddress(selectedId());
 }
 
 bool CPanelChannels::eventFilter(QObject* watched, QEvent* event)
@@ -711,8 +652,9 @@ bool CPanelChannels::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::FocusOut) {
             // A context menu takes the focus for a moment; the entry is not finished.
             // Read at once: the click that took the focus may go on to select another channel.
+            // Only a changed text is read: leaving the box is no edit.
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !m_loading &&
-                document())
+                document() && m_parameter->isModified())
                 InterpretParameterText(m_host.autoEnable());
         }
     }

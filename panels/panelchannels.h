@@ -1,8 +1,11 @@
 #pragma once
 
-#include "capture/channelid.h"
 #include "knobtracking.h"
 
+#include "capture/channelid.h"
+#include "files/chartrecorderdoc.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,7 +13,6 @@
 
 class CAddressEdit;
 class CChannel;
-class CChartRecorderDoc;
 class CKnob;
 class CKnobTip;
 class CNumEdit;
@@ -41,9 +43,6 @@ public:
     void Refresh();
     // The active scope's run state changed: an enabled channel's source is locked while recording.
     void OnRunState(RunState state);
-    // The summary panel's check box: switches channel `index` of this set on or off as the
-    // Enabled button would, selecting it first; whether the channel now has that state.
-    bool SetEnabled(int index, bool on);
     // Selects channel `index` of this set as its button would.
     void SelectChannel(int index);
     int selectedIndex() const;
@@ -72,7 +71,6 @@ private:
     void InterpretParameterText(bool autoEnable);
     void OnChannelButton(int index);
     void OnEnabledPressed(bool on);
-    void PressEnabled(bool on);
     void OnOffsetKnob(int position);
     void OnScalingKnob(int position);
     void OnOffsetBox(double value);
@@ -83,13 +81,13 @@ private:
     void OnDescriptionEdited();
     void OnAddressEdited();
 
-    // Changes a channel through the model, marking the scope modified when a saved setting
-    // changed.
-    void Edit(ChannelId id, const std::function<void(CChannel&)>& edit);
-    // The address control keeps its entry in the scope's addresses file, then the edit of
-    // the selected channel (none: a plain notification) goes out through the model.
-    void Announce(const std::function<void(CChannel&)>& edit = {});
-    QString addressKey(int index) const;
+    // The reason the model refused a typed parameter, beside the box; nothing when applied.
+    void ShowRefusal(const CChartRecorderDoc::EditResult& result);
+    // An address the user typed goes to the channel it was typed for.
+    void StoreTypedAddress(ChannelId id);
+    // Follows the active scope's announcements, so that edits made elsewhere show.
+    void ObserveDocument();
+    int selectionOf(const CChartRecorderDoc& doc) const;
     void ShowColour(std::uint32_t colour);
 
     PanelHost& m_host;
@@ -99,7 +97,11 @@ private:
     int m_selected = 0;
     bool m_loading = false;
     bool m_recording = false;
-    bool m_firstFill = true;
+    // Set while the panel's own command runs: its announcement needs no refill.
+    bool m_editing = false;
+    QPointer<CChartRecorderDoc> m_observed;
+    // The address the control was last filled with or stored.
+    QString m_shownAddress;
     OffsetKnobTracking m_offsetTracking;
     ScalingKnobTracking m_scalingTracking;
 
@@ -107,6 +109,7 @@ private:
     CStateButton* m_enabled = nullptr;
     QLabel* m_sourceCaption = nullptr;
     QLineEdit* m_parameter = nullptr;
+    QLabel* m_refusal = nullptr;
     QToolButton* m_browse = nullptr;
     QLineEdit* m_description = nullptr;
     CAddressEdit* m_address = nullptr;

@@ -1,11 +1,11 @@
 #include "panelsummary.h"
 
-#include "panelchannels.h"
 #include "panelhost.h"
 #include "summarytext.h"
 
 #include "files/chartrecorderdoc.h"
 #include "platform/colourref.h"
+#include "platform/userprompt.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -26,19 +26,12 @@ QIcon Dot(std::uint32_t colour, const QColor& background, int size)
     return QIcon(pixmap);
 }
 
-ChannelId IdOf(CPanelChannels* panel, int row)
-{
-    return ChannelId::inSet(panel->channelSet(), row);
-}
-
 } // namespace
 
-CPanelSummary::CPanelSummary(PanelHost& host, CPanelChannels& analog, CPanelChannels& digital,
-                             QWidget* parent)
-    : QWidget(parent), m_host(host)
+CPanelSummary::CPanelSummary(PanelHost& host, QWidget* parent) : QWidget(parent), m_host(host)
 {
-    m_lists[0].panel = &analog;
-    m_lists[1].panel = &digital;
+    m_lists[0].set = ChannelId::Set::Analog;
+    m_lists[1].set = ChannelId::Set::Digital;
     const char* names[] = {"analogList", "digitalList"};
     const int counts[] = {kAnalogChannelCount, kDigitalChannelCount};
     for (int i = 0; i < 2; ++i) {
@@ -84,7 +77,7 @@ void CPanelSummary::fill(List& list)
             item->setCheckState(Qt::Unchecked);
             continue;
         }
-        const ChannelId id = IdOf(list.panel, row);
+        const ChannelId id = ChannelId::inSet(list.set, row);
         const CChannel& channel = doc->channel(id);
         item->setText(PanelText::SummaryLine(id, channel));
         item->setCheckState(channel.enabled ? Qt::Checked : Qt::Unchecked);
@@ -98,26 +91,30 @@ void CPanelSummary::fill(List& list)
 
 void CPanelSummary::onItemChanged(List& list, QListWidgetItem* item)
 {
-    const CChartRecorderDoc* doc = m_host.activeDocument();
+    CChartRecorderDoc* doc = m_host.activeDocument();
     if (m_filling || !doc)
         return;
-    const int row = list.widget->row(item);
+    const ChannelId id = ChannelId::inSet(list.set, list.widget->row(item));
     const bool wanted = item->checkState() == Qt::Checked;
-    if (wanted == doc->channel(IdOf(list.panel, row)).enabled)
+    if (wanted == doc->channel(id).enabled)
         return;
-    // The channels panel decides; a refusal (no parameter yet) puts the box back.
-    if (!list.panel->SetEnabled(row, wanted)) {
+    // The model decides; a refusal (no parameter yet) is shown and puts the box back.
+    const CChartRecorderDoc::EditResult result = doc->setChannelEnabled(id, wanted);
+    if (!result.applied()) {
         m_filling = true;
-        item->setCheckState(wanted ? Qt::Unchecked : Qt::Checked);
+        item->setCheckState(doc->channel(id).enabled ? Qt::Checked : Qt::Unchecked);
         m_filling = false;
+        UserPrompt::current().message(result.refusal, UserPrompt::Icon::Information);
     }
 }
 
 void CPanelSummary::onDoubleClicked(List& list, QListWidgetItem* item)
 {
-    const bool digital = list.panel->channelSet() == ChannelId::Set::Digital;
-    m_host.showChannelPane(digital);
-    list.panel->SelectChannel(list.widget->row(item));
+    CChartRecorderDoc* doc = m_host.activeDocument();
+    if (!doc)
+        return;
+    m_host.showChannelPane(list.set == ChannelId::Set::Digital);
+    doc->selectChannel(ChannelId::inSet(list.set, list.widget->row(item)));
 }
 
 void CPanelSummary::SetHidden(bool analogHidden, bool digitalHidden)

@@ -5,21 +5,21 @@
 #include <cstdint>
 #include <vector>
 
-class CPanelChannels;
+#include "capture/channelid.h"
+
 class PanelHost;
 class QListWidget;
 class QListWidgetItem;
 
 // The "Channel Summary" panel: one line per analog and digital channel of the active scope,
-// with its colour dot and a check box that switches it on or off through its channels
-// panel; a double click goes to that channel in its panel.
+// with its colour dot and a check box that switches it on or off through the scope model;
+// a double click selects that channel and shows its panel.
 class CPanelSummary : public QWidget
 {
     Q_OBJECT
 
 public:
-    CPanelSummary(PanelHost& host, CPanelChannels& analog, CPanelChannels& digital,
-                  QWidget* parent = nullptr);
+    explicit CPanelSummary(PanelHost& host, QWidget* parent = nullptr);
 
     // Rewrites every line from the active scope.
     void Refresh();
@@ -38,7 +38,7 @@ private:
     struct List
     {
         QListWidget* widget = nullptr;
-        CPanelChannels* panel = nullptr;
+        ChannelId::Set set = ChannelId::Set::Analog;
         std::vector<std::uint32_t> colours; // the colours the dots were last drawn in
     };
     void fill(List& list);

@@ -26,6 +26,16 @@ QString Identity(const ChannelSettings& c)
 
 } // namespace
 
+namespace {
+
+// ", description" only when there is one: no line ends in a dangling comma.
+QString WithDescription(const QString& identity, const QString& description)
+{
+    return description.trimmed().isEmpty() ? identity : QStringLiteral("%1, %2").arg(identity, description);
+}
+
+} // namespace
+
 QString SummaryLine(ChannelId id, const ChannelSettings& channel)
 {
     const QString prefix =
@@ -37,9 +47,10 @@ QString SummaryLine(ChannelId id, const ChannelSettings& channel)
         // Without units an analog variable's line names only the variable; a digital one
         // repeats it as the description.
         const QString description = channel.objectType == 1 || id.isDigital() ? channel.paramDesc : QString();
-        return prefix + QStringLiteral("%1, %2").arg(identity, description);
+        return prefix + WithDescription(identity, description);
     }
-    return prefix + QStringLiteral("%1 (%2), %3").arg(identity, channel.paramUnits, channel.paramDesc);
+    return prefix +
+           WithDescription(QStringLiteral("%1 (%2)").arg(identity, channel.paramUnits), channel.paramDesc);
 }
 
 SummaryRects SummaryLayout(QSize client, bool analogHidden, bool digitalHidden)

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractSpinBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -109,10 +111,15 @@ UserPrompt::FileAnswer QtUserPrompt::saveFile(const FileRequest& request)
 
 std::optional<std::uint32_t> QtUserPrompt::chooseColour(std::uint32_t initial)
 {
-    const QColor chosen = QColorDialog::getColor(ColourFromRef(initial), m_parent);
-    if (!chosen.isValid())
+    QColorDialog dialog(ColourFromRef(initial), m_parent);
+    // The colour's "#rrggbb" box by name, for whoever finds the dialog's parts by name (the
+    // widget map of the tests that drive the program on a display).
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        if (!qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            edit->setObjectName(QStringLiteral("colourHtml"));
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
         return std::nullopt;
-    return ColourRef(chosen);
+    return ColourRef(dialog.selectedColor());
 }
 
 std::optional<UserPrompt::FontChoice> QtUserPrompt::chooseFont(const FontChoice& initial)

@@ -2,6 +2,8 @@
 
 #include "addressbook.h"
 
+#include "platform/ipnode.h"
+
 #include <QLineEdit>
 
 #include <cstdint>
@@ -24,7 +26,7 @@ class CAddressEdit : public QLineEdit
 
 public:
     // Stands for an IP address not chosen yet; a private-range example in parentheses.
-    static constexpr const char* kDefaultUnsetIpText = "(192.168.1.100)";
+    static constexpr const char* kDefaultUnsetIpText = kDefaultIpNodeAddress;
 
     explicit CAddressEdit(QWidget* parent = nullptr);
 

@@ -198,6 +198,8 @@ QString CNumEdit::errorText() const
         return tr("Enter a time as hh:mm:ss: hours up to %1, minutes and seconds up to 59.")
             .arg(m_form.maxHours);
     const NumTextForm shown = m_form;
+    if (m_form.decimals <= 0)
+        return tr("Enter a whole number from %1 to %2.").arg(NumTextShow(m_min, shown), NumTextShow(m_max, shown));
     return tr("Enter a number from %1 to %2.").arg(NumTextShow(m_min, shown), NumTextShow(m_max, shown));
 }
 

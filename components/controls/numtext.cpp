@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int kWholeNumberTypedDecimals = 9;
+
 int DigitCount(int n)
 {
     int digits = 1;
@@ -17,18 +19,21 @@ int DigitCount(int n)
 
 bool NumberAllowed(const QString& text, const NumTextForm& form)
 {
+    // A whole-number box still lets a fraction be typed, so that the entry is refused whole
+    // when taken rather than read as another number ("12.7" is not 127).
+    const int decimals = form.decimals > 0 ? form.decimals : kWholeNumberTypedDecimals;
     bool separatorSeen = false;
     int fractionDigits = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isDigit() && c.unicode() < 128) {
-            if (separatorSeen && ++fractionDigits > form.decimals)
+            if (separatorSeen && ++fractionDigits > decimals)
                 return false;
         } else if (c == QLatin1Char('-')) {
             if (i != 0 || !form.negativeAllowed)
                 return false;
         } else if (c == form.separator) {
-            if (separatorSeen || form.decimals <= 0)
+            if (separatorSeen)
                 return false;
             separatorSeen = true;
         } else {
@@ -76,7 +81,11 @@ QString NumTextInsert(const QString& before, const QString& inserted, const QStr
                       const NumTextForm& form)
 {
     QString kept;
-    for (const QChar c : inserted) {
+    for (QChar c : inserted) {
+        // Either decimal mark typed is the box's own: a number box has no group separators,
+        // so "3,5" can only mean 3.5.
+        if (form.kind == NumTextForm::Kind::Number && (c == QLatin1Char('.') || c == QLatin1Char(',')))
+            c = form.separator;
         if (NumTextAllowed(before + kept + c + after, form))
             kept += c;
     }
@@ -110,6 +119,9 @@ std::optional<double> NumTextValue(const QString& text, const NumTextForm& form)
     bool ok = false;
     const double value = plain.toDouble(&ok);
     if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    // A whole-number box takes no fraction.
+    if (form.decimals <= 0 && value != std::trunc(value))
         return std::nullopt;
     return RoundTo(value, form.decimals);
 }

@@ -25,17 +25,19 @@ struct NumTextForm
 
 // Whether a text may stand in the box while typing: a number's digits, a leading "-"
 // when negatives are allowed and one separator followed by no more than `decimals`
-// digits; a time's digits and up to two ":" with parts no longer than they can be.
+// digits (a whole-number box lets a fraction stand, to refuse it when taken); a time's digits and up to two ":" with parts no longer than they can be.
 bool NumTextAllowed(const QString& text, const NumTextForm& form);
 
 // The text after `inserted` is put between `before` and `after` (both already allowed),
 // keeping each inserted character only when the text stays allowed; what was refused
-// is dropped, so pasted text is filtered by the typing rules.
+// is dropped, so pasted text is filtered by the typing rules. A "." or "," typed into a
+// number is the form's separator.
 QString NumTextInsert(const QString& before, const QString& inserted, const QString& after,
                       const NumTextForm& form);
 
 // The value of a text, rounded to the form's decimals (a time to whole seconds), or
-// nothing when the text cannot be read: an empty text or a lone "-", a time without
+// nothing when the text cannot be read: an empty text or a lone "-", a fraction in a
+// whole-number form, a time without
 // three parts or with minutes or seconds over 59 or hours over maxHours.
 std::optional<double> NumTextValue(const QString& text, const NumTextForm& form);
 

@@ -76,7 +76,7 @@ TEST(NumEdit, TypingKeepsToTheFormWithAPoint)
         {"--5", "-5"},
         {"1.2.3", "1.23"}, // one separator
         {"a1 b2+e", "12"}, // nothing but the form
-        {"1,5", "15"},     // not this locale's separator
+        {"1,5", "1.5"},    // either decimal mark typed is this box's own
         {".5", ".5"},
     };
     for (const TypingCase& c : withNegatives)
@@ -85,7 +85,19 @@ TEST(NumEdit, TypingKeepsToTheFormWithAPoint)
     box.setNegativeAllowed(false);
     EXPECT_EQ(panel.type("-4.5"), "4.5");
     box.setDecimals(0);
-    EXPECT_EQ(panel.type("3.7"), "37");
+    // A fraction typed into a whole-number box stands, and is refused when taken with its
+    // reason beside the box: never read as another number.
+    box.setValue(5);
+    QSignalSpy spy(panel.box, &CNumEdit::valueChanged);
+    EXPECT_EQ(panel.type("12.7"), "12.7");
+    QTest::keyClick(panel.box, Qt::Key_Return);
+    EXPECT_EQ(spy.size(), 0);
+    EXPECT_DOUBLE_EQ(box.value(), 5);
+    EXPECT_EQ(box.text(), "5");
+    EXPECT_TRUE(box.isShowingError());
+    panel.type("12.0");
+    QTest::keyClick(panel.box, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(box.value(), 12);
 }
 
 TEST(NumEdit, TypingKeepsToTheFormWithAGermanComma)
@@ -99,7 +111,7 @@ TEST(NumEdit, TypingKeepsToTheFormWithAGermanComma)
     EXPECT_EQ(box.text(), "0,000");
     const TypingCase cases[] = {
         {"-12,3456", "-12,345"},
-        {"1.5", "15"},
+        {"1.5", "1,5"},
         {"1,2,3", "1,23"},
         {"7-,x5", "7,5"},
     };

@@ -1,4 +1,4 @@
-#include "panels/channelentry.h"
+#include "capture/channelentry.h"
 #include "panels/knobtracking.h"
 
 #include <gtest/gtest.h>

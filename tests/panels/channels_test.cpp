@@ -167,8 +167,6 @@ TEST_F(ChannelsPanel, TypedParameterIsReadWhenTheBoxLosesTheFocus)
         EXPECT_TRUE(ch.paramDesc.isEmpty());
         EXPECT_EQ(parameterBox()->text(), QString::fromLatin1(c.shown));
         EXPECT_TRUE(doc->isModified());
-        // The announcement keeps the channel's address in the scope's addresses file.
-        EXPECT_TRUE(IniText::fromFile(doc->addressesFile()).sections().contains(QStringLiteral("CH1Comms")));
     }
 }
 
@@ -181,27 +179,73 @@ TEST_F(ChannelsPanel, ParameterBoxRefusesKeysOutOfPlace)
     EXPECT_EQ(parameterBox()->text(), QStringLiteral("ab.12"));
 }
 
-TEST_F(ChannelsPanel, TextThatIsNoParameterSwitchesAnEnabledChannelOffAndIsDroppedOtherwise)
+// Text that is no parameter number is refused whole, with the reason beside the box: the
+// channel keeps its parameter and its state, and the box shows the channel's parameter
+// again, so box, channel and summary agree.
+TEST_F(ChannelsPanel, TextThatIsNoParameterIsRefusedWithItsReason)
 {
-    bind(analog(0), 5, 3, true);
-    bind(analog(1), 5, 4, false);
+    struct Case
+    {
+        const char* typed;
+        bool enabled;
+    };
+    const Case cases[] = {{"5.2.99", true}, {"1234567", true}, {"5.1000", true}, {"1234567", false}, {"xyz", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        newScope();
+        bind(analog(0), 5, 4, c.enabled);
+        doc->setModified(false);
+        open();
+        typeInto(parameterBox(), QString::fromLatin1(c.typed));
+        leave();
+        EXPECT_EQ(channel(0).menu, 5);
+        EXPECT_EQ(channel(0).parameter, 4);
+        EXPECT_EQ(channel(0).enabled, c.enabled);
+        EXPECT_EQ(enabledButton()->isOn(), c.enabled);
+        EXPECT_EQ(parameterBox()->text(), QStringLiteral("#05.004"));
+        auto* reason = find<QLabel>(QStringLiteral("parameterRefusal"));
+        EXPECT_TRUE(reason->isVisible());
+        EXPECT_EQ(reason->text(), CChartRecorderDoc::kInvalidParameterText);
+        EXPECT_FALSE(doc->isModified());
+        // A good entry takes the reason away.
+        typeInto(parameterBox(), QStringLiteral("5.7"));
+        leave();
+        EXPECT_FALSE(reason->isVisible());
+        EXPECT_EQ(channel(0).parameter, 7);
+    }
+    // A letter menu stays a letter menu when a menu beyond the letters is refused.
+    newScope();
     open();
-    ASSERT_TRUE(enabledButton()->isOn());
-    typeInto(parameterBox(), QStringLiteral("5.1000"));
+    typeInto(parameterBox(), QStringLiteral("AB.12"));
+    leave();
+    typeInto(parameterBox(), QStringLiteral("100.1"));
+    leave();
+    EXPECT_EQ(parameterBox()->text(), QStringLiteral("AB12"));
+    EXPECT_EQ(channel(0).menu, 27);
+}
+
+// Leaving the box without typing reads nothing: the description stays, and a channel the
+// user has just switched off stays off even with "Auto enable".
+TEST_F(ChannelsPanel, LeavingTheParameterBoxUnchangedReadsNothing)
+{
+    doc->EditChannel(analog(0), [](CChannel& c) {
+        c.menu = 5;
+        c.parameter = 3;
+        c.paramDesc = QStringLiteral("Speed");
+        c.enabled = true;
+    });
+    open();
+    click(enabledButton());
+    ASSERT_FALSE(channel(0).enabled);
+    click(parameterBox());
     leave();
     EXPECT_FALSE(channel(0).enabled);
-    EXPECT_FALSE(enabledButton()->isOn());
-    EXPECT_EQ(channel(0).menu, 5);
-    EXPECT_EQ(channel(0).parameter, 1000);
-
-    panel->SelectChannel(1);
-    ASSERT_EQ(parameterBox()->text(), QStringLiteral("#05.004"));
-    typeInto(parameterBox(), QStringLiteral("xyz"));
-    leave();
-    EXPECT_EQ(parameterBox()->text(), QString());
-    EXPECT_EQ(channel(1).menu, 5);
-    EXPECT_EQ(channel(1).parameter, 4);
-    EXPECT_FALSE(channel(1).enabled);
+    EXPECT_EQ(channel(0).paramDesc, QStringLiteral("Speed"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("descriptionBox"))->text(), QStringLiteral("Speed"));
+    // The button says what the channel is.
+    EXPECT_EQ(enabledButton()->caption(), QStringLiteral("Off"));
+    click(enabledButton());
+    EXPECT_EQ(enabledButton()->caption(), QStringLiteral("On"));
 }
 
 TEST_F(ChannelsPanel, EnabledWithoutParameterShowsTheMessageAndStaysOff)
@@ -432,14 +476,17 @@ TEST_F(ChannelsPanel, DigitalPanelHasFourChannelsWithFixedOffsetsItCannotEdit)
     EXPECT_EQ(channel(ChannelId::digital(1)).scaling, 1000);
     EXPECT_EQ(address()->foreColour(), 0xFAFAFAu);
 
-    // Enabling digital channel 2 announces it under the digital channel's own number.
+    // Digital channel 2's address goes under the digital channel's own number.
+    typeInto(address(), QStringLiteral("4"));
     click(enabledButton());
     EXPECT_TRUE(channel(ChannelId::digital(1)).enabled);
     EXPECT_FALSE(channel(analog(1)).enabled);
-    EXPECT_TRUE(IniText::fromFile(doc->addressesFile()).sections().contains(QStringLiteral("CH2Comms")));
+    EXPECT_EQ(channel(ChannelId::digital(1)).nodeAddr, QStringLiteral("4"));
+    EXPECT_EQ(IniText::fromFile(doc->addressesFile()).readString(QStringLiteral("CH2Comms"), QStringLiteral("Address")),
+              QStringLiteral("4"));
 }
 
-TEST_F(ChannelsPanel, SetEnabledSelectsTheChannelFirst)
+TEST_F(ChannelsPanel, EditsMadeElsewhereShowAndTypingStaysWithItsChannel)
 {
     bind(analog(2), 5, 3, false);
     open();
@@ -450,17 +497,15 @@ TEST_F(ChannelsPanel, SetEnabledSelectsTheChannelFirst)
     EXPECT_EQ(channel(3).parameter, 0);
     EXPECT_EQ(parameterBox()->text(), QString());
 
-    EXPECT_TRUE(panel->SetEnabled(2, true));
+    // The model's edits from elsewhere (the summary, automation) show in the panel.
+    doc->selectChannel(analog(2));
     EXPECT_EQ(panel->selectedIndex(), 2);
-    EXPECT_EQ(doc->chartData().selectedChannel, 2);
-    EXPECT_TRUE(channel(2).enabled);
+    EXPECT_EQ(parameterBox()->text(), QStringLiteral("#05.003"));
+    ASSERT_TRUE(doc->setChannelEnabled(analog(2), true).applied());
     EXPECT_TRUE(enabledButton()->isOn());
-    EXPECT_TRUE(panel->SetEnabled(2, true)); // already on: nothing to do
-
-    EXPECT_FALSE(panel->SetEnabled(4, true)); // no parameter
-    EXPECT_EQ(prompt.texts(), QStringList{kNoParameter});
-    EXPECT_TRUE(panel->SetEnabled(2, false));
-    EXPECT_FALSE(channel(2).enabled);
+    doc->setOffset(analog(2), 340);
+    EXPECT_EQ(find<CNumEdit>(QStringLiteral("offsetBox"))->text(), QStringLiteral("340"));
+    EXPECT_TRUE(prompt.shown.empty());
 }
 
 TEST_F(ChannelsPanel, ColourAndDescriptionAreTheChannels)

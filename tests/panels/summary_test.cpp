@@ -106,8 +106,7 @@ TEST(PanelSummary, LinesDotsAndTicksFollowTheScope)
 {
     Scope scope;
     CPanelChannels analog(scope.host, ChannelId::Set::Analog);
-    CPanelDigiChannels digital(scope.host);
-    CPanelSummary summary(scope.host, analog, digital);
+    CPanelSummary summary(scope.host);
     // The frame refreshes the summary on every channel announcement.
     QObject::connect(&scope.doc, &CChartRecorderDoc::channelSettingsChanged, &summary,
                      &CPanelSummary::Refresh);
@@ -141,11 +140,13 @@ TEST(PanelSummary, LinesDotsAndTicksFollowTheScope)
     EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
     EXPECT_FALSE(scope.doc.channel(ChannelId::analog(2)).enabled);
 
-    // Ticking a channel with a parameter enables it through its panel.
+    // Ticking a channel with a parameter enables it through the model, and the channel's
+    // panel, which the summary never touches, follows.
     const QRect box1 = list->visualItemRect(list->item(0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(box1.left() + 8, box1.center().y()));
     EXPECT_TRUE(scope.doc.channel(ChannelId::analog(0)).enabled);
     EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    EXPECT_TRUE(scope.doc.isModified());
 
     // A double click goes to the channel in its pane.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, LineCentre(list, 5));
@@ -157,9 +158,7 @@ TEST(PanelSummary, LinesDotsAndTicksFollowTheScope)
 TEST(PanelSummary, AHiddenChannelPaneGivesItsRoomToTheOtherList)
 {
     Scope scope;
-    CPanelChannels analog(scope.host, ChannelId::Set::Analog);
-    CPanelDigiChannels digital(scope.host);
-    CPanelSummary summary(scope.host, analog, digital);
+    CPanelSummary summary(scope.host);
     summary.resize(300, 240);
     summary.show();
     EXPECT_EQ(summary.digitalList()->geometry(), QRect(0, 0, 300, 80));

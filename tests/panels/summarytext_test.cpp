@@ -41,7 +41,10 @@ TEST(SummaryText, LinesNameTheChannelItsParameterAndUnits)
         {ChannelId::analog(1), parameter(27, 12, "Torque", "%", true), "Ch2: AB12 (%), Torque"},
         {ChannelId::analog(1), parameter(0, 5, "Ramp", "", true), "Ch2: A05, Ramp"},
         {ChannelId::digital(3), parameter(10, 40, "Drive healthy", ""), "DigiCh4: #10.040, Drive healthy"},
-        {ChannelId::analog(3), variable(2, "Tension", ""), "Ch4: Tension, "},
+        {ChannelId::analog(3), variable(2, "Tension", ""), "Ch4: Tension"},
+        // No description: no dangling comma.
+        {ChannelId::analog(0), parameter(5, 1, "", ""), "Ch1: #05.001"},
+        {ChannelId::analog(0), parameter(5, 1, "", "Hz"), "Ch1: #05.001 (Hz)"},
         {ChannelId::digital(0), variable(3, "Counter", ""), "DigiCh1: Counter, Counter"},
         {ChannelId::analog(4), variable(4, "", "m/s"), "Ch5: Not configured"},
     };

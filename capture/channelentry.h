@@ -62,7 +62,8 @@ QString DescriptionText(const ChannelSettings& channel);
 void ClearSettings(ChannelSettings& channel, ChannelId id);
 
 // Whether a channel's node address still stands for an IP address nobody has chosen:
-// under TCP/IP both the placeholder text and the node number "1" a new channel has.
+// under TCP/IP the placeholder text, the default IP node address, and the node number "1"
+// (or nothing) a new channel has.
 inline constexpr int kTcpIpProtocol = 4;
 bool IsUnsetIpAddress(const QString& nodeAddr, const QString& placeholder, int protocol);
 

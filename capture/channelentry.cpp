@@ -1,5 +1,7 @@
 #include "channelentry.h"
 
+#include "platform/ipnode.h"
+
 namespace ChannelEntry {
 namespace {
 
@@ -163,7 +165,9 @@ void ClearSettings(ChannelSettings& channel, ChannelId id)
 
 bool IsUnsetIpAddress(const QString& nodeAddr, const QString& placeholder, int protocol)
 {
-    return protocol == kTcpIpProtocol && (nodeAddr == placeholder || nodeAddr == QStringLiteral("1"));
+    return protocol == kTcpIpProtocol &&
+           (nodeAddr.isEmpty() || nodeAddr == placeholder || nodeAddr == QStringLiteral("1") ||
+            nodeAddr == QLatin1String(kDefaultIpNodeAddress));
 }
 
 } // namespace ChannelEntry
