@@ -59,7 +59,7 @@ struct ProgramOnX : ::testing::Test
 
     // `ownDialogs`: the program's real dialogs, which the test answers by keys; otherwise its
     // messages go to standard error and its questions are answered No.
-    void start(bool ownDialogs)
+    void start(bool ownDialogs, const QStringList& files = {})
     {
         ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,7 +67,7 @@ struct ProgramOnX : ::testing::Test
         if (!ownDialogs)
             env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        x.startProgram(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("/nosplash")}, env,
+        x.startProgram(QStringLiteral(VARNESK_APP_EXE), QStringList{QStringLiteral("/nosplash")} + files, env,
                        root + QStringLiteral("/widgets.json"));
         map = x.widgetMap();
         ASSERT_FALSE(map.isEmpty());
@@ -103,7 +103,7 @@ struct ProgramOnX : ::testing::Test
             {QLatin1Char(':'), QStringLiteral("colon")},     {QLatin1Char('.'), QStringLiteral("period")},
             {QLatin1Char('/'), QStringLiteral("slash")},     {QLatin1Char('-'), QStringLiteral("minus")},
             {QLatin1Char('('), QStringLiteral("parenleft")}, {QLatin1Char(')'), QStringLiteral("parenright")},
-            {QLatin1Char('_'), QStringLiteral("underscore")}};
+            {QLatin1Char('_'), QStringLiteral("underscore")}, {QLatin1Char('#'), QStringLiteral("numbersign")}};
         QStringList names;
         for (const QChar c : text)
             names << named.value(c, QString(c));
@@ -413,4 +413,72 @@ TEST_F(PanelsUnderXvfb, StartsAgainByItsKeysAfterEachSaveThroughTheFileDialog)
               QStringList({"{Armed - triggering from channel 1}"}));
     ASSERT_TRUE(keys({QStringLiteral("ctrl+x")}));
     EXPECT_EQ(statesSeen({"{Stopped"}), QStringList({"{Stopped"}));
+}
+
+// Every setting edited in the panels of a saved scope is written by Ctrl+S: the scope then
+// closes without a question, and the file holds each change.
+TEST_F(PanelsUnderXvfb, SettingsEditedInThePanelsAreSavedByCtrlS)
+{
+    const QString file = root + QStringLiteral("/saved.sco");
+    {
+        CChartRecorderDoc doc(std::make_unique<CComms>(nullptr), Clock::system());
+        ASSERT_TRUE(doc.SaveScope(file, false));
+    }
+    start(true, {file});
+    const auto enter = [&](const QString& box, const QString& text) {
+        ASSERT_TRUE(click(box));
+        ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(type(text));
+        ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    };
+    // Time/div 1 s, 50 ms between samples, Y axis up to 30.
+    showPane(QStringLiteral("Timebase & Scaling"));
+    enter(kTimebase + QStringLiteral("timeDivBox"), QStringLiteral("1"));
+    ASSERT_TRUE(click(kTimebase + QStringLiteral("rateList")));
+    ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(click(kTimebase + QStringLiteral("autoscaleButton")));
+    enter(kTimebase + QStringLiteral("yMaxBox"), QStringLiteral("30"));
+    // "Stop after duration:".
+    showPane(QStringLiteral("Triggers"));
+    setKnob(kTriggers + QStringLiteral("stopModeKnob"), 2);
+    // Cursor 1 in green, through the colour dialog.
+    showPane(QStringLiteral("Cursors"));
+    ASSERT_TRUE(click(QStringLiteral("Pane61441/cursor1Colour")));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return map.contains(QStringLiteral("colourHtml"));
+        },
+        20000));
+    enter(QStringLiteral("colourHtml"), QStringLiteral("#00ff00"));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return !map.contains(QStringLiteral("colourHtml"));
+        },
+        20000));
+
+    const QDateTime saved = QFileInfo(file).lastModified();
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+s")}));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(file).lastModified() != saved; }, 20000))
+        << "Ctrl+S wrote nothing";
+    // Saved, the scope closes without asking anything: its window goes at once.
+    ASSERT_TRUE(keys({QStringLiteral("alt+f"), QStringLiteral("c")}));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return !map.contains(QStringLiteral("scope1"));
+        },
+        20000))
+        << "the scope did not close: " << x.textOf(map, QStringLiteral("window")).toStdString();
+
+    CChartRecorderDoc reopened(std::make_unique<CComms>(nullptr), Clock::system());
+    ASSERT_TRUE(reopened.LoadScope(file));
+    const ChartData& chart = reopened.chartData();
+    EXPECT_EQ(chart.timePerDiv, 1000);
+    EXPECT_EQ(chart.sampleRate, 50);
+    EXPECT_FALSE(chart.autoscaleY);
+    EXPECT_EQ(chart.yAxisMax, 30);
+    EXPECT_EQ(reopened.runModes().stopMode, RunModes::StopAfterDuration);
+    EXPECT_EQ(chart.cursor1Colour, 0x00FF00u);
 }
