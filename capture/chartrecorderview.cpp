@@ -399,12 +399,41 @@ std::int32_t CChartRecorderView::drawHeld(const std::vector<ChannelId>& ids)
     return latest;
 }
 
+void CChartRecorderView::remapLive(ChannelId id)
+{
+    const CChannel& c = m_engine.channel(id);
+    DrawnTransform& drawn = m_drawn[static_cast<std::size_t>(id.scopeIndex())];
+    const DrawnTransform now{c.TransformFactor(), c.TransformTerm()};
+    if (now == drawn)
+        return;
+    // The live points are the display of raw values through the transform they were drawn
+    // with: mapped back and through the new one, without waiting for the stop. A factor of 0
+    // left nothing to map back; those points wait for the stop's redraw.
+    CGraphPlot* plot = plotOf(id);
+    const qsizetype n = plot->pointCount();
+    if (drawn.factor != 0 && n > 0) {
+        std::vector<double> x(static_cast<std::size_t>(n));
+        std::vector<double> y(static_cast<std::size_t>(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            const long double raw = (static_cast<long double>(plot->y(i)) - drawn.term) / drawn.factor;
+            x[static_cast<std::size_t>(i)] = plot->x(i);
+            y[static_cast<std::size_t>(i)] = static_cast<double>(raw * now.factor + now.term);
+        }
+        plot->clearData();
+        plot->chartAppend(x, y);
+    }
+    drawn = now;
+}
+
 void CChartRecorderView::onChannelSettingsChanged(ChannelId id)
 {
-    // While recording, each tick's points take the channel's settings as they are then, and
-    // the stop redraws the whole trace.
-    if (m_engine.runState() != RunState::Stopped || m_replotting)
+    if (m_replotting)
         return;
+    // While recording, each tick's points take the channel's settings as they are then.
+    if (m_engine.runState() != RunState::Stopped) {
+        remapLive(id);
+        return;
+    }
     const CChannel& c = m_engine.channel(id);
     if (!c.enabled)
         return;
@@ -612,6 +641,7 @@ void CChartRecorderView::onDisplayReset(int chartLength)
         CGraphPlot* plot = plotOf(id);
         plot->setColor(ColourFromRef(c.colour));
         plot->setVisible(c.enabled);
+        m_drawn[static_cast<std::size_t>(id.scopeIndex())] = {c.TransformFactor(), c.TransformTerm()};
     }
 }
 

@@ -136,6 +136,8 @@ private:
     // Draws the channels' held samples on their plots in place of what they showed, with
     // their display settings; the latest sample time among them.
     std::int32_t drawHeld(const std::vector<ChannelId>& ids);
+    // A recording's points drawn so far take the channel's new display transform.
+    void remapLive(ChannelId id);
     void onStopped();
 
     CChartRecorderDoc& m_doc;

@@ -211,6 +211,39 @@ TEST_F(ViewFixture, StoppedTracesFollowDisplayEditsAtOnce)
     EXPECT_TRUE(drawnAsTheChannelShows());
 }
 
+// While recording, the points drawn so far move with an offset or scaling edit at once, and
+// the next tick's points join them under the same settings.
+TEST_F(ViewFixture, LiveTracesFollowOffsetAndScalingEditsAtOnce)
+{
+    const ChannelId id = ChannelId::analog(0);
+    bind(id, 5, 3);
+    engine().StartCommand();
+    const double t0 = clock.nowMs();
+    for (int t = 0; t <= 300; t += 10)
+        server.sample("1", 5, 3, t % 70, t0 + t);
+    engine().OnDataWaiting(60);
+    clock.setMs(t0 + 300);
+    engine().OnPlotTick();
+    const CGraphPlot* plot = view->analogGraph().plot(1);
+    ASSERT_GT(plot->pointCount(), 20);
+    std::vector<double> before;
+    for (qsizetype i = 0; i < plot->pointCount(); ++i)
+        before.push_back(plot->y(i));
+
+    EXPECT_TRUE(doc->setScaling(id, 2500).applied());
+    EXPECT_TRUE(doc->setOffset(id, -40).applied());
+    ASSERT_EQ(plot->pointCount(), static_cast<qsizetype>(before.size()));
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_DOUBLE_EQ(plot->y(static_cast<qsizetype>(i)), 2.5 * before[i] - 40) << i;
+
+    server.sample("1", 5, 3, 8, t0 + 310);
+    engine().OnDataWaiting(60);
+    clock.setMs(t0 + 320);
+    engine().OnPlotTick();
+    ASSERT_GT(plot->pointCount(), static_cast<qsizetype>(before.size()));
+    EXPECT_DOUBLE_EQ(plot->y(static_cast<qsizetype>(before.size())), 2.5 * 8 - 40);
+}
+
 TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
 {
     record(1); // the stop keeps the settings, offset 0 among them
