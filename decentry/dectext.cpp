@@ -549,6 +549,11 @@ void DecText::spinTimeout()
 {
     if (!m_spinRepeat->running() || !m_spinning)
         return;
+    // The release went to another window: the button is no longer down.
+    if (m_spinning->pressedByPointer() && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        stopSpin();
+        return;
+    }
     spinStep(m_spinning);
     // The step's Change or Commit may have opened a dialog or hidden the box, ending the spin.
     if (!m_spinRepeat->running() || !m_spinning)

@@ -61,8 +61,10 @@ void SpinButton::paintEvent(QPaintEvent*)
 
 void SpinButton::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        emit pressed();
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_byPointer = event->spontaneous();
+    emit pressed();
 }
 
 void SpinButton::mouseReleaseEvent(QMouseEvent* event)

@@ -17,6 +17,9 @@ public:
 
     SpinDirection direction() const { return m_direction; }
     bool isPressedPicture() const { return m_pressed; }
+    // The last press came from the pointer itself (not sent by a program), so the
+    // application's button state tells whether it is still held.
+    bool pressedByPointer() const { return m_byPointer; }
     void setPressedPicture(bool pressed);
 
 signals:
@@ -36,6 +39,7 @@ protected:
 private:
     SpinDirection m_direction;
     bool m_pressed = false;
+    bool m_byPointer = false;
 };
 
 } // namespace Velquist

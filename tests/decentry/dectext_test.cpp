@@ -350,6 +350,22 @@ TEST(DecText, ASpinEndsWhenTheBoxIsHiddenOrDisabledOrTheButtonIsUp)
     }
 }
 
+TEST(DecText, ASpinEndsWhenItsReleaseLandsInAnotherWindow)
+{
+    Host host;
+    host.box->setSpinDelay(50);
+    QWidget elsewhere;
+    elsewhere.resize(100, 100);
+    elsewhere.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+    // Through the window system, as a real pointer's press and release come.
+    QTest::mousePress(host.up(), Qt::LeftButton, {}, host.up()->rect().center());
+    ASSERT_TRUE(host.box->isSpinning());
+    QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !host.box->isSpinning(); }));
+    EXPECT_EQ(host.box->value(), 0);
+}
+
 TEST(DecText, PropertyBagRoundTripsInTableOrderAndLeavesOutDefaults)
 {
     DecText fresh;
