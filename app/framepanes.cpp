@@ -7,6 +7,7 @@
 #include "scopelist.h"
 #include "themes.h"
 
+#include "panels/knobtip.h"
 #include "panels/panelchannels.h"
 #include "panels/panelcursors.h"
 #include "panels/panelsummary.h"
@@ -382,8 +383,8 @@ void CFramePanes::OnDefaultLayoutCommand()
 {
     ApplyDefaultLayout();
     AttachPanels();
-    SettingsStore::instance().writeInt(QStringLiteral("Settings"), QStringLiteral("KnobMultiTurnTipShown"),
-                                       0);
+    // The knobs' tip is learnt again, also on the panels open now.
+    CKnobTip::Relearn();
     emit changed();
 }
 

@@ -73,7 +73,9 @@ CPanelChannels::CPanelChannels(PanelHost& host, ChannelId::Set set, QWidget* par
     if (CChartRecorderDoc* doc = document())
         m_recording = doc->runState() != RunState::Stopped;
     ObserveDocument();
-    if (m_look.knobs && CKnobTip::Wanted()) {
+    // Every knob panel has its tip: one learnt already stays detached until the user asks
+    // for it again (Default Window Layout).
+    if (m_look.knobs) {
         m_tip = new CKnobTip(this);
         m_tip->attach(m_offsetKnob);
         m_tip->attach(m_scalingKnob);

@@ -253,6 +253,9 @@ TEST(AppFrame, RightControlWritesTheDefaultLayoutInsteadOfReadingIt)
     EXPECT_EQ(SettingsStore::instance().readInt(QStringLiteral("Settings"),
                                                 QStringLiteral("KnobMultiTurnTipShown"), 1),
               0);
+    // The open analog panel shows its knobs' tip again at once.
+    ASSERT_NE(frame.panes().channelsPanel(false), nullptr);
+    EXPECT_NE(frame.panes().channelsPanel(false)->knobTip(), nullptr);
 
     frame.panes().Close(kPaneSummary); // this arrangement becomes the default
     rightControl = true;

@@ -508,6 +508,17 @@ TEST_F(ChannelsPanel, EditsMadeElsewhereShowAndTypingStaysWithItsChannel)
     EXPECT_TRUE(prompt.shown.empty());
 }
 
+// Asked for again (Default Window Layout), the knobs' tip comes back on a panel that was
+// opened after it had been learnt.
+TEST_F(ChannelsPanel, ALearntKnobTipComesBackOnAnOpenPanel)
+{
+    open();
+    ASSERT_EQ(panel->knobTip(), nullptr);
+    CKnobTip::Relearn();
+    EXPECT_NE(panel->knobTip(), nullptr);
+    SettingsStore::instance().writeInt(QStringLiteral("Settings"), QStringLiteral("KnobMultiTurnTipShown"), 1);
+}
+
 TEST_F(ChannelsPanel, ColourAndDescriptionAreTheChannels)
 {
     bind(analog(0), 5, 3, true);
