@@ -508,6 +508,43 @@ TEST_F(ChannelsPanel, EditsMadeElsewhereShowAndTypingStaysWithItsChannel)
     EXPECT_TRUE(prompt.shown.empty());
 }
 
+// What a new user types into the offset and scaling boxes is taken as meant or refused with
+// its reason beside the box, never read as another number; box and channel agree.
+TEST_F(ChannelsPanel, TypedOffsetAndScalingAreTakenAsMeantOrRefused)
+{
+    struct Case
+    {
+        const char* box;
+        const char* typed;
+        const char* shown;
+        int offset;
+        int scaling;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"offsetBox", "12.7", "0", 0, 1000, true}, // not 127
+        {"offsetBox", "-40", "-40", -40, 1000, false},
+        {"scalingBox", "3,5", "3.500", 0, 3500, false}, // not 35.000
+        {"scalingBox", "2.25", "2.250", 0, 2250, false},
+    };
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        newScope();
+        open();
+        auto* box = find<CNumEdit>(QString::fromLatin1(c.box));
+        typeInto(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(box->isShowingError(), c.refused);
+        EXPECT_EQ(channel(0).offset, c.offset);
+        EXPECT_EQ(channel(0).scaling, c.scaling);
+        EXPECT_EQ(doc->isModified(), !c.refused);
+    }
+    QLocale::setDefault(saved);
+}
+
 // Asked for again (Default Window Layout), the knobs' tip comes back on a panel that was
 // opened after it had been learnt.
 TEST_F(ChannelsPanel, ALearntKnobTipComesBackOnAnOpenPanel)
