@@ -340,6 +340,22 @@ void CMainFrame::onRunState(CChartRecorderDoc* doc, RunState state)
     UpdateCommandUI();
 }
 
+bool CMainFrame::AgreeToCloseScopes()
+{
+    for (CChildFrame* scope : m_scopes.all())
+        if (!scope->document()->SaveModified())
+            return false;
+    return true;
+}
+
+void CMainFrame::CloseAgreedScopes()
+{
+    for (CChildFrame* scope : m_scopes.all()) {
+        scope->document()->DiscardChanges();
+        scope->close();
+    }
+}
+
 void CMainFrame::StartCommand()
 {
     if (CChartRecorderDoc* doc = activeDocument())
@@ -452,15 +468,13 @@ void CMainFrame::closeEvent(QCloseEvent* e)
                       m_commands->toolbar()->isHidden() ? 0 : 1);
     settings.writeInt(kSettings, QStringLiteral("StatusBarVisible"), statusBar()->isHidden() ? 0 : 1);
     settings.writeInt(kSettings, QStringLiteral("OpenMaximized"), isMaximized() ? 1 : 0);
-    // A scope whose document may not close yet (its save was cancelled or failed) keeps the
-    // program open.
-    const std::vector<CChildFrame*> scopes = m_scopes.all();
-    for (CChildFrame* scope : scopes) {
-        if (!scope->close()) {
-            e->ignore();
-            return;
-        }
+    // Every changed scope is asked about first: one Cancel (or a failed save) keeps the
+    // program and every scope open.
+    if (!AgreeToCloseScopes()) {
+        e->ignore();
+        return;
     }
+    CloseAgreedScopes();
     m_closing = true;
     settings.sync();
     e->accept();

@@ -65,6 +65,10 @@ public:
     void PostStartupHandoff();
 
     // Commands on the active scope.
+    // Asks about each changed scope (save, let go unsaved, or cancel); true when every scope
+    // may go. CloseAgreedScopes then closes them all without asking again.
+    bool AgreeToCloseScopes();
+    void CloseAgreedScopes();
     void StartCommand();
     void StopCommand();
     // F9: starts a stopped scope, stops any other.

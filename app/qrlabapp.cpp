@@ -360,7 +360,7 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
                                           UserPrompt::Icon::Question))
                 return scope;
             // Abandoned: the scope closes without its save-before-close step.
-            doc->setModified(false);
+            doc->DiscardChanges();
             if (!scope->close())
                 return nullptr;
             break;
@@ -373,16 +373,23 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
                                       UserPrompt::Icon::Warning);
         return nullptr;
     }
-    if (m_frame) {
-        // A scope whose save-before-close step fails (or is cancelled) stays, and nothing opens.
-        const std::vector<CChildFrame*> open = m_frame->scopeList().all();
-        for (CChildFrame* scope : open)
-            if (!scope->close())
-                return nullptr;
-    }
+    // The scopes open now are asked about first (a Cancel, or a failed save, opens nothing),
+    // and go only once the file that replaces them has been read.
+    const std::vector<CChildFrame*> replaced = m_frame ? m_frame->scopeList().all() : std::vector<CChildFrame*>();
+    if (m_frame && !m_frame->AgreeToCloseScopes())
+        return nullptr;
     CChildFrame* scope = NewEmptyScope();
-    if (!scope || !m_readScope(*scope, path))
-        return nullptr; // the new empty scope stays open
+    if (!scope)
+        return nullptr;
+    if (!m_readScope(*scope, path)) {
+        scope->document()->DiscardChanges();
+        scope->close();
+        return nullptr;
+    }
+    for (CChildFrame* old : replaced) {
+        old->document()->DiscardChanges();
+        old->close();
+    }
     if (!preset) {
         scope->document()->setPathName(path);
         scope->setTitle(QFileInfo(path).fileName());

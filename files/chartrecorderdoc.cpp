@@ -48,6 +48,14 @@ CChartRecorderDoc::CChartRecorderDoc(std::unique_ptr<CComms> comms, const Clock&
     connect(engine, &RecordingEngine::recordingStopped, this, &CChartRecorderDoc::KeepSettingsFile);
     connect(engine, &RecordingEngine::runStateChanged, this, &CChartRecorderDoc::runStateChanged);
     connect(engine, &RecordingEngine::plotAppend, this, &CChartRecorderDoc::samplesAppended);
+    // A recording is a change, like a settings edit: from its start the scope's samples are
+    // no longer the file's.
+    connect(engine, &RecordingEngine::runStateChanged, this, [this](RunState state) {
+        if (state == RunState::Stopped || m_unsavedSamples)
+            return;
+        m_unsavedSamples = true;
+        markChanged(ScopePart::Samples);
+    });
 }
 
 void CChartRecorderDoc::ShowProgress(const QString& text)
@@ -86,9 +94,20 @@ void CChartRecorderDoc::setModified(bool modified)
     emit fileStateChanged();
 }
 
-void CChartRecorderDoc::StartCommand()
+bool CChartRecorderDoc::StartCommand()
 {
+    // A new recording replaces the last one: one not saved goes only when the user says so.
+    SettingsStore& settings = SettingsStore::instance();
+    if (runState() == RunState::Stopped && hasUnsavedRecording() && !settings.isDialogHidden(kDiscardRecordingDialog)) {
+        bool doNotAskAgain = false;
+        if (!UserPrompt::current().questionWithHide(kDiscardRecordingQuestion, doNotAskAgain,
+                                                    UserPrompt::Icon::Question))
+            return false;
+        if (doNotAskAgain)
+            settings.setDialogHidden(kDiscardRecordingDialog, true);
+    }
     m_engine->StartCommand();
+    return true;
 }
 
 void CChartRecorderDoc::StopCommand()
@@ -238,8 +257,14 @@ CChartRecorderDoc::SaveOutcome CChartRecorderDoc::Save(const QString& path, bool
     const ScopeFile::SaveResult saved = ScopeFile::Save(path, scope(), addressText, withSamples);
     if (withSamples)
         m_hideProgress.start();
+    // A failure says where and why, in the system's words, once.
     if (saved.status == ScopeFile::SaveStatus::CannotCreate) {
-        prompt.message(QStringLiteral("File could not be opened: error code=%1\n").arg(saved.cause),
+        prompt.message(QStringLiteral("File could not be opened: %1\n%2").arg(path, saved.reason),
+                       UserPrompt::Icon::Warning);
+        return SaveOutcome::Reported;
+    }
+    if (saved.status == ScopeFile::SaveStatus::WriteFailed) {
+        prompt.message(QStringLiteral("Scope data could not be written to %1\n%2").arg(path, saved.reason),
                        UserPrompt::Icon::Warning);
         return SaveOutcome::Reported;
     }
@@ -249,7 +274,10 @@ CChartRecorderDoc::SaveOutcome CChartRecorderDoc::Save(const QString& path, bool
     SettingsStore::instance().addRecentFile(path);
     m_path = path;
     m_fromDat = false;
-    m_modified = false;
+    // Samples left out of the file are still unsaved.
+    if (withSamples || !AnyChannelHoldsSamples())
+        m_unsavedSamples = false;
+    m_modified = m_unsavedSamples;
     emit fileStateChanged();
     emit scopeFileWritten(path);
     return SaveOutcome::Saved;
@@ -261,11 +289,19 @@ bool CChartRecorderDoc::OnFileSave()
         return OnFileSaveAs();
     if (!m_modified)
         return true;
-    bool withSamples = false;
-    if (AnyChannelHoldsSamples())
-        withSamples = UserPrompt::current().question(
-            QStringLiteral("Do you wish to save changes to this scope file?"), UserPrompt::Icon::Question);
-    return SaveOrReport(m_path, withSamples);
+    // The question means what it says: Yes saves everything, No saves nothing and leaves the
+    // file as it is, Cancel goes back.
+    if (AnyChannelHoldsSamples()) {
+        switch (UserPrompt::current().yesNoCancel(kSaveChangesQuestion, UserPrompt::Icon::Question)) {
+        case UserPrompt::Choice::Yes:
+            break;
+        case UserPrompt::Choice::No:
+            return true;
+        case UserPrompt::Choice::Cancel:
+            return false;
+        }
+    }
+    return SaveOrReport(m_path, true);
 }
 
 bool CChartRecorderDoc::SaveOrReport(const QString& path, bool withSamples)
@@ -276,10 +312,10 @@ bool CChartRecorderDoc::SaveOrReport(const QString& path, bool withSamples)
 bool CChartRecorderDoc::SaveAndReport(const QString& path, bool withSamples, bool afterItsOwnMessage)
 {
     const SaveOutcome outcome = Save(path, withSamples);
-    // The user declining to overwrite a read-only file is no failure. Save As reports every
-    // failure; Save and Close only one that no message has explained, so that no failed
-    // write passes in silence.
-    if (outcome == SaveOutcome::Failed || (outcome == SaveOutcome::Reported && afterItsOwnMessage))
+    // The user declining to overwrite a read-only file is no failure, and a failure that
+    // said why is said once; what is left is memory running out.
+    (void)afterItsOwnMessage;
+    if (outcome == SaveOutcome::Failed)
         UserPrompt::current().message(
             QStringLiteral("Saving scope data to file failed due to excessive data storage in "
                            "memory for the XML file creation."),
@@ -310,14 +346,30 @@ bool CChartRecorderDoc::SaveModified()
 {
     if (!m_modified)
         return true;
-    if (AnyChannelHoldsSamples() &&
-        !UserPrompt::current().question(QStringLiteral("Do you wish to save changes to this scope file?"),
-                                        UserPrompt::Icon::Question))
+    // Yes saves (a scope never saved through the file dialog, whose Cancel cancels), No lets
+    // the scope go unsaved, Cancel keeps it.
+    switch (UserPrompt::current().yesNoCancel(kSaveChangesQuestion, UserPrompt::Icon::Question)) {
+    case UserPrompt::Choice::No:
         return true;
-    if (!m_path.isEmpty() && !m_fromDat && !IsDatPath(m_path) && QFileInfo::exists(m_path)) {
-        return SaveOrReport(m_path, true);
+    case UserPrompt::Choice::Cancel:
+        return false;
+    case UserPrompt::Choice::Yes:
+        break;
     }
+    if (!m_path.isEmpty() && !m_fromDat && !IsDatPath(m_path) && QFileInfo::exists(m_path))
+        return SaveOrReport(m_path, true);
     return OnFileSaveAs();
+}
+
+void CChartRecorderDoc::DiscardChanges()
+{
+    m_unsavedSamples = false;
+    setModified(false);
+}
+
+bool CChartRecorderDoc::hasUnsavedRecording() const
+{
+    return m_unsavedSamples && AnyChannelHoldsSamples();
 }
 
 bool CChartRecorderDoc::LoadScope(const QString& path)
@@ -348,6 +400,7 @@ bool CChartRecorderDoc::LoadDat(const QString& path)
         return false;
     }
     m_fromDat = true;
+    m_unsavedSamples = false;
     return true;
 }
 
@@ -376,18 +429,20 @@ bool CChartRecorderDoc::LoadScopeFile(const QString& path)
     m_engine->ApplyRunModes(s.runModes);
     m_info = s.info;
     m_fromDat = false;
-    ApplyAddresses(result.addresses);
+    m_unsavedSamples = false;
+    const QString protocolNote = ApplyAddresses(result.addresses);
     KeepSettingsFile();
-    emit statusTextChanged(QString());
+    emit statusTextChanged(protocolNote);
     emit scopeReloaded();
     emit scopeFileRead(path);
     return true;
 }
 
-void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>& lines)
+QString CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>& lines)
 {
     if (m_addressesFile.isEmpty())
-        return;
+        return {};
+    QString note;
     {
         IniText ini = IniText::fromFile(m_addressesFile);
         for (const ScopeFile::AddressLine& line : lines)
@@ -404,6 +459,9 @@ void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>
             if (!AddressBook::LoadAddress(m_addressesFile, key, entry))
                 continue;
             if (pass == 0 && n == 1) {
+                // A file that changes the program's protocol says so.
+                if (entry.protocol != profileProtocol())
+                    note = QStringLiteral("Protocol set to %1 by the file").arg(Protocol::ShortName(entry.protocol));
                 if (!m_settingsProfile.isEmpty())
                     IniFile(m_settingsProfile)
                         .writeInt(QStringLiteral("port"), QStringLiteral("Protocol"), entry.protocol);
@@ -421,6 +479,7 @@ void CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLine>
             AddressBook::SaveAddress(m_addressesFile, key, entry);
         }
     }
+    return note;
 }
 
 void CChartRecorderDoc::ReAddressChannels(int protocol)

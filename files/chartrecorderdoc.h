@@ -74,7 +74,8 @@ public:
         RunModes,    // "RunModes Data"
         ScopeInfo,   // the scope information text
         Selection,   // the selected analog and digital channels
-        CursorsShown // whether the cursors are shown
+        CursorsShown, // whether the cursors are shown
+        Samples       // samples recorded since the scope was loaded or saved
     };
     static bool MarksChanged(ScopePart part);
     // Refusal texts users see.
@@ -152,7 +153,12 @@ public:
     // to 4 share "CH1" to "CH8".
     static QString AddressKey(ChannelId id);
 
-    void StartCommand();
+    // Starts a recording; over a recording not saved, only when the user agrees to discard it
+    // (kDiscardRecordingQuestion, unless its dialog is hidden). False when nothing started.
+    bool StartCommand();
+    static const QString kDiscardRecordingQuestion;
+    static constexpr int kDiscardRecordingDialog = 901; // its "Do not ask again" in "HideDialogs"
+    static const QString kSaveChangesQuestion;
     void StopCommand();
     // The channels a new empty scope starts with until the new-chart dialog exists: a few
     // parameters of simulated drive 1 that move, so Start shows traces at once.
@@ -198,8 +204,14 @@ public:
     // The File menu's commands; true when the scope is saved or needs no saving.
     bool OnFileSave();
     bool OnFileSaveAs();
-    // Before the scope closes: true when it may close.
+    // Before the scope goes (close, exit, open another): a changed scope asks
+    // kSaveChangesQuestion: Yes saves (Cancel in the file dialog cancels), No lets it go
+    // unsaved, Cancel keeps it. True when it may go.
     bool SaveModified();
+    // The user agreed to let the scope go unsaved: no more questions about it.
+    void DiscardChanges();
+    // Samples recorded since the scope was loaded or saved with its samples.
+    bool hasUnsavedRecording() const;
 
     // The comms settings now name `protocol`: every channel takes its node address anew
     // from the addresses file (the address last used under that protocol, with the node
@@ -280,7 +292,8 @@ private:
     bool SaveAndReport(const QString& path, bool withSamples, bool afterItsOwnMessage);
     bool LoadScopeFile(const QString& path);
     bool LoadDat(const QString& path);
-    void ApplyAddresses(const std::vector<ScopeFile::AddressLine>& lines);
+    // Takes the file's addresses in; the status note when they change the program's protocol.
+    QString ApplyAddresses(const std::vector<ScopeFile::AddressLine>& lines);
     void KeepSettingsFile();
     void StopRecording();
     // Shows the loading / saving box; a hide still pending from an earlier save is dropped,
@@ -296,6 +309,7 @@ private:
     QString m_settingsProfile;
     QString m_settingsFile;
     bool m_modified = false;
+    bool m_unsavedSamples = false;
     bool m_fromDat = false;
     std::function<void(int)> m_protocolHandler;
 };

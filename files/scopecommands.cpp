@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
+const QString CChartRecorderDoc::kSaveChangesQuestion =
+    QStringLiteral("Do you wish to save changes to this scope file?");
+const QString CChartRecorderDoc::kDiscardRecordingQuestion =
+    QStringLiteral("The last recording is not saved. Discard it and start a new one?");
 const QString CChartRecorderDoc::kNoParameterText =
     QStringLiteral("A parameter must be selected before the channel can be enabled.");
 const QString CChartRecorderDoc::kInvalidParameterText =
@@ -43,6 +47,7 @@ constexpr PartMark kPartMarks[] = {
     {ScopePart::Channel, true},   {ScopePart::Address, true},   {ScopePart::ChartData, true},
     {ScopePart::CursorData, true}, {ScopePart::Timebase, true}, {ScopePart::RunModes, true},
     {ScopePart::ScopeInfo, true}, {ScopePart::Selection, false}, {ScopePart::CursorsShown, false},
+    {ScopePart::Samples, true},
 };
 
 // The chart data's sections as their parts, in kChartSections' order.

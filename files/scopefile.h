@@ -58,12 +58,14 @@ enum class SaveStatus
     Ok,
     CannotCreate, // `cause` says why, as the classic file error causes number it
     WriteFailed,
+    OutOfMemory, // the file's text could not be built in memory
     Cancelled
 };
 struct SaveResult
 {
     SaveStatus status = SaveStatus::WriteFailed;
     int cause = 0; // 1 generic, 2 not found, 3 bad path, 4 too many open files, 5 access denied, ...
+    QString reason; // the system's words for a failure ("Permission denied")
 };
 // Writes the file next to `path` under a temporary name and puts it in place only when
 // all of it was written, so a failed save leaves the previous file as it was.

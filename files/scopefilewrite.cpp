@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace ScopeFile {
@@ -240,6 +241,11 @@ WriteResult Write(QIODevice& device, const Scope& scope, const QByteArray& addre
 
 namespace {
 
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 int FileErrorCause(int error)
 {
     switch (error) {
@@ -284,6 +290,7 @@ SaveResult Save(const QString& linkOrPath, const Scope& scope, const QByteArray&
     if (fd < 0) {
         result.status = SaveStatus::CannotCreate;
         result.cause = FileErrorCause(errno);
+        result.reason = SystemReason(errno);
         return result;
     }
     struct stat existing;
@@ -298,17 +305,29 @@ SaveResult Save(const QString& linkOrPath, const Scope& scope, const QByteArray&
     {
         QFile file;
         if (file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-            const WriteResult written = Write(file, scope, addresses, withSamples, progress);
-            ok = written.ok && file.flush();
-            if (written.cancelled)
-                result.status = SaveStatus::Cancelled;
+            try {
+                const WriteResult written = Write(file, scope, addresses, withSamples, progress);
+                ok = written.ok && file.flush();
+                if (written.cancelled)
+                    result.status = SaveStatus::Cancelled;
+                else if (!ok)
+                    result.reason = file.errorString();
+            } catch (const std::bad_alloc&) {
+                result.status = SaveStatus::OutOfMemory;
+            }
+        } else {
+            result.reason = file.errorString();
         }
     }
-    ok = ::close(fd) == 0 && ok;
+    const bool closed = ::close(fd) == 0;
+    if (ok && !closed)
+        result.reason = SystemReason(errno);
+    ok = closed && ok;
     if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
         ok = false;
         result.status = SaveStatus::CannotCreate;
         result.cause = FileErrorCause(errno);
+        result.reason = SystemReason(errno);
     }
     if (!ok) {
         ::unlink(temp.constData());

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -33,10 +34,36 @@ QMessageBox::Icon toQt(UserPrompt::Icon icon)
     return QMessageBox::NoIcon;
 }
 
-int ask(QWidget* parent, const QString& text, UserPrompt::Icon icon, QMessageBox::StandardButtons buttons)
+// The box's buttons by name ("yesButton", "cancelButton"), for whoever finds them by name
+// (the widget map of the tests that drive the program on a display).
+void NameButtons(QMessageBox& box)
+{
+    static const std::pair<QMessageBox::StandardButton, const char*> kNames[] = {
+        {QMessageBox::Ok, "okButton"},
+        {QMessageBox::Cancel, "cancelButton"},
+        {QMessageBox::Yes, "yesButton"},
+        {QMessageBox::No, "noButton"}};
+    for (const auto& [button, name] : kNames)
+        if (QAbstractButton* b = box.button(button))
+            b->setObjectName(QLatin1String(name));
+}
+
+// `check`: a box shown under the text; its state comes back through `checked`.
+int ask(QWidget* parent, const QString& text, UserPrompt::Icon icon, QMessageBox::StandardButtons buttons,
+        const QString& check = {}, bool* checked = nullptr)
 {
     QMessageBox box(toQt(icon), QApplication::applicationDisplayName(), text, buttons, parent);
-    return box.exec();
+    NameButtons(box);
+    if (!check.isEmpty()) {
+        auto* checkBox = new QCheckBox(check);
+        checkBox->setObjectName(QStringLiteral("doNotAskAgain"));
+        checkBox->setChecked(checked && *checked);
+        box.setCheckBox(checkBox);
+    }
+    const int answer = box.exec();
+    if (checked && box.checkBox())
+        *checked = box.checkBox()->isChecked();
+    return answer;
 }
 
 UserPrompt::FileAnswer runFileDialog(QWidget* parent, const UserPrompt::FileRequest& request, bool save)
@@ -97,6 +124,24 @@ bool QtUserPrompt::question(const QString& text, Icon icon)
 bool QtUserPrompt::okCancel(const QString& text, Icon icon)
 {
     return ask(m_parent, text, icon, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+UserPrompt::Choice QtUserPrompt::yesNoCancel(const QString& text, Icon icon)
+{
+    switch (ask(m_parent, text, icon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return Choice::Yes;
+    case QMessageBox::No:
+        return Choice::No;
+    default:
+        return Choice::Cancel;
+    }
+}
+
+bool QtUserPrompt::questionWithHide(const QString& text, bool& doNotAskAgain, Icon icon)
+{
+    return ask(m_parent, text, icon, QMessageBox::Yes | QMessageBox::No, QStringLiteral("Do not ask again"),
+               &doNotAskAgain) == QMessageBox::Yes;
 }
 
 UserPrompt::FileAnswer QtUserPrompt::openFile(const FileRequest& request)

@@ -25,6 +25,8 @@ public:
     void message(const QString& text, Icon icon) override;
     bool question(const QString& text, Icon icon) override;
     bool okCancel(const QString& text, Icon icon) override;
+    Choice yesNoCancel(const QString& text, Icon icon) override;
+    bool questionWithHide(const QString& text, bool& doNotAskAgain, Icon icon) override;
     FileAnswer openFile(const FileRequest& request) override;
     FileAnswer saveFile(const FileRequest& request) override;
     std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;

@@ -68,6 +68,17 @@ bool HeadlessUserPrompt::okCancel(const QString& text, Icon)
     return false;
 }
 
+UserPrompt::Choice HeadlessUserPrompt::yesNoCancel(const QString& text, Icon)
+{
+    printLine(text + QStringLiteral(" [answered No]"));
+    return Choice::No;
+}
+
+bool HeadlessUserPrompt::questionWithHide(const QString& text, bool&, Icon icon)
+{
+    return question(text, icon);
+}
+
 UserPrompt::FileAnswer HeadlessUserPrompt::openFile(const FileRequest&)
 {
     return {};
@@ -99,7 +110,8 @@ QStringList ScriptedUserPrompt::texts() const
 {
     QStringList out;
     for (const Shown& s : shown)
-        if (s.kind == Shown::Kind::Message || s.kind == Shown::Kind::Question || s.kind == Shown::Kind::OkCancel)
+        if (s.kind == Shown::Kind::Message || s.kind == Shown::Kind::Question || s.kind == Shown::Kind::OkCancel ||
+            s.kind == Shown::Kind::YesNoCancel)
             out << s.text;
     return out;
 }
@@ -127,6 +139,25 @@ bool ScriptedUserPrompt::question(const QString& text, Icon icon)
 bool ScriptedUserPrompt::okCancel(const QString& text, Icon icon)
 {
     return nextAnswer(Shown::Kind::OkCancel, text, icon);
+}
+
+UserPrompt::Choice ScriptedUserPrompt::yesNoCancel(const QString& text, Icon icon)
+{
+    shown.push_back({Shown::Kind::YesNoCancel, text, icon});
+    if (choices.empty())
+        return Choice::Cancel;
+    const Choice choice = choices.front();
+    choices.pop_front();
+    return choice;
+}
+
+bool ScriptedUserPrompt::questionWithHide(const QString& text, bool& hide, Icon icon)
+{
+    if (!doNotAskAgain.empty()) {
+        hide = doNotAskAgain.front();
+        doNotAskAgain.pop_front();
+    }
+    return nextAnswer(Shown::Kind::Question, text, icon);
 }
 
 UserPrompt::FileAnswer ScriptedUserPrompt::nextFile(Shown::Kind kind, const FileRequest& request)

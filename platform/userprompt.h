@@ -60,6 +60,10 @@ public:
     virtual bool question(const QString& text, Icon icon = Icon::Question) = 0;
     // OK/Cancel; true for OK.
     virtual bool okCancel(const QString& text, Icon icon = Icon::Question) = 0;
+    enum class Choice { Yes, No, Cancel };
+    virtual Choice yesNoCancel(const QString& text, Icon icon = Icon::Question) = 0;
+    // Yes/No with a "Do not ask again" box; `doNotAskAgain` comes back as the box was left.
+    virtual bool questionWithHide(const QString& text, bool& doNotAskAgain, Icon icon = Icon::Question) = 0;
     virtual FileAnswer openFile(const FileRequest& request) = 0;
     virtual FileAnswer saveFile(const FileRequest& request) = 0;
     // Colours are 0x00BBGGRR.
@@ -78,13 +82,15 @@ public:
     static std::vector<bool> initialChecks(const FileRequest& request);
 };
 
-// Writes every text to standard error and answers No / Cancel / nothing.
+// Writes every text to standard error and answers No / Cancel / nothing (No to Yes/No/Cancel).
 class HeadlessUserPrompt final : public UserPrompt
 {
 public:
     void message(const QString& text, Icon icon) override;
     bool question(const QString& text, Icon icon) override;
     bool okCancel(const QString& text, Icon icon) override;
+    Choice yesNoCancel(const QString& text, Icon icon) override;
+    bool questionWithHide(const QString& text, bool& doNotAskAgain, Icon icon) override;
     FileAnswer openFile(const FileRequest& request) override;
     FileAnswer saveFile(const FileRequest& request) override;
     std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
@@ -98,7 +104,7 @@ class ScriptedUserPrompt final : public UserPrompt
 public:
     struct Shown
     {
-        enum class Kind { Message, Question, OkCancel, OpenFile, SaveFile, Colour, Font } kind;
+        enum class Kind { Message, Question, OkCancel, YesNoCancel, OpenFile, SaveFile, Colour, Font } kind;
         QString text; // the message, or the dialog title
         Icon icon = Icon::None;
     };
@@ -108,7 +114,9 @@ public:
     ScriptedUserPrompt(const ScriptedUserPrompt&) = delete;
     ScriptedUserPrompt& operator=(const ScriptedUserPrompt&) = delete;
 
-    std::deque<bool> answers;                 // question and okCancel
+    std::deque<bool> answers;                 // question, okCancel and questionWithHide
+    std::deque<Choice> choices;               // yesNoCancel; empty answers Cancel
+    std::deque<bool> doNotAskAgain;           // questionWithHide's box
     std::deque<FileAnswer> files;             // openFile and saveFile
     std::deque<std::optional<std::uint32_t>> colours;
     std::deque<std::optional<FontChoice>> fonts;
@@ -121,6 +129,8 @@ public:
     void message(const QString& text, Icon icon) override;
     bool question(const QString& text, Icon icon) override;
     bool okCancel(const QString& text, Icon icon) override;
+    Choice yesNoCancel(const QString& text, Icon icon) override;
+    bool questionWithHide(const QString& text, bool& doNotAskAgain, Icon icon) override;
     FileAnswer openFile(const FileRequest& request) override;
     FileAnswer saveFile(const FileRequest& request) override;
     std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;

@@ -31,6 +31,21 @@ inline constexpr std::int32_t QrRtu = 3;     // Modbus RTU on a serial line; nod
 inline constexpr std::int32_t TcpIp = 4;     // Modbus TCP; node "(a.b.c.d)" or "(a.b.c.d:port)"
 inline constexpr std::int32_t Px41Mon = 5;   // not spoken here
 inline constexpr std::int32_t Simulated = 8; // simulated drives built into the server; the default
+
+// A protocol as a status line names it ("Modbus TCP").
+inline QString ShortName(std::int32_t protocol)
+{
+    switch (protocol) {
+    case Simulated:
+        return QStringLiteral("the simulated drives");
+    case QrRtu:
+        return QStringLiteral("Modbus RTU");
+    case TcpIp:
+        return QStringLiteral("Modbus TCP");
+    default:
+        return QStringLiteral("protocol %1").arg(protocol);
+    }
+}
 } // namespace Protocol
 
 // The data message: posted to a registered window when loop samples or errors are

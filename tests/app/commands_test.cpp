@@ -227,9 +227,13 @@ TEST(AppCommands, ACancelledSaveKeepsTheScopeAndTheProgramOpen)
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
     CChildFrame* scope = frame.activeScope();
-    scope->document()->setModified(true); // untitled and changed: closing asks for a name
+    scope->document()->setModified(true); // untitled and changed: Yes asks for a name
 
-    frame.commands().action(kFileClose)->trigger(); // the save dialog is cancelled
+    // Cancel, and Yes with the save dialog cancelled, keep the scope; also on Exit.
+    prompt.choices = {UserPrompt::Choice::Cancel, UserPrompt::Choice::Yes, UserPrompt::Choice::Yes};
+    frame.commands().action(kFileClose)->trigger();
+    EXPECT_TRUE(prompt.fileRequests.empty());
+    frame.commands().action(kFileClose)->trigger();
     ASSERT_EQ(prompt.fileRequests.size(), 1u);
     EXPECT_EQ(prompt.fileRequests[0].title, QStringLiteral("Save Scope Data To File"));
     EXPECT_FALSE(frame.close());
@@ -239,6 +243,7 @@ TEST(AppCommands, ACancelledSaveKeepsTheScopeAndTheProgramOpen)
 
     const QString path = testsupport::isolatedRoot() + QStringLiteral("/kept.sco");
     prompt.files = {{path, {false}}};
+    prompt.choices = {UserPrompt::Choice::Yes};
     frame.commands().action(kFileClose)->trigger();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(testsupport::waitFor([&] { return frame.scopeList().all().empty(); }));
@@ -423,7 +428,7 @@ TEST(AppCommands, OpenAndSaveKeepEveryChannelSettingTheFileHolds)
 
     // Save writes the same bytes back.
     frame.activeScope()->document()->setModified(true);
-    prompt.answers = {true};
+    prompt.choices = {UserPrompt::Choice::Yes};
     frame.commands().action(kFileSave)->trigger();
     QFile resaved(copy);
     ASSERT_TRUE(resaved.open(QIODevice::ReadOnly));

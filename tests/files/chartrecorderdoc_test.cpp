@@ -130,7 +130,9 @@ TEST_F(DocTest, SaveAsProposesTheScopeNameOfADatFileAndSavesAsTheBoxSays)
     EXPECT_EQ(SettingsStore::instance().recentFiles().value(0), dir.filePath("new.sco"));
 }
 
-TEST_F(DocTest, SaveAsksAboutSamplesOnlyWhenChangedAndWritesThemOnYes)
+// The question means what its words say: Yes saves everything, No saves nothing and leaves
+// the file as it is, Cancel goes back.
+TEST_F(DocTest, SaveAsksAboutSamplesOnlyWhenChangedAndDoesWhatTheAnswerSays)
 {
     record();
     const QString path = dir.filePath("a.sco");
@@ -141,18 +143,20 @@ TEST_F(DocTest, SaveAsksAboutSamplesOnlyWhenChangedAndWritesThemOnYes)
     EXPECT_TRUE(prompt.shown.empty());
 
     doc.setModified(true);
-    prompt.answers.push_back(true);
+    prompt.choices = {UserPrompt::Choice::No, UserPrompt::Choice::Cancel};
+    EXPECT_TRUE(doc.OnFileSave());
+    EXPECT_FALSE(doc.OnFileSave());
+    EXPECT_EQ(ReadAll(path), QByteArray("previous"));
+    EXPECT_TRUE(doc.isModified());
+
+    prompt.shown.clear();
+    prompt.choices = {UserPrompt::Choice::Yes};
     QSignalSpy written(&doc, &CChartRecorderDoc::scopeFileWritten);
     EXPECT_TRUE(doc.OnFileSave());
     EXPECT_EQ(prompt.texts(), QStringList{"Do you wish to save changes to this scope file?"});
     EXPECT_TRUE(ReadAll(path).contains("<E1 X=\"10\" Y=\"2.000\" />"));
     EXPECT_FALSE(doc.isModified());
     EXPECT_EQ(written.count(), 1);
-
-    doc.setModified(true);
-    prompt.answers.push_back(false);
-    EXPECT_TRUE(doc.OnFileSave());
-    EXPECT_TRUE(ReadAll(path).endsWith("</Addresses>\n</Scope>"));
 }
 
 TEST_F(DocTest, ClosingAChangedScope)
@@ -162,22 +166,26 @@ TEST_F(DocTest, ClosingAChangedScope)
     WriteAll(path, "previous");
     doc.setPathName(path);
     EXPECT_TRUE(doc.SaveModified()); // unchanged: closes without a word
+    EXPECT_TRUE(prompt.shown.empty());
     doc.setModified(true);
-    prompt.answers.push_back(false);
-    EXPECT_TRUE(doc.SaveModified()); // No: closes without saving
+    prompt.choices = {UserPrompt::Choice::Cancel, UserPrompt::Choice::No};
+    EXPECT_FALSE(doc.SaveModified()); // Cancel: stays
+    EXPECT_TRUE(doc.SaveModified());  // No: goes without saving
     EXPECT_EQ(ReadAll(path), QByteArray("previous"));
-    prompt.answers.push_back(true);
+    prompt.choices = {UserPrompt::Choice::Yes};
     EXPECT_TRUE(doc.SaveModified()); // Yes: the existing file, with samples
     EXPECT_TRUE(ReadAll(path).contains("<Channel_1 NumElements=\"2\""));
 
+    // A scope never saved can be let go; Yes goes through Save As, whose Cancel cancels.
     CChartRecorderDoc untitled(std::make_unique<CComms>(nullptr), Clock::system());
     CChannel& held = untitled.engine().channel(ChannelId::analog(0));
     held.Configure(8, 64, 8);
     held.Push(0, 1);
     untitled.setModified(true);
-    prompt.answers.push_back(true);
+    prompt.choices = {UserPrompt::Choice::Yes, UserPrompt::Choice::No};
     EXPECT_FALSE(untitled.SaveModified()); // Save As cancelled: stays open
     EXPECT_EQ(prompt.fileRequests.size(), 1u);
+    EXPECT_TRUE(untitled.SaveModified());
 }
 
 TEST_F(DocTest, AFileThatCannotBeCreatedIsReportedAndNothingIsLost)
@@ -185,11 +193,9 @@ TEST_F(DocTest, AFileThatCannotBeCreatedIsReportedAndNothingIsLost)
     record();
     prompt.files.push_back({dir.filePath("missing/x.sco"), {true}});
     EXPECT_FALSE(doc.OnFileSaveAs());
-    EXPECT_EQ(
-        prompt.texts(),
-        (QStringList{"File could not be opened: error code=3\n",
-                     "Saving scope data to file failed due to excessive data storage in memory for the XML "
-                     "file creation."}));
+    // Where and why, in the system's words, once.
+    EXPECT_EQ(prompt.texts(),
+              QStringList{"File could not be opened: " + dir.filePath("missing/x.sco") + "\nNo such file or directory"});
     EXPECT_TRUE(doc.pathName().isEmpty());
 }
 
@@ -287,14 +293,14 @@ TEST_F(DocTest, EachSaveFailureShowsOnlyItsOwnMessage)
     const QString question =
         "Scope " + readOnly + " graph data file is read only.\nDo you want to overwrite it?";
     const QString saveChanges = "Do you wish to save changes to this scope file?";
-    const QString cannotOpen = "File could not be opened: error code=3\n";
-    const QString failed =
-        "Saving scope data to file failed due to excessive data storage in memory for the XML file creation.";
+    const QString missing = dir.filePath("missing/x.sco");
+    const QString cannotOpen = "File could not be opened: " + missing + "\nNo such file or directory";
 
     // Declining to overwrite is no failure, on Save or Save As.
     doc.setPathName(readOnly);
     doc.setModified(true);
-    prompt.answers = {true, false};
+    prompt.choices = {UserPrompt::Choice::Yes};
+    prompt.answers = {false};
     EXPECT_FALSE(doc.OnFileSave());
     prompt.files.push_back({readOnly, {true}});
     prompt.answers = {false};
@@ -304,23 +310,25 @@ TEST_F(DocTest, EachSaveFailureShowsOnlyItsOwnMessage)
 
     // A file that cannot be opened says so once on Save and on Close.
     prompt.shown.clear();
-    doc.setPathName(dir.filePath("missing/x.sco"));
-    prompt.answers = {true};
+    doc.setPathName(missing);
+    prompt.choices = {UserPrompt::Choice::Yes};
     EXPECT_FALSE(doc.OnFileSave());
     const QString longName = dir.filePath(QString(250, u'n'));
     WriteAll(longName, "previous"); // exists, but the file written beside it cannot be named
     doc.setPathName(longName);
-    prompt.answers = {true};
+    prompt.choices = {UserPrompt::Choice::Yes};
     EXPECT_FALSE(doc.SaveModified());
-    EXPECT_EQ(prompt.texts(), (QStringList{saveChanges, cannotOpen, saveChanges, cannotOpen}));
+    EXPECT_EQ(prompt.texts(), (QStringList{saveChanges, cannotOpen, saveChanges,
+                                           "File could not be opened: " + longName + "\nFile name too long"}));
     prompt.shown.clear();
-    prompt.files.push_back({dir.filePath("missing/x.sco"), {true}});
+    prompt.files.push_back({missing, {true}});
     EXPECT_FALSE(doc.OnFileSaveAs());
-    EXPECT_EQ(prompt.texts(), (QStringList{cannotOpen, failed}));
+    EXPECT_EQ(prompt.texts(), (QStringList{cannotOpen}));
 
     // Yes makes the file writable and saves.
     prompt.shown.clear();
-    prompt.answers = {true, true};
+    prompt.choices = {UserPrompt::Choice::Yes};
+    prompt.answers = {true};
     doc.setPathName(readOnly);
     EXPECT_TRUE(doc.OnFileSave());
     EXPECT_EQ(prompt.texts(), (QStringList{saveChanges, question}));
