@@ -199,13 +199,12 @@ void CChannel::Reserve(std::uint32_t count)
 
 void CChannel::HoldTo(std::int32_t time)
 {
-    if (m_totalCount > 0 && m_capacity > 0) {
-        const Sample last = lastSample();
-        if (last.time < time)
-            Push(time, last.value);
-    } else {
-        Push(time, offset);
-    }
+    // A channel that was never read has no value to hold: its offset is no measurement.
+    if (m_totalCount == 0 || m_capacity == 0)
+        return;
+    const Sample last = lastSample();
+    if (last.time < time)
+        Push(time, last.value);
 }
 
 double CChannel::Transform(double value) const
@@ -213,14 +212,18 @@ double CChannel::Transform(double value) const
     return static_cast<double>(static_cast<long double>(value) * TransformFactor() + TransformTerm());
 }
 
-TraceBlock CChannel::TakeNew(std::int32_t time, bool scaled, bool storeHold)
+TraceBlock CChannel::TakeNew(std::int32_t time, bool scaled, bool storeHold, bool hold)
 {
+    const bool held = m_totalCount > 0 && m_capacity > 0;
+    storeHold = storeHold && hold;
     if (storeHold)
         HoldTo(time);
     std::int32_t newCount = static_cast<std::int32_t>(m_writeIndex) - m_readIndex - 1;
     if (newCount < 0)
         newCount += static_cast<std::int32_t>(m_capacity);
-    const std::size_t n = static_cast<std::size_t>(newCount) + (storeHold ? 0 : 1);
+    // The point at `time` that is not stored extends only a trace that has a value to extend.
+    const bool headPoint = !storeHold && hold && held;
+    const std::size_t n = static_cast<std::size_t>(newCount) + (headPoint ? 1 : 0);
 
     TraceBlock block;
     block.count = n;
@@ -234,16 +237,10 @@ TraceBlock CChannel::TakeNew(std::int32_t time, bool scaled, bool storeHold)
         times[i] = m_samples[slot].time;
         values[i] = scaled ? Transform(m_samples[slot].value) : m_samples[slot].value;
     }
-    if (!storeHold) {
-        double v;
-        if (newCount > 0)
-            v = values[newCount - 1];
-        else if (m_totalCount > 0 && m_capacity > 0)
-            v = scaled ? Transform(lastSample().value) : lastSample().value;
-        else
-            v = offset;
+    if (headPoint) {
         times[newCount] = time;
-        values[newCount] = v;
+        values[newCount] = newCount > 0 ? values[newCount - 1]
+                                        : (scaled ? Transform(lastSample().value) : lastSample().value);
     }
     if (m_capacity > 0)
         m_readIndex =

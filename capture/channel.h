@@ -135,8 +135,12 @@ public:
     // capacity grown by the grow step. False when the ring must wrap; if memory runs out
     // before the capacity is backed, the ring shrinks to what is.
     bool Grow();
+    // Extends the trace to `time` with its last value; a channel never read stays empty.
     void HoldTo(std::int32_t time);
-    TraceBlock TakeNew(std::int32_t time, bool scaled, bool storeHold);
+    // The samples since the last call; with `hold`, extended to `time` by a hold point
+    // (stored when `storeHold`). Without it (the channel's reads are failing) only what
+    // arrived: a recorder must not carry a value on through an outage.
+    TraceBlock TakeNew(std::int32_t time, bool scaled, bool storeHold, bool hold = true);
     TraceBlock TakeAll(bool scaled) const;
     // The samples held, for a reader that keeps them without a copy (the graphs after a
     // stop or a load): `owner` keeps the memory alive. Later changes to this channel never

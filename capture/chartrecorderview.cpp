@@ -66,6 +66,10 @@ CChartRecorderView::CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent)
     connect(e, &RecordingEngine::plotVisibilityChanged, this, &CChartRecorderView::onPlotVisibility);
     connect(e, &RecordingEngine::statusTextChanged, this, &CChartRecorderView::onStatus);
     connect(e, &RecordingEngine::recordingStopped, this, &CChartRecorderView::onStopped);
+    // The status bar's pane shows the model's status text; tied to this view, so that it is
+    // said once whatever views come and go.
+    connect(e, &RecordingEngine::failureSummaryChanged, this,
+            [this](const QString& text) { emit m_doc.statusTextChanged(text); });
     connect(&m_doc, &CChartRecorderDoc::runStateChanged, this, [this](RunState state) {
         if (state != RunState::Stopped)
             m_toolTip->dismiss();
@@ -173,6 +177,7 @@ void CChartRecorderView::SetUpGraphs()
         g->xAxis().setGridColor(ColourFromRef(chart.gridColour));
         g->yAxis().setGridColor(ColourFromRef(chart.gridColour));
         setXRange(*g, 0, chart.xSpanMs());
+        g->setBreakGap(breakGap());
         g->setTrackMode(CGraph::TrackMode::PlotAreaEvents);
         for (int i = 1; i <= g->captionCount(); ++i)
             g->caption(i)->setVisible(false);
@@ -192,6 +197,11 @@ void CChartRecorderView::SetUpGraphs()
     SetInteractionMode(m_interactionMode);
     RememberRanges(true);
     UpdateScrollBars(true);
+}
+
+double CChartRecorderView::breakGap() const
+{
+    return TraceBreakGapMs(m_engine.plotPeriodMs(), m_engine.chartData().sampleRate);
 }
 
 void CChartRecorderView::setXRange(CGraph& g, double minimum, double maximum)
@@ -338,8 +348,10 @@ void CChartRecorderView::OnZoom()
 void CChartRecorderView::Replot(bool fromFile)
 {
     RememberRanges(fromFile);
-    m_analog->clearData();
-    m_digital->clearData();
+    for (CGraph* g : {m_analog, m_digital}) {
+        g->clearData();
+        g->setBreakGap(breakGap()); // a loaded scope brings its own sample rate
+    }
     if (fromFile) {
         // Every trace is drawn below, once.
         const QScopedValueRollback replotting(m_replotting, true);
@@ -446,6 +458,9 @@ void CChartRecorderView::onChannelSettingsChanged(ChannelId id)
 
 void CChartRecorderView::ShowLoadedScope(bool fromFile)
 {
+    // Captions of a recording's failures do not belong to data read from a file.
+    onCaptions(false, {}, 0);
+    onCaptions(true, {}, 0);
     ApplyChartData();
     Replot(fromFile);
     if (m_engine.chartData().autoscaleY) {
@@ -629,6 +644,7 @@ void CChartRecorderView::onDisplayReset(int chartLength)
     for (CGraph* g : {m_analog, m_digital}) {
         g->clearData();
         g->setChartLength(chartLength);
+        g->setBreakGap(breakGap());
         setXRange(*g, 0, chart.xSpanMs());
     }
     if (chart.autoscaleY)
@@ -687,9 +703,8 @@ void CChartRecorderView::onStatus(const QString& status)
 
 void CChartRecorderView::onStopped()
 {
+    // The captions of failed channels stay until the next start, so the user learns what failed.
     Replot(false);
-    onCaptions(false, {}, 0);
-    onCaptions(true, {}, 0);
     RememberRanges(true);
     SetInteractionMode(m_interactionMode);
     UpdateScrollBars(true);

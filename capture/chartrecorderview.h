@@ -125,6 +125,8 @@ private:
     void connectGraph(CGraph& graph);
     void placeCursors();
     void setXRange(CGraph& graph, double minimum, double maximum);
+    // Where the traces break: the gaps a channel leaves only when it was not read.
+    double breakGap() const;
     void onDisplayReset(int chartLength);
     void onPlotAppend(ChannelId id, const TraceBlock& block);
     void onXRange(double minMs, double maxMs);

@@ -172,6 +172,7 @@ void RecordingEngine::PrepareRecording()
     emit displayReset(chartLength);
     emit captionsChanged(false, {}, 0);
     emit captionsChanged(true, {}, 0);
+    emit failureSummaryChanged(QString());
 
     for (auto& c : m_channels) {
         c->Configure(static_cast<std::uint32_t>(std::max(size, 0)),
@@ -179,6 +180,7 @@ void RecordingEngine::PrepareRecording()
         c->Reset();
         c->onLoop = false;
         c->slotsDropped = 0;
+        c->commsError = 0; // the last recording's errors say nothing of this one
     }
     m_storeHoldPoints = settings.readInt(kSettings, QStringLiteral("DontBufferPlotValues"), 0) == 0;
     m_elapsedMs = m_triggerElapsedMs = m_sinceTriggerMs = 0;
@@ -500,7 +502,9 @@ void RecordingEngine::OnPlotTick()
         CChannel& c = channel(id);
         if (!c.enabled)
             continue;
-        const TraceBlock block = c.TakeNew(now, true, m_storeHoldPoints);
+        // A channel whose reads fail gets no hold point: its trace has a gap, not a value
+        // carried on.
+        const TraceBlock block = c.TakeNew(now, true, m_storeHoldPoints, c.commsError == 0);
         if (block.count > 0)
             emit plotAppend(id, block);
     }
@@ -553,7 +557,7 @@ void RecordingEngine::Stop(bool byCondition)
     }
     if (m_runState == RunState::Running)
         for (auto& c : m_channels)
-            if (c->enabled)
+            if (c->enabled && c->commsError == 0)
                 c->HoldTo(m_elapsedMs);
     m_plotTimer->stop();
     m_housekeepingTimer->stop();
@@ -563,6 +567,24 @@ void RecordingEngine::Stop(bool byCondition)
     m_commsOnline = false;
     SetRunState(RunState::Stopped);
     emit recordingStopped();
+    // The captions stay until the next start; the status bar points to them.
+    if (const int failed = FailedChannelCount(); failed > 0)
+        emit failureSummaryChanged(FailureSummaryText(failed));
+}
+
+int RecordingEngine::FailedChannelCount() const
+{
+    int count = 0;
+    for (const auto& c : m_channels)
+        count += c->enabled && (c->commsError != 0 || c->slotsDropped > 0) ? 1 : 0;
+    return count;
+}
+
+QString RecordingEngine::FailureSummaryText(int failedChannels)
+{
+    return failedChannels == 1
+               ? QStringLiteral("1 channel failed to read; see its caption.")
+               : QStringLiteral("%1 channels failed to read; see their captions.").arg(failedChannels);
 }
 
 void RecordingEngine::ApplyRunModes(const RunModes& modes)

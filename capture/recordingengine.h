@@ -131,6 +131,10 @@ public:
     static QString ChannelTextPrefix(int channelNumber, const CChannel& channel);
     // "37 sample slots dropped."
     static QString DroppedSlotsText(std::int64_t count);
+    // Enabled channels with a caption: a comms error or dropped sample slots.
+    int FailedChannelCount() const;
+    // "2 channels failed to read; see their captions."
+    static QString FailureSummaryText(int failedChannels);
 
 signals:
     // A recording is being prepared: clear both graphs and their captions, X axes
@@ -148,6 +152,9 @@ signals:
     void statusTextChanged(const QString& text);
     // A recording ended: replot everything, remember the zoom, store the settings.
     void recordingStopped();
+    // For the status bar: how many channels failed in the recording that stopped; empty
+    // when a recording is prepared.
+    void failureSummaryChanged(const QString& text);
 
 protected:
     bool event(QEvent* event) override;

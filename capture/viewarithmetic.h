@@ -24,7 +24,16 @@ struct ScrollBarState
 // The bars for an X axis showing axisMin..axisMax after elapsedMs of recording.
 ScrollBarState ScrollBarsFor(double axisMin, double axisMax, int elapsedMs, int timePerDiv);
 
-enum class ScrollAction { LineLeft, LineRight, PageLeft, PageRight, Thumb, Left, Right };
+enum class ScrollAction
+{
+    LineLeft,
+    LineRight,
+    PageLeft,
+    PageRight,
+    Thumb,
+    Left,
+    Right
+};
 
 // The new position after a scroll action: lines move 10 ms, pages one page, the thumb
 // goes where it is dragged; clamped to the bar's extent.
@@ -54,3 +63,10 @@ CursorReadouts ReadoutsFor(const QPointF& cursor1Ms, const QPointF& cursor2Ms, b
 
 // "Value = 1.23\nTime = 4.567 seconds" for a pointer at (xMs, y).
 QString HoverTooltipText(double xMs, double y);
+
+// A trace's line breaks where two consecutive samples lie further apart than this (ms): the
+// channel was not read in between. A healthy trace never leaves such a gap, since hold
+// points follow every plot tick and readings every sample period; so a reloaded file shows
+// the breaks its recording drew, with nothing in the file to mark them.
+constexpr int kTraceBreakPeriods = 5;
+double TraceBreakGapMs(int plotPeriodMs, int samplePeriodMs);

@@ -10,7 +10,23 @@ namespace {
 class ClippedLine
 {
 public:
-    ClippedLine(const QRectF& box, PlotPolylines& out) : m_box(box), m_out(out) {}
+    ClippedLine(const QRectF& box, PlotPolylines& out, double breakGap = 0.0)
+        : m_box(box), m_out(out), m_breakGap(breakGap)
+    {
+    }
+
+    // A point of the data at X `dataX`: across a gap the trace was not read, so the line ends.
+    // `mayBreak` false joins it whatever the gap (the last point of a pixel column).
+    void addAt(double dataX, double x, double y, bool mayBreak = true)
+    {
+        if (m_breakGap > 0.0) {
+            if (mayBreak && m_hasDataX && IsTraceBreak(m_lastDataX, dataX, m_breakGap))
+                m_hasPrev = m_open = false;
+            m_lastDataX = dataX;
+            m_hasDataX = true;
+        }
+        add(x, y);
+    }
 
     void add(double x, double y)
     {
@@ -79,6 +95,9 @@ private:
 
     QRectF m_box;
     PlotPolylines& m_out;
+    double m_breakGap;
+    double m_lastDataX = 0.0;
+    bool m_hasDataX = false;
     QPointF m_prev;
     bool m_hasPrev = false;
     bool m_open = false;
@@ -88,8 +107,10 @@ template <typename Points>
 void addRaw(const Points& data, qsizetype begin, qsizetype end, const AxisMap& xMap, const AxisMap& yMap,
             ClippedLine& line)
 {
-    for (qsizetype i = begin; i < end; ++i)
-        line.add(xMap.toPixel(data.x(i)), yMap.toPixel(data.y(i)));
+    for (qsizetype i = begin; i < end; ++i) {
+        const double x = data.x(i);
+        line.addAt(x, xMap.toPixel(x), yMap.toPixel(data.y(i)));
+    }
 }
 
 // One run of points in order, [begin, end), onto the line. Points beyond the view are left
@@ -109,7 +130,10 @@ void addOrderedRun(const Points& data, qsizetype begin, qsizetype end, bool join
     // One neighbour on each side so the line runs on to the edges of the view.
     const qsizetype first = std::max(i0 - 1, begin);
     const qsizetype last = std::min(i1 + 1, end);
-    const auto addPoint = [&](qsizetype i) { line.add(xMap.toPixel(data.x(i)), yMap.toPixel(data.y(i))); };
+    const auto addPoint = [&](qsizetype i) {
+        const double x = data.x(i);
+        line.addAt(x, xMap.toPixel(x), yMap.toPixel(data.y(i)));
+    };
     if (joinIn && first > begin)
         addPoint(begin);
 
@@ -149,12 +173,14 @@ void addOrderedRun(const Points& data, qsizetype begin, qsizetype end, bool join
             const MinMax mm = data.yRange(a, b);
             if (!mm.isEmpty()) {
                 // Visit the extreme nearer the first point first: the same pixels, less overdraw.
+                // A gap within one column is narrower than a pixel: only gaps between columns
+                // show, so only the columns' ends are tested.
                 const double firstY = data.y(a);
                 const bool minFirst = std::abs(firstY - mm.min) <= std::abs(firstY - mm.max);
-                line.add(xMap.toPixel(data.x(a)), yMap.toPixel(firstY));
+                line.addAt(data.x(a), xMap.toPixel(data.x(a)), yMap.toPixel(firstY));
                 line.add(px, yMap.toPixel(minFirst ? mm.min : mm.max));
                 line.add(px, yMap.toPixel(minFirst ? mm.max : mm.min));
-                line.add(xMap.toPixel(data.x(b - 1)), yMap.toPixel(data.y(b - 1)));
+                line.addAt(data.x(b - 1), xMap.toPixel(data.x(b - 1)), yMap.toPixel(data.y(b - 1)), false);
             }
             a = b;
         }
@@ -167,12 +193,12 @@ void addOrderedRun(const Points& data, qsizetype begin, qsizetype end, bool join
 
 template <typename Points>
 void buildPolylines(const Points& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
-                    Decimation mode, PlotPolylines& out)
+                    Decimation mode, PlotPolylines& out, double breakGap)
 {
     out.clear();
     if (data.isEmpty() || clip.isEmpty())
         return;
-    ClippedLine line(clip, out);
+    ClippedLine line(clip, out, breakGap);
     // Times that went back (a restart) split the points into runs in order; each run is
     // searched and decimated on its own. With more runs than columns there is no order worth
     // searching: the points are drawn in their order.
@@ -189,13 +215,13 @@ void buildPolylines(const Points& data, const AxisMap& xMap, const AxisMap& yMap
 } // namespace
 
 void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
-                        Decimation mode, PlotPolylines& out)
+                        Decimation mode, PlotPolylines& out, double breakGap)
 {
-    buildPolylines(data, xMap, yMap, clip, mode, out);
+    buildPolylines(data, xMap, yMap, clip, mode, out, breakGap);
 }
 
 void BuildPlotPolylines(const PlotRing& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
-                        Decimation mode, PlotPolylines& out)
+                        Decimation mode, PlotPolylines& out, double breakGap)
 {
-    buildPolylines(data, xMap, yMap, clip, mode, out);
+    buildPolylines(data, xMap, yMap, clip, mode, out, breakGap);
 }

@@ -53,11 +53,19 @@ enum class Decimation
     EveryPoint,      // every point in view; for comparison
 };
 
+// Whether a trace's line breaks between consecutive points at X x0 and x1: a gap wider than
+// `breakGap` was not measured and is not drawn. A gap of 0 or less never breaks.
+inline bool IsTraceBreak(double x0, double x1, double breakGap)
+{
+    return breakGap > 0.0 && x1 - x0 > breakGap;
+}
+
 // The line of one plot through the columns of `clip` (painter coordinates; X grows left to
 // right). With MinMaxPerColumn the cost follows the width in pixels, not the number of
 // points: each column's extremes come from the data's pyramid, so a one-sample spike stays.
-// Points with a NaN or infinite Y are left out; the line joins their neighbours.
+// Points with a NaN or infinite Y are left out; the line joins their neighbours. Where
+// IsTraceBreak holds between neighbours the line ends and a new one starts.
 void BuildPlotPolylines(const PlotData& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
-                        Decimation mode, PlotPolylines& out);
+                        Decimation mode, PlotPolylines& out, double breakGap = 0.0);
 void BuildPlotPolylines(const PlotRing& data, const AxisMap& xMap, const AxisMap& yMap, const QRectF& clip,
-                        Decimation mode, PlotPolylines& out);
+                        Decimation mode, PlotPolylines& out, double breakGap = 0.0);

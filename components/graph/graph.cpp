@@ -142,6 +142,14 @@ void CGraph::setChartLength(qsizetype length)
     dataChanged();
 }
 
+void CGraph::setBreakGap(double gap)
+{
+    if (gap == m_breakGap)
+        return;
+    m_breakGap = gap;
+    changed();
+}
+
 void CGraph::clearData()
 {
     for (const auto& p : m_plots)

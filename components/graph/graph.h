@@ -79,6 +79,9 @@ public:
     void setChartLength(qsizetype length);
     // Empties every plot.
     void clearData();
+    // Consecutive points further apart in X than this are not joined (IsTraceBreak); 0 joins all.
+    double breakGap() const { return m_breakGap; }
+    void setBreakGap(double gap);
 
     TrackMode trackMode() const { return m_trackMode; }
     void setTrackMode(TrackMode mode);
@@ -163,6 +166,7 @@ private:
     std::vector<std::unique_ptr<CGraphCursor>> m_cursors;
     std::vector<std::unique_ptr<CGraphCaption>> m_captions;
     qsizetype m_chartLength = 10000;
+    double m_breakGap = 0.0;
     TrackMode m_trackMode = TrackMode::PlotAreaEvents;
     QColor m_plotAreaColor{Qt::black};
     QFont m_labelFont;

@@ -101,9 +101,12 @@ const PlotPolylines& CGraphPlot::lines(const AxisMap& xMap, const AxisMap& yMap,
     };
     DrawnLine& d = m_drawn;
     const quint64 version = m_ring ? m_ring->version() : m_data.version();
+    const double gap = m_graph.breakGap();
     if (d.version != version || !same(d.xMap, xMap) || !same(d.yMap, yMap) || d.clip != clip ||
-        d.mode != mode) {
-        visitPoints([&](const auto& points) { BuildPlotPolylines(points, xMap, yMap, clip, mode, d.lines); });
+        d.mode != mode || d.breakGap != gap) {
+        visitPoints(
+            [&](const auto& points) { BuildPlotPolylines(points, xMap, yMap, clip, mode, d.lines, gap); });
+        d.breakGap = gap;
         d.version = version;
         d.xMap = xMap;
         d.yMap = yMap;

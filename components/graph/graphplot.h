@@ -75,6 +75,7 @@ private:
         AxisMap xMap, yMap;
         QRectF clip;
         Decimation mode = Decimation::MinMaxPerColumn;
+        double breakGap = 0.0;
         PlotPolylines lines;
     };
     mutable DrawnLine m_drawn;

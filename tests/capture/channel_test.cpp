@@ -231,13 +231,13 @@ TEST(ChannelBuffer, HoldToExtendsOnlyToLaterTimes)
     CChannel c;
     c.Configure(10, 10, 0);
     c.offset = 4;
-    c.HoldTo(7); // empty channel: holds the offset as a raw value
-    EXPECT_EQ(held(c).back().value, 4);
+    c.HoldTo(7); // empty channel: nothing was read, so there is nothing to hold
+    EXPECT_EQ(c.totalCount(), 0u);
     c.Push(10, 2.5);
     c.HoldTo(10); // same time: nothing added
-    EXPECT_EQ(c.totalCount(), 2u);
+    EXPECT_EQ(c.totalCount(), 1u);
     c.HoldTo(25);
-    EXPECT_EQ(c.totalCount(), 3u);
+    EXPECT_EQ(c.totalCount(), 2u);
     EXPECT_EQ(held(c).back().time, 25);
     EXPECT_EQ(held(c).back().value, 2.5);
 }
@@ -249,15 +249,14 @@ TEST(ChannelBuffer, TakeNewHandsOutEachSampleOnceWithAHoldPoint)
     c.offset = 3;
     c.scaling = 2000;
 
-    // Empty channel, hold point not stored: one point (time, Offset) untransformed.
-    TraceBlock b = c.TakeNew(50, true, false);
-    ASSERT_EQ(b.count, 1u);
-    EXPECT_EQ(b.times()[0], 50);
-    EXPECT_EQ(b.values()[0], 3);
+    // Empty channel: nothing to draw, stored hold point or not; the offset is no reading.
+    EXPECT_EQ(c.TakeNew(50, true, false).count, 0u);
+    EXPECT_EQ(c.TakeNew(50, true, true).count, 0u);
+    EXPECT_EQ(c.totalCount(), 0u);
 
     c.Push(1, 1);
     c.Push(2, 2);
-    b = c.TakeNew(60, true, false);
+    TraceBlock b = c.TakeNew(60, true, false);
     ASSERT_EQ(b.count, 3u);
     EXPECT_EQ(std::vector<double>(b.data.begin(), b.data.end()), (std::vector<double>{1, 2, 60, 5, 7, 7}));
     EXPECT_EQ(c.totalCount(), 2u); // the hold point is not stored
@@ -271,6 +270,14 @@ TEST(ChannelBuffer, TakeNewHandsOutEachSampleOnceWithAHoldPoint)
     EXPECT_EQ(b.times()[0], 80);
     EXPECT_EQ(c.totalCount(), 3u);
     EXPECT_EQ(c.TakeNew(80, false, true).count, 0u);
+
+    // Not holding (the channel's reads are failing): only what arrived, nothing stored.
+    c.Push(85, 9);
+    b = c.TakeNew(100, false, true, false);
+    ASSERT_EQ(b.count, 1u);
+    EXPECT_EQ(b.times()[0], 85);
+    EXPECT_EQ(c.TakeNew(120, false, false, false).count, 0u);
+    EXPECT_EQ(c.totalCount(), 4u);
 }
 
 TEST(ChannelBuffer, TakeNewFollowsTheRingAcrossTheWrap)

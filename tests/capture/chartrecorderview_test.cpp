@@ -13,12 +13,14 @@
 #include "qtprinters.h"
 #include "waitfor.h"
 
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -88,7 +90,8 @@ TEST_F(ViewFixture, LiveTicksFeedThePlotsScrollTheAxisAndShowErrors)
     EXPECT_EQ(view->analogGraph().xAxis().minimum(), 60);
     EXPECT_EQ(view->analogGraph().xAxis().maximum(), 160);
     EXPECT_EQ(view->digitalGraph().xAxis().minimum(), 60);
-    EXPECT_EQ(view->digitalGraph().plot(1)->pointCount(), 17);
+    // Its reads failing at the tick, the digital channel gets no hold point: 16 samples.
+    EXPECT_EQ(view->digitalGraph().plot(1)->pointCount(), 16);
     ASSERT_TRUE(view->digitalGraph().caption(1)->visible());
     EXPECT_EQ(view->digitalGraph().caption(1)->text(),
               "Channel 1, node 1: Communications failure - check connections.");
@@ -96,10 +99,65 @@ TEST_F(ViewFixture, LiveTicksFeedThePlotsScrollTheAxisAndShowErrors)
     EXPECT_FALSE(view->analogGraph().caption(1)->visible());
     EXPECT_FALSE(view->analogGraph().plot(2)->visible());
 
+    // The captions stay after the stop, so the user learns what failed; the status bar's pane
+    // points to them until the next start.
+    QSignalSpy status(doc.get(), &CChartRecorderDoc::statusTextChanged);
     engine().Stop(false);
     EXPECT_EQ(view->windowTitle(), "Varnesk1 {Stopped}");
-    EXPECT_FALSE(view->digitalGraph().caption(1)->visible());
+    ASSERT_TRUE(view->digitalGraph().caption(1)->visible());
+    EXPECT_EQ(view->digitalGraph().caption(1)->text(),
+              "Channel 1, node 1: Communications failure - check connections.");
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status[0][0].toString(), "1 channel failed to read; see its caption.");
     EXPECT_EQ(view->analogGraph().plot(1)->pointCount(), 17); // replotted whole from the buffer
+
+    engine().StartCommand();
+    EXPECT_FALSE(view->digitalGraph().caption(1)->visible());
+    ASSERT_EQ(status.size(), 2);
+    EXPECT_EQ(status[1][0].toString(), "");
+}
+
+// A channel whose reads fail leaves a gap in its trace, drawn as a break while recording and
+// again by the stop's redraw from the buffer.
+TEST_F(ViewFixture, AnOutageIsDrawnAsABreakLiveAndAfterTheStop)
+{
+    engine().chartData().timePerDiv = 400; // the whole 3 s in view
+    bind(ChannelId::analog(0), 5, 3);
+    engine().StartCommand();
+    const double t0 = clock.nowMs();
+    for (int t = 0; t <= 3000; t += 10) {
+        if (t > 1000 && t < 2000)
+            server.error("1", 5, 3, -172);
+        else
+            server.sample("1", 5, 3, t % 100, t0 + t);
+        if (t % 50 == 0) {
+            engine().OnDataWaiting(60);
+            clock.setMs(t0 + t);
+            engine().OnPlotTick();
+        }
+    }
+    view->Layout();
+    CGraph& g = view->analogGraph();
+    const QRgb yellow = QColor(Qt::yellow).rgb(); // channel 1's palette colour
+    // Whether the trace lights a pixel within two columns of the time.
+    const auto traceAt = [&](const QImage& image, double ms) {
+        const int x = int(g.valueToPosition(ms, 0).x());
+        for (int column = std::max(0, x - 2); column <= std::min(image.width() - 1, x + 2); ++column)
+            for (int row = 0; row < image.height(); ++row)
+                if (image.pixel(column, row) == yellow)
+                    return true;
+        return false;
+    };
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "after the stop" : "live");
+        if (stopped)
+            engine().Stop(false);
+        const QImage image = g.grab().toImage();
+        EXPECT_TRUE(traceAt(image, 500));
+        for (const double ms : {1300.0, 1500.0, 1700.0})
+            EXPECT_FALSE(traceAt(image, ms)) << ms;
+        EXPECT_TRUE(traceAt(image, 2500));
+    }
 }
 
 TEST_F(ViewFixture, TheTitleCountsDownAStopAfterDurationOnTheRecordingClock)

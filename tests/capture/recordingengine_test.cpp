@@ -1,5 +1,7 @@
 #include "capture/recordingengine.h"
+#include "capture/viewarithmetic.h"
 #include "comms/comms.h"
+#include "components/graph/decimate.h"
 #include "fakeloopserver.h"
 #include "platform/clock.h"
 #include "platform/settingsstore.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -636,4 +639,131 @@ TEST_F(Engine, ALateSampleNeverRunsBehindAStoredHoldPoint)
     EXPECT_EQ(s[2].time, 50);
     EXPECT_EQ(s[2].value, 2);
     EXPECT_EQ(s[3].time, 60);
+}
+
+namespace {
+
+// Where a trace's line breaks: indexes i whose sample lies too far after sample i - 1.
+std::vector<std::size_t> Breaks(const std::vector<Sample>& s, double gapMs)
+{
+    std::vector<std::size_t> out;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (IsTraceBreak(s[i - 1].time, s[i].time, gapMs))
+            out.push_back(i);
+    return out;
+}
+
+} // namespace
+
+// A recording holds only what was read: a channel whose node never answers keeps no
+// sample (no offset, no hold points, nothing at the stop) and draws nothing, whether
+// hold points are stored or not.
+TEST_F(Engine, AChannelThatNeverGotAReadingHoldsAndDrawsNothing)
+{
+    for (const int dontBuffer : {0, 1}) {
+        SCOPED_TRACE(dontBuffer);
+        SettingsStore::instance().writeInt("Settings", "DontBufferPlotValues", dontBuffer);
+        appended.clear();
+        bind(ChannelId::analog(0), 5, 3);
+        bind(ChannelId::analog(1), 4, 1, "9").offset = 7;
+        bind(ChannelId::digital(0), 10, 40, "9");
+        engine->StartCommand();
+        for (int tick = 0; tick < 5; ++tick) {
+            server.sample("1", 5, 3, 10, clock.nowMs());
+            if (tick == 2)
+                server.error("9", 4, 1, -172);
+            drain();
+            clock.advanceMs(50);
+            engine->OnPlotTick();
+        }
+        engine->Stop(false);
+        EXPECT_EQ(engine->channel(ChannelId::analog(1)).heldCount(), 0u);
+        EXPECT_EQ(engine->channel(ChannelId::digital(0)).heldCount(), 0u);
+        EXPECT_GE(engine->channel(ChannelId::analog(0)).heldCount(), 5u);
+        ASSERT_FALSE(appended.empty());
+        for (const auto& [index, block] : appended)
+            EXPECT_EQ(index, 0);
+    }
+    SettingsStore::instance().writeInt("Settings", "DontBufferPlotValues", 0);
+}
+
+// While a channel's reads fail, no hold point carries its last value on: the trace has a
+// gap that the break rule finds, and none at the stop while it still fails. The healthy
+// channel beside it keeps every sample and stays unbroken.
+TEST_F(Engine, AnOutageLeavesAGapInTheFailedTraceOnly)
+{
+    engine->chartData().sampleRate = 10;
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 4, 1, "2");
+    engine->StartCommand();
+    const double t0 = clock.nowMs();
+    int sent = 0;
+    for (int ms = 0; ms <= 3000; ms += 10) {
+        clock.setMs(t0 + ms);
+        server.sample("1", 5, 3, ms, clock.nowMs());
+        ++sent;
+        const bool down = (ms > 1000 && ms < 2000) || ms > 2800;
+        if (down)
+            server.error("2", 4, 1, -172);
+        else
+            server.sample("2", 4, 1, ms, clock.nowMs());
+        drain();
+        if (ms % 50 == 0)
+            engine->OnPlotTick();
+    }
+    clock.setMs(t0 + 3030);
+    engine->OnPlotTick();
+    engine->Stop(false);
+
+    const double gap = TraceBreakGapMs(engine->plotPeriodMs(), engine->chartData().sampleRate);
+    const auto healthy = samples(ChannelId::analog(0));
+    EXPECT_EQ(engine->samplesReceived(ChannelId::analog(0)), std::uint64_t(sent));
+    for (int ms = 0; ms <= 3000; ms += 10)
+        EXPECT_TRUE(std::any_of(healthy.begin(), healthy.end(), [&](const Sample& s) {
+            return s.time == ms && s.value == ms;
+        })) << ms;
+    EXPECT_EQ(healthy.back().time, 3030); // held to the last tick
+    EXPECT_TRUE(Breaks(healthy, gap).empty());
+
+    const auto failed = samples(ChannelId::analog(1));
+    const auto breaks = Breaks(failed, gap);
+    ASSERT_EQ(breaks.size(), 1u);
+    EXPECT_EQ(failed[breaks[0] - 1].time, 1000);
+    EXPECT_EQ(failed[breaks[0]].time, 2000);
+    EXPECT_EQ(failed.back().time, 2800); // nothing held on while failing at the stop
+    EXPECT_EQ(failed.back().value, 2800);
+}
+
+// The captions of failed channels stay after the stop, until the next start, and the status
+// bar says how many there are.
+TEST_F(Engine, FailedChannelsStayShownAfterTheStopUntilTheNextStart)
+{
+    QStringList summaries;
+    QObject::connect(engine.get(), &RecordingEngine::failureSummaryChanged,
+                     [&](const QString& text) { summaries << text; });
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 4, 1, "2");
+    bind(ChannelId::digital(0), 10, 40, "3");
+    engine->StartCommand();
+    server.sample("1", 5, 3, 1, clock.nowMs());
+    server.error("2", 4, 1, -172);
+    server.error("3", 10, 40, -151);
+    drain();
+    engine->Stop(false);
+    EXPECT_EQ(captions[false], QStringList{"Channel 2, node 2: Communications failure - check connections."});
+    EXPECT_EQ(captions[true], QStringList{"Channel 1, node 3: Parameter #10.40 does not exist."});
+    EXPECT_EQ(summaries, QStringList({"", "2 channels failed to read; see their captions."}));
+
+    engine->StartCommand();
+    EXPECT_TRUE(captions[false].isEmpty());
+    server.error("2", 4, 1, -172);
+    drain();
+    engine->Stop(false);
+    EXPECT_EQ(summaries.back(), "1 channel failed to read; see its caption.");
+    engine->StartCommand();
+    EXPECT_EQ(summaries.back(), "");
+    server.sample("1", 5, 3, 1, clock.nowMs());
+    drain();
+    engine->Stop(false);
+    EXPECT_EQ(summaries.back(), ""); // a healthy recording says nothing more
 }

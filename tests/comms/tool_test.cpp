@@ -346,6 +346,11 @@ TEST(ToolRecord, UsageErrors)
 #ifdef VARNESK_HAVE_DRIVESIM
 #include "tests/drivesim/drivesimfixture.h"
 
+#include "capture/channel.h"
+#include "capture/viewarithmetic.h"
+#include "components/graph/decimate.h"
+#include "files/scopefile.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -573,6 +578,7 @@ struct FourNodeRecording
 {
     ToolRun run;
     std::map<int, TraceFigures> figures; // by channel
+    std::map<int, std::size_t> saved;    // samples in the file, by channel
     std::map<int, int> dropped;          // sample slots dropped, by channel
 };
 
@@ -597,8 +603,10 @@ FourNodeRecording RecordBesideAnOddNode(const QStringList& oddSwitches)
     }
     const QString out = testsupport::isolatedRoot() + "/four-nodes.sco";
     r.run = RunTool(args + QStringList{"--sample-rate", "10", "--stop", "after:2", "--out", out});
-    for (const auto& [channel, samples] : SavedSamples(out))
+    for (const auto& [channel, samples] : SavedSamples(out)) {
         r.figures[channel] = Figures(samples);
+        r.saved[channel] = samples.size();
+    }
     const QRegularExpression line("^Channel (\\d), node \\S+: (\\d+) sample slots dropped\\.$",
                                   QRegularExpression::MultilineOption);
     for (auto it = line.globalMatch(r.run.err); it.hasNext();) {
@@ -654,6 +662,99 @@ void ExpectHealthyNodesUnhurt(const FourNodeRecording& r, int heldUpReadings)
 
 } // namespace
 
+// A recording holds only what was read, through the tool and its saved file: a channel on an
+// address where nothing listens saves no sample; a drive that goes away in the middle leaves a
+// gap that the saved file, read back, still shows as a break; the healthy drive beside them
+// keeps every sample, unbroken.
+TEST(ToolRecord, OverModbusTcpAFailedChannelSavesOnlyWhatWasRead)
+{
+    const int healthyPort = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.2")));
+    const int outagePort = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.4")));
+    const int silentPort = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.3"))); // nobody listens
+    ASSERT_TRUE(healthyPort && outagePort && silentPort);
+    DriveSimProcess healthy, outage;
+    ASSERT_TRUE(StartSim(healthy, "127.0.0.2", healthyPort, {"--verbose"}));
+    ASSERT_TRUE(StartSim(outage, "127.0.0.4", outagePort, {"--verbose"}));
+    const auto node = [](const char* host, int port) {
+        return QStringLiteral("(%1:%2)").arg(host).arg(port);
+    };
+    const QString sco = testsupport::isolatedRoot() + "/failed-channels.sco";
+
+    QProcess tool;
+    tool.start(QStringLiteral(VARNESK_TOOL_PATH),
+               {"record", "--protocol", "tcp", "--port", QString::number(healthyPort), "--sample-rate", "10",
+                "--channel", "1=" + node("127.0.0.2", healthyPort) + ":5.1", "--channel",
+                "2=" + node("127.0.0.4", outagePort) + ":5.1", "--channel",
+                "3=" + node("127.0.0.3", silentPort) + ":5.1", "--out", sco});
+    ASSERT_TRUE(tool.waitForStarted());
+    QString err;
+    const auto errSays = [&](const QString& text) {
+        return testsupport::waitFor(
+            [&] {
+                tool.waitForReadyRead(50);
+                err += QString::fromLocal8Bit(tool.readAllStandardError());
+                return err.contains(text);
+            },
+            30000);
+    };
+    // Reads of a drive come one a sample period at most: a count of them is recording time.
+    const auto readsGrowBy = [&](DriveSimProcess& sim, int reads) {
+        const int target = sim.countLines("read") + reads;
+        return testsupport::waitFor([&] { return sim.countLines("read") >= target; }, 30000);
+    };
+    const QString failure = QStringLiteral(": Communications failure - check connections.\n");
+    ASSERT_TRUE(errSays("Channel 3, node " + node("127.0.0.3", silentPort) + failure)) << err.toStdString();
+    ASSERT_TRUE(readsGrowBy(outage, 50));
+
+    outage.kill();
+    ASSERT_TRUE(errSays("Channel 2, node " + node("127.0.0.4", outagePort) + failure)) << err.toStdString();
+    ASSERT_TRUE(readsGrowBy(healthy, 60)); // at least 600 ms without the drive
+    ASSERT_TRUE(StartSim(outage, "127.0.0.4", outagePort, {"--verbose"}));
+    ASSERT_TRUE(errSays("Channel 2, node " + node("127.0.0.4", outagePort) + ": error cleared.\n"))
+        << err.toStdString();
+    ASSERT_TRUE(readsGrowBy(outage, 50));
+
+    ::kill(static_cast<pid_t>(tool.processId()), SIGINT);
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    EXPECT_EQ(tool.exitCode(), 1) << out.toStdString(); // channel 3 got no sample
+
+    std::array<CChannel, kScopeChannelCount> channels;
+    ScopeFile::Scope scope;
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        scope.channels[i] = &channels[i];
+    QFile file(sco);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(ScopeFile::Read(file, scope).ok);
+    const double gap = TraceBreakGapMs(50, scope.chart.sampleRate); // the default plot rate
+    const auto breaks = [&](const CChannel& c) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> found;
+        for (std::uint32_t i = 1; i < c.heldCount(); ++i)
+            if (IsTraceBreak(c.heldSample(i - 1).time, c.heldSample(i).time, gap))
+                found.emplace_back(c.heldSample(i - 1).time, c.heldSample(i).time);
+        return found;
+    };
+
+    const CChannel& silent = channels[2];
+    EXPECT_EQ(silent.heldCount(), 0u);
+    EXPECT_EQ(RecordedCount(out, "channel 3"), 0);
+
+    const CChannel& steady = channels[0];
+    EXPECT_EQ(int(steady.heldCount()), RecordedCount(out, "channel 1")); // all of it saved
+    EXPECT_GE(steady.heldCount(), 100u);
+    EXPECT_EQ(steady.heldSample(0).time, 0);
+    EXPECT_TRUE(breaks(steady).empty());
+
+    const CChannel& broken = channels[1];
+    EXPECT_EQ(int(broken.heldCount()), RecordedCount(out, "channel 2"));
+    const auto gaps = breaks(broken);
+    ASSERT_EQ(gaps.size(), 1u) << broken.heldCount();
+    EXPECT_GE(gaps[0].second - gaps[0].first, 500);
+    EXPECT_LT(gaps[0].second, steady.lastSample().time);
+    EXPECT_EQ(healthy.interrupt(), 0);
+    EXPECT_EQ(outage.interrupt(), 0);
+}
+
 // Three healthy drives beside one that accepts the connection and never answers.
 TEST(ToolRecord, OverModbusTcpASilentNodeHoldsUpNoOtherAndIsReported)
 {
@@ -665,7 +766,8 @@ TEST(ToolRecord, OverModbusTcpASilentNodeHoldsUpNoOtherAndIsReported)
         << r.run.err.toStdString();
     EXPECT_FALSE(r.run.err.contains("Channel 4, node (127.0.0.5): error cleared."))
         << r.run.err.toStdString();
-    EXPECT_EQ(r.figures.at(4).readings, 0);
+    // Never read, so nothing of it is in the file: no offset, no hold points, no last value.
+    EXPECT_EQ(r.saved.count(4) ? r.saved.at(4) : 0u, 0u);
     // At least 2 s of its slots, less the one read waiting for its timeout at the end.
     EXPECT_GE(DroppedOf(r, 4), 150);
     // Held up by it, a node would get a reading per timeout (200 ms); a fourth of its slots

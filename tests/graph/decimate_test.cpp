@@ -164,3 +164,69 @@ TEST(Decimation, TimesOutOfOrderAreDrawnInTheirOrder)
     EXPECT_DOUBLE_EQ(lines.points[1].x(), 30.0);
     EXPECT_DOUBLE_EQ(lines.points[2].x(), 10.0);
 }
+
+TEST(TraceBreaks, OnlyAGapWiderThanTheLimitBreaksTheLine)
+{
+    const struct
+    {
+        double x0, x1, gap;
+        bool breaks;
+    } cases[] = {
+        {0, 10, 15, false}, // a healthy step
+        {0, 15, 15, false}, // exactly the limit still joins
+        {0, 16, 15, true},  // beyond it the trace was not read
+        {0, 1e9, 0, false}, // no limit: every point is joined, as before
+        {10, 0, 15, false}, // a restart's step back is no gap
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsTraceBreak(c.x0, c.x1, c.gap), c.breaks) << c.x0 << ".." << c.x1 << " over " << c.gap;
+}
+
+// The same points drawn every one and decimated: a gap wider than the limit ends one
+// polyline and starts the next; a lone reading between two gaps is a line of its own.
+TEST(TraceBreaks, PolylinesBreakAtGapsWhetherEveryPointIsDrawnOrNot)
+{
+    const struct
+    {
+        std::vector<double> x;
+        double gap;
+        std::vector<double> lineStarts; // X of each polyline's first point
+    } cases[] = {
+        {{0, 10, 20, 30, 40}, 15, {0}},
+        {{0, 10, 20, 300, 310}, 15, {0, 300}},
+        {{0, 10, 500, 1000, 1010}, 15, {0, 500, 1000}},
+        {{0, 10, 20, 300, 310}, 0, {0}},
+    };
+    const QRectF box(0, 0, 1010, 100);
+    for (const auto& c : cases) {
+        PlotData d(10);
+        d.append(c.x, std::vector<double>(c.x.size(), 1.0));
+        PlotPolylines lines;
+        BuildPlotPolylines(d, AxisMap{0, 1010, 0, 1010}, AxisMap{0, 2, 100, 0}, box, Decimation::EveryPoint,
+                           lines, c.gap);
+        ASSERT_EQ(lines.starts.size(), c.lineStarts.size()) << c.gap;
+        for (std::size_t k = 0; k < c.lineStarts.size(); ++k)
+            EXPECT_DOUBLE_EQ(lines.points[lines.starts[k]].x(), c.lineStarts[k]) << k;
+    }
+
+    // Millions of points over 500 columns, read every ms but for 10 s in the middle.
+    std::vector<double> xs, ys;
+    for (int t = 0; t < 1'100'000; ++t) {
+        if (t >= 500'000 && t < 510'000)
+            continue;
+        xs.push_back(t);
+        ys.push_back(t % 7);
+    }
+    PlotData d(qsizetype(xs.size()));
+    d.append(xs, ys);
+    const AxisMap xm{0, 1'100'000, 0, 500}, ym{0, 7, 100, 0};
+    for (const Decimation mode : {Decimation::MinMaxPerColumn, Decimation::EveryPoint}) {
+        PlotPolylines lines;
+        BuildPlotPolylines(d, xm, ym, QRectF(0, 0, 500, 100), mode, lines, 250);
+        ASSERT_EQ(lines.starts.size(), 2u);
+        EXPECT_LE(lines.points[lines.starts[1] - 1].x(), xm.toPixel(499'999));
+        EXPECT_GE(lines.points[lines.starts[1]].x(), xm.toPixel(510'000));
+        if (mode == Decimation::MinMaxPerColumn)
+            EXPECT_LE(lines.points.size(), std::size_t(4 * 500 + 4));
+    }
+}
