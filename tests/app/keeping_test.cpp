@@ -248,3 +248,30 @@ TEST(Keeping, NothingRecordedGoesWithoutTheUsersWord)
         }
     }
 }
+
+// "Do not ask again" before discarding a recording is kept with the hidden dialogs.
+TEST(Keeping, TheDiscardQuestionCanBeToldNotToAskAgain)
+{
+    SettingsStore::instance().setDialogHidden(CChartRecorderDoc::kDiscardRecordingDialog, false);
+    ScriptedUserPrompt prompt;
+    auto app = std::make_unique<CQRLabApp>(QStringList{QStringLiteral("/nosplash")});
+    ASSERT_TRUE(app->InitInstance());
+    CMainFrame& frame = *app->mainFrame();
+    CChartRecorderDoc* doc = frame.activeDocument();
+    const auto record = [&] {
+        frame.commands().action(AppIds::Command::kStartScope)->trigger();
+        ASSERT_TRUE(testsupport::waitFor([&] { return doc->channel(ChannelId::analog(0)).heldCount() > 2; }));
+        frame.commands().action(AppIds::Command::kStopScope)->trigger();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !app->recording(); }));
+    };
+    record();
+    prompt.answers = {true};
+    prompt.doNotAskAgain = {true};
+    record();
+    EXPECT_EQ(prompt.texts(), QStringList{CChartRecorderDoc::kDiscardRecordingQuestion});
+    EXPECT_TRUE(SettingsStore::instance().isDialogHidden(CChartRecorderDoc::kDiscardRecordingDialog));
+    record(); // not asked again
+    EXPECT_EQ(prompt.texts().size(), 1);
+    doc->DiscardChanges();
+    SettingsStore::instance().setDialogHidden(CChartRecorderDoc::kDiscardRecordingDialog, false);
+}

@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QImage>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,14 @@ struct ProgramOnX : ::testing::Test
     {
         const QString file = root + QLatin1Char('/') + name;
         EXPECT_TRUE(keys(opening));
+        saveThroughDialog(file);
+        auto doc = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(nullptr), Clock::system());
+        EXPECT_TRUE(doc->LoadScope(file));
+        return doc;
+    }
+    // The save dialog that is opening: the file's name keyed in, and the file written.
+    void saveThroughDialog(const QString& file)
+    {
         const QString dialog = x.xdotoolOutput({QStringLiteral("search"), QStringLiteral("--sync"),
                                                 QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                                 QStringLiteral("Save")})
@@ -181,9 +191,17 @@ struct ProgramOnX : ::testing::Test
         EXPECT_TRUE(keys({QStringLiteral("Return")}));
         // The program writes it under another name first and puts it in place whole.
         EXPECT_TRUE(testsupport::waitFor([&] { return QFileInfo(file).size() > 0; }, 20000));
-        auto doc = std::make_unique<CChartRecorderDoc>(std::make_unique<CComms>(nullptr), Clock::system());
-        EXPECT_TRUE(doc->LoadScope(file));
-        return doc;
+    }
+    // Clicks a button of the message box that shows, by its name ("yesButton").
+    bool answer(const QString& button)
+    {
+        const bool shown = testsupport::waitFor(
+            [&] {
+                map = x.widgetMap();
+                return map.contains(button);
+            },
+            20000);
+        return shown && click(button);
     }
 };
 
@@ -481,4 +499,41 @@ TEST_F(PanelsUnderXvfb, SettingsEditedInThePanelsAreSavedByCtrlS)
     EXPECT_EQ(chart.yAxisMax, 30);
     EXPECT_EQ(reopened.runModes().stopMode, RunModes::StopAfterDuration);
     EXPECT_EQ(chart.cursor1Colour, 0x00FF00u);
+}
+
+// Exit never throws a recording away: the question comes; Cancel keeps the program and the
+// recording; Yes saves it, through the save dialog of a scope never saved, to a file the
+// tool reads back.
+TEST_F(PanelsUnderXvfb, ExitAsksAboutTheRecordingAndYesSavesIt)
+{
+    start(true);
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
+    ASSERT_EQ(statesSeen({"{Running"}), QStringList({"{Running"}));
+    ASSERT_TRUE(keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(answer(QStringLiteral("cancelButton")));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return !map.contains(QStringLiteral("cancelButton"));
+        },
+        20000));
+    EXPECT_EQ(x.program().state(), QProcess::Running);
+    EXPECT_TRUE(x.textOf(map, QStringLiteral("scope1")).contains(QStringLiteral("{Running")))
+        << x.textOf(map, QStringLiteral("scope1")).toStdString();
+
+    ASSERT_TRUE(keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
+    ASSERT_TRUE(answer(QStringLiteral("yesButton")));
+    const QString file = root + QStringLiteral("/kept.sco");
+    saveThroughDialog(file);
+    EXPECT_TRUE(x.program().waitForFinished(30000));
+
+    QProcess tool;
+    tool.start(QStringLiteral(VARNESK_TOOL_EXE), {QStringLiteral("info"), file});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QString info = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_EQ(tool.exitCode(), 0) << info.toStdString();
+    const QRegularExpressionMatch samples =
+        QRegularExpression(QStringLiteral("(\\d+) samples")).match(info);
+    ASSERT_TRUE(samples.hasMatch()) << info.toStdString();
+    EXPECT_GT(samples.captured(1).toInt(), 10) << info.toStdString();
 }

@@ -199,6 +199,32 @@ TEST_F(DocTest, AFileThatCannotBeCreatedIsReportedAndNothingIsLost)
     EXPECT_TRUE(doc.pathName().isEmpty());
 }
 
+// A file made under another protocol sets the program's, and says so in the status bar.
+TEST_F(DocTest, AFileThatChangesTheProtocolSaysSo)
+{
+    const QString path = dir.filePath("tcp.sco");
+    {
+        CChartRecorderDoc made(std::make_unique<CComms>(nullptr), Clock::system());
+        made.setNodeAddress(ChannelId::analog(0), "(127.0.0.2)", 4);
+        ASSERT_TRUE(made.SaveScope(path, false));
+    }
+    QSignalSpy status(&doc, &CChartRecorderDoc::statusTextChanged);
+    ASSERT_TRUE(doc.LoadScope(path));
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().at(0).toString(), "Protocol set to Modbus TCP by the file");
+
+    // A file of the program's own protocol says nothing of it.
+    const QString same = dir.filePath("sim.sco");
+    {
+        CChartRecorderDoc made(std::make_unique<CComms>(nullptr), Clock::system());
+        made.setNodeAddress(ChannelId::analog(0), "1", 8);
+        ASSERT_TRUE(made.SaveScope(same, false));
+    }
+    status.clear();
+    ASSERT_TRUE(doc.LoadScope(same));
+    EXPECT_EQ(status.last().at(0).toString(), QString());
+}
+
 TEST_F(DocTest, LoadFailuresShowTheirMessages)
 {
     const QString bad = dir.filePath("bad.sco");
