@@ -498,8 +498,12 @@ void CQRLabApp::runSmokeTest()
     QTimer::singleShot(2500, this, [grab] { grab(QStringLiteral("first.png")); });
     QTimer::singleShot(4000, this, [this, grab] {
         grab(QStringLiteral("second.png"));
-        if (m_frame)
+        // The smoke test's recording is nobody's to keep: the program closes without asking.
+        if (m_frame) {
+            for (CChildFrame* scope : m_frame->scopeList().all())
+                scope->document()->DiscardChanges();
             m_frame->close();
+        }
         QCoreApplication::exit(m_exitCode);
     });
 }

@@ -323,6 +323,7 @@ TEST(AppFrame, TheWindowTitleNamesTheActiveScopeOnceWithItsStatus)
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Varnesk - Varnesk2"));
     second->showMaximized();
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Varnesk - [Varnesk2 {Stopped}]"));
+    prompt.choices = {UserPrompt::Choice::No}; // the first scope's recording goes unsaved
     for (CChildFrame* scope : frame.scopeList().all())
         scope->close();
     ASSERT_TRUE(testsupport::waitFor([&] { return frame.scopeList().all().empty(); }));
@@ -577,6 +578,8 @@ TEST(AppFrame, WindowKeysWorkAgainOnceADialogCloses)
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     const QString saved = testsupport::isolatedRoot() + QStringLiteral("/keys.sco");
+    // Each F9 starts anew without asking about the recording before it.
+    SettingsStore::instance().setDialogHidden(CChartRecorderDoc::kDiscardRecordingDialog, true);
     const struct
     {
         const char* dialog;
@@ -598,4 +601,6 @@ TEST(AppFrame, WindowKeysWorkAgainOnceADialogCloses)
     }
     EXPECT_TRUE(QFileInfo::exists(saved));
     UserPrompt::install(previous);
+    SettingsStore::instance().setDialogHidden(CChartRecorderDoc::kDiscardRecordingDialog, false);
+    frame.activeDocument()->DiscardChanges();
 }
