@@ -41,6 +41,7 @@ enum class Action
     Close,
     Exit,
     Open,     // another file, through the Open dialog
+    Recent,   // another file, from the recent files
     OpenJunk, // a file that cannot be read
     Start
 };
@@ -88,7 +89,7 @@ const char* Name(State s)
 }
 const char* Name(Action c)
 {
-    static const char* names[] = {"Save", "Close", "Exit", "Open", "Open junk", "Start"};
+    static const char* names[] = {"Save", "Close", "Exit", "Open", "Recent", "Open junk", "Start"};
     return names[int(c)];
 }
 
@@ -127,6 +128,9 @@ TEST(Keeping, NothingRecordedGoesWithoutTheUsersWord)
         {Recorded, Open, Choice::Yes, OnDisk::NewRecording, false},
         {Recorded, Open, Choice::No, OnDisk::AsItWas, false},
         {Recorded, Open, Choice::Cancel, OnDisk::AsItWas, true},
+        {Recorded, Recent, Choice::No, OnDisk::AsItWas, false},
+        {Recorded, Recent, Choice::Cancel, OnDisk::AsItWas, true},
+        {Recording, Recent, Choice::Yes, OnDisk::NewRecording, false},
         {Recorded, OpenJunk, Choice::No, OnDisk::AsItWas, true}, // kept until the other file is read
         {Recorded, Start, Choice::No, OnDisk::AsItWas, true},    // "Discard it?" No
         {Recorded, Start, Choice::Yes, OnDisk::AsItWas, false},
@@ -199,6 +203,18 @@ TEST(Keeping, NothingRecordedGoesWithoutTheUsersWord)
             prompt.files = {UserPrompt::FileAnswer{row.command == Open ? fileB : junk, {}}};
             trigger(kFileOpen);
             break;
+        case Recent: {
+            // The File menu's entry of the other file, as the user picks it.
+            SettingsStore::instance().addRecentFile(fileB);
+            frame.UpdateCommandUI();
+            QAction* entry = nullptr;
+            for (QAction* a : frame.findChildren<QAction*>())
+                if (a->property("path").toString() == fileB)
+                    entry = a;
+            ASSERT_NE(entry, nullptr);
+            entry->trigger();
+            break;
+        }
         case Start:
             trigger(kStartScope);
             break;
@@ -221,7 +237,7 @@ TEST(Keeping, NothingRecordedGoesWithoutTheUsersWord)
             const std::vector<CChildFrame*>& open = app->mainFrame()->scopeList().all();
             EXPECT_EQ(!scope.isNull() && std::find(open.begin(), open.end(), scope.data()) != open.end(), row.kept);
         }
-        if (row.command == Open && !row.kept)
+        if ((row.command == Open || row.command == Recent) && !row.kept)
             EXPECT_EQ(frame.activeScope()->document()->pathName(), fileB);
 
         // What the file on disk holds.
