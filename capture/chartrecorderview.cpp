@@ -66,10 +66,6 @@ CChartRecorderView::CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent)
     connect(e, &RecordingEngine::plotVisibilityChanged, this, &CChartRecorderView::onPlotVisibility);
     connect(e, &RecordingEngine::statusTextChanged, this, &CChartRecorderView::onStatus);
     connect(e, &RecordingEngine::recordingStopped, this, &CChartRecorderView::onStopped);
-    // The status bar's pane shows the model's status text; tied to this view, so that it is
-    // said once whatever views come and go.
-    connect(e, &RecordingEngine::failureSummaryChanged, this,
-            [this](const QString& text) { emit m_doc.statusTextChanged(text); });
     connect(&m_doc, &CChartRecorderDoc::runStateChanged, this, [this](RunState state) {
         if (state != RunState::Stopped)
             m_toolTip->dismiss();

@@ -48,6 +48,8 @@ CChartRecorderDoc::CChartRecorderDoc(std::unique_ptr<CComms> comms, const Clock&
     connect(engine, &RecordingEngine::recordingStopped, this, &CChartRecorderDoc::KeepSettingsFile);
     connect(engine, &RecordingEngine::runStateChanged, this, &CChartRecorderDoc::runStateChanged);
     connect(engine, &RecordingEngine::plotAppend, this, &CChartRecorderDoc::samplesAppended);
+    // How many channels failed goes to the status bar's pane.
+    connect(engine, &RecordingEngine::failureSummaryChanged, this, &CChartRecorderDoc::statusTextChanged);
     // A recording is a change, like a settings edit: from its start the scope's samples are
     // no longer the file's.
     connect(engine, &RecordingEngine::runStateChanged, this, [this](RunState state) {
@@ -98,7 +100,8 @@ bool CChartRecorderDoc::StartCommand()
 {
     // A new recording replaces the last one: one not saved goes only when the user says so.
     SettingsStore& settings = SettingsStore::instance();
-    if (runState() == RunState::Stopped && hasUnsavedRecording() && !settings.isDialogHidden(kDiscardRecordingDialog)) {
+    if (runState() == RunState::Stopped && hasUnsavedRecording() &&
+        !settings.isDialogHidden(kDiscardRecordingDialog)) {
         bool doNotAskAgain = false;
         if (!UserPrompt::current().questionWithHide(kDiscardRecordingQuestion, doNotAskAgain,
                                                     UserPrompt::Icon::Question))
@@ -306,15 +309,9 @@ bool CChartRecorderDoc::OnFileSave()
 
 bool CChartRecorderDoc::SaveOrReport(const QString& path, bool withSamples)
 {
-    return SaveAndReport(path, withSamples, false);
-}
-
-bool CChartRecorderDoc::SaveAndReport(const QString& path, bool withSamples, bool afterItsOwnMessage)
-{
     const SaveOutcome outcome = Save(path, withSamples);
     // The user declining to overwrite a read-only file is no failure, and a failure that
     // said why is said once; what is left is memory running out.
-    (void)afterItsOwnMessage;
     if (outcome == SaveOutcome::Failed)
         UserPrompt::current().message(
             QStringLiteral("Saving scope data to file failed due to excessive data storage in "
@@ -339,7 +336,7 @@ bool CChartRecorderDoc::OnFileSaveAs()
     const UserPrompt::FileAnswer answer = UserPrompt::current().saveFile(request);
     if (answer.path.isEmpty())
         return false;
-    return SaveAndReport(answer.path, answer.isChecked(0), true);
+    return SaveOrReport(answer.path, answer.isChecked(0));
 }
 
 bool CChartRecorderDoc::SaveModified()
@@ -461,7 +458,8 @@ QString CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLi
             if (pass == 0 && n == 1) {
                 // A file that changes the program's protocol says so.
                 if (entry.protocol != profileProtocol())
-                    note = QStringLiteral("Protocol set to %1 by the file").arg(Protocol::ShortName(entry.protocol));
+                    note = QStringLiteral("Protocol set to %1 by the file")
+                               .arg(Protocol::ShortName(entry.protocol));
                 if (!m_settingsProfile.isEmpty())
                     IniFile(m_settingsProfile)
                         .writeInt(QStringLiteral("port"), QStringLiteral("Protocol"), entry.protocol);

@@ -66,14 +66,14 @@ public:
     // Save must write.
     enum class ScopePart
     {
-        Channel,     // a channel's settings section
-        Address,     // the addresses file that travels in the scope file
-        ChartData,   // "Chart Data"
-        CursorData,  // "Cursor Data"
-        Timebase,    // "Timebase Data" (time/div and sample rate)
-        RunModes,    // "RunModes Data"
-        ScopeInfo,   // the scope information text
-        Selection,   // the selected analog and digital channels
+        Channel,      // a channel's settings section
+        Address,      // the addresses file that travels in the scope file
+        ChartData,    // "Chart Data"
+        CursorData,   // "Cursor Data"
+        Timebase,     // "Timebase Data" (time/div and sample rate)
+        RunModes,     // "RunModes Data"
+        ScopeInfo,    // the scope information text
+        Selection,    // the selected analog and digital channels
         CursorsShown, // whether the cursors are shown
         Samples       // samples recorded since the scope was loaded or saved
     };
@@ -96,9 +96,9 @@ public:
     // A parameter chosen in the selection dialog: stored, and the channel switched on.
     struct ChosenParameter
     {
-        QString text;        // the dialog's text, "#05.003" or "S1.02.003" (slot 1) or "B05"
+        QString text; // the dialog's text, "#05.003" or "S1.02.003" (slot 1) or "B05"
         bool letterMenu = false;
-        int targetRow = 0;   // the dialog's target type
+        int targetRow = 0; // the dialog's target type
         QString description;
         QString units;
     };
@@ -287,9 +287,6 @@ private:
         Failed
     };
     SaveOutcome Save(const QString& path, bool withSamples);
-    // Save, then the save-failure text for a failure, also after the failure's own message
-    // when `afterItsOwnMessage`.
-    bool SaveAndReport(const QString& path, bool withSamples, bool afterItsOwnMessage);
     bool LoadScopeFile(const QString& path);
     bool LoadDat(const QString& path);
     // Takes the file's addresses in; the status note when they change the program's protocol.

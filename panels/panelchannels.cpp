@@ -306,21 +306,18 @@ void CPanelChannels::StoreTypedAddress(ChannelId id)
 
 void CPanelChannels::ObserveDocument()
 {
-    CChartRecorderDoc* doc = document();
-    if (doc == m_observed)
-        return;
-    if (m_observed)
-        m_observed->disconnect(this);
-    m_observed = doc;
-    if (!doc)
-        return;
+    m_follower.follow(document());
+}
+
+void CPanelChannels::Follow(CChartRecorderDoc& doc)
+{
     // Edits from elsewhere (the summary, automation, another panel) show at once.
-    connect(doc, &CChartRecorderDoc::channelSettingsChanged, this, [this](ChannelId id) {
+    connect(&doc, &CChartRecorderDoc::channelSettingsChanged, this, [this](ChannelId id) {
         if (!m_editing && id == selectedId())
             FillControls();
     });
-    connect(doc, &CChartRecorderDoc::chartDataChanged, this, [this] {
-        if (!m_editing && m_observed && selectionOf(*m_observed) != m_selected)
+    connect(&doc, &CChartRecorderDoc::chartDataChanged, this, [this, &doc] {
+        if (!m_editing && selectionOf(doc) != m_selected)
             Refresh();
     });
 }

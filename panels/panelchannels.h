@@ -1,11 +1,11 @@
 #pragma once
 
+#include "documentfollower.h"
 #include "knobtracking.h"
 
 #include "capture/channelid.h"
 #include "files/chartrecorderdoc.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -87,6 +87,7 @@ private:
     void StoreTypedAddress(ChannelId id);
     // Follows the active scope's announcements, so that edits made elsewhere show.
     void ObserveDocument();
+    void Follow(CChartRecorderDoc& doc);
     int selectionOf(const CChartRecorderDoc& doc) const;
     void ShowColour(std::uint32_t colour);
 
@@ -99,7 +100,7 @@ private:
     bool m_recording = false;
     // Set while the panel's own command runs: its announcement needs no refill.
     bool m_editing = false;
-    QPointer<CChartRecorderDoc> m_observed;
+    DocumentFollower m_follower{*this, [this](CChartRecorderDoc& doc) { Follow(doc); }};
     // The address the control was last filled with or stored.
     QString m_shownAddress;
     OffsetKnobTracking m_offsetTracking;

@@ -99,15 +99,7 @@ QPushButton* CPanelCursors::addColourButton(int cursor, QGroupBox* group, int ro
 
 CChartRecorderDoc* CPanelCursors::document()
 {
-    CChartRecorderDoc* doc = m_host.activeDocument();
-    if (doc != m_followed) {
-        if (m_followed)
-            disconnect(m_followed, nullptr, this, nullptr);
-        m_followed = doc;
-        if (doc)
-            connect(doc, &CChartRecorderDoc::chartDataChanged, this, &CPanelCursors::Refresh);
-    }
-    return doc;
+    return m_follower.follow(m_host.activeDocument());
 }
 
 void CPanelCursors::showEvent(QShowEvent* event)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "documentfollower.h"
+
 #include "capture/viewarithmetic.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -61,7 +62,10 @@ private:
     void arrange();
 
     PanelHost& m_host;
-    QPointer<CChartRecorderDoc> m_followed;
+    DocumentFollower m_follower{*this, [this](CChartRecorderDoc& doc) {
+                                    connect(&doc, &CChartRecorderDoc::chartDataChanged, this,
+                                            &CPanelCursors::Refresh);
+                                }};
     QGroupBox* m_digital;
     std::array<QGroupBox*, 3> m_analogGroups{}; // cursor 1, cursor 2, measurements
     std::array<QLineEdit*, ReadoutCount> m_readouts{};

@@ -192,15 +192,7 @@ int CPanelTimebase::boxValue(const QWidget* box) const
 
 CChartRecorderDoc* CPanelTimebase::document()
 {
-    CChartRecorderDoc* doc = m_host.activeDocument();
-    if (doc != m_followed) {
-        if (m_followed)
-            disconnect(m_followed, nullptr, this, nullptr);
-        m_followed = doc;
-        if (doc)
-            connect(doc, &CChartRecorderDoc::chartDataChanged, this, &CPanelTimebase::onScopeChanged);
-    }
-    return doc;
+    return m_follower.follow(m_host.activeDocument());
 }
 
 void CPanelTimebase::onScopeChanged()

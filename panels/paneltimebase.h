@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "documentfollower.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -71,7 +72,10 @@ private:
     void arrange();
 
     PanelHost& m_host;
-    QPointer<CChartRecorderDoc> m_followed;
+    DocumentFollower m_follower{*this, [this](CChartRecorderDoc& doc) {
+                                    connect(&doc, &CChartRecorderDoc::chartDataChanged, this,
+                                            &CPanelTimebase::onScopeChanged);
+                                }};
     // Set while the panel writes its own controls: their reports are not edits.
     bool m_guard = false;
     // Set while one of the panel's own edits runs.

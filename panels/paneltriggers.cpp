@@ -180,15 +180,7 @@ void CPanelTriggers::buildControls()
 
 CChartRecorderDoc* CPanelTriggers::document()
 {
-    CChartRecorderDoc* doc = m_host.activeDocument();
-    if (doc != m_followed) {
-        if (m_followed)
-            disconnect(m_followed, nullptr, this, nullptr);
-        m_followed = doc;
-        if (doc)
-            connect(doc, &CChartRecorderDoc::runModesChanged, this, &CPanelTriggers::onScopeChanged);
-    }
-    return doc;
+    return m_follower.follow(m_host.activeDocument());
 }
 
 void CPanelTriggers::onScopeChanged()

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "documentfollower.h"
+
 #include "capture/channelid.h"
 #include "capture/runmodes.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class CChartRecorderDoc;
@@ -65,7 +66,10 @@ private:
     std::int32_t& sourceField(Source which);
 
     PanelHost& m_host;
-    QPointer<CChartRecorderDoc> m_followed;
+    DocumentFollower m_follower{*this, [this](CChartRecorderDoc& doc) {
+                                    connect(&doc, &CChartRecorderDoc::runModesChanged, this,
+                                            &CPanelTriggers::onScopeChanged);
+                                }};
     RunModes m_modes;
     // Set while the panel fills its own controls: their reports are not edits.
     bool m_filling = false;
