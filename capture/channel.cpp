@@ -1,6 +1,6 @@
 #include "channel.h"
 
-#include "paramdb/paramnumber.h"
+#include "drive/paramnumber.h"
 #include "settingkeys.h"
 
 #include "platform/initext.h"
@@ -326,10 +326,10 @@ void CChannel::ResetSettings(ChannelId id)
     commsError = fresh.commsError;
     onLoop = fresh.onLoop;
     loopUsed = fresh.loopUsed;
-    index = id.indexInSet();
-    SetDefaultColour(index);
+    this->id = id;
+    SetDefaultColour(id.indexInSet());
     if (id.isDigital())
-        ForceDigitalDisplay(index);
+        ForceDigitalDisplay(id.indexInSet());
 }
 
 bool CChannel::Matches(const QString& node, std::int32_t m, std::int32_t p, std::int32_t a,

@@ -46,7 +46,7 @@ public:
     std::int32_t slot = 0;          // option slot of a slot-menu parameter; 0 a drive menu
 
     // Comms loop bookkeeping of the recording view.
-    std::int32_t index = 0; // within its set
+    ChannelId id; // which channel of the scope this is
     std::int32_t loopMenu = 0;
     std::int32_t loopParameter = 0;
     QString loopNodeAddr;

@@ -1,6 +1,7 @@
 #include "channelentry.h"
 
-#include "platform/ipnode.h"
+#include "drive/ipnode.h"
+#include "drive/protocol.h"
 
 namespace ChannelEntry {
 namespace {
@@ -165,7 +166,7 @@ void ClearSettings(ChannelSettings& channel, ChannelId id)
 
 bool IsUnsetIpAddress(const QString& nodeAddr, const QString& placeholder, int protocol)
 {
-    return protocol == kTcpIpProtocol &&
+    return protocol == Protocol::TcpIp &&
            (nodeAddr.isEmpty() || nodeAddr == placeholder || nodeAddr == QStringLiteral("1") ||
             nodeAddr == QLatin1String(kDefaultIpNodeAddress));
 }

@@ -2,7 +2,7 @@
 
 #include "capture/channelid.h"
 #include "capture/channelsettings.h"
-#include "paramdb/paramnumber.h"
+#include "drive/paramnumber.h"
 
 #include <QChar>
 #include <QString>
@@ -64,7 +64,6 @@ void ClearSettings(ChannelSettings& channel, ChannelId id);
 // Whether a channel's node address still stands for an IP address nobody has chosen:
 // under TCP/IP the placeholder text, the default IP node address, and the node number "1"
 // (or nothing) a new channel has.
-inline constexpr int kTcpIpProtocol = 4;
 bool IsUnsetIpAddress(const QString& nodeAddr, const QString& placeholder, int protocol);
 
 } // namespace ChannelEntry

@@ -267,7 +267,7 @@ void RecordingEngine::Start()
             return;
         }
         c.loopUsed = true;
-        PutOnLoop(c, c.index + 1);
+        PutOnLoop(c, c.id.number());
     }
     m_plotTimer->start(plotPeriodMs());
     m_housekeepingTimer->start();
@@ -299,7 +299,7 @@ QString RecordingEngine::ChannelTextPrefix(int channelNumber, const CChannel& c)
 
 QString RecordingEngine::ChannelErrorText(int channelNumber, const CChannel& c)
 {
-    return ChannelTextPrefix(channelNumber, c) + ObjectErrorText(c.commsError, c.menu, c.parameter);
+    return ChannelTextPrefix(channelNumber, c) + CommsResultText::channelError(c.commsError, c.menu, c.parameter);
 }
 
 QString RecordingEngine::DroppedSlotsText(std::int64_t count)
@@ -316,8 +316,8 @@ void RecordingEngine::ShowChannelErrors()
         const CChannel& c = channel(id);
         if (!c.enabled || (c.commsError == 0 && c.slotsDropped == 0))
             continue;
-        QString text = c.commsError != 0 ? ChannelErrorText(c.index + 1, c) + QLatin1Char(' ')
-                                         : ChannelTextPrefix(c.index + 1, c);
+        QString text = c.commsError != 0 ? ChannelErrorText(c.id.number(), c) + QLatin1Char(' ')
+                                         : ChannelTextPrefix(c.id.number(), c);
         if (c.slotsDropped > 0)
             text += DroppedSlotsText(c.slotsDropped);
         (id.isDigital() ? digitalTexts : analogTexts) << text.trimmed();
@@ -617,7 +617,7 @@ void RecordingEngine::OnChannelChanged(ChannelId id)
                 return;
             }
             if (!c.onLoop)
-                PutOnLoop(c, c.index + 1); // numbered within its set, as everywhere
+                PutOnLoop(c, c.id.number()); // numbered within its set, as everywhere
         }
     }
     if (!c.enabled) {

@@ -93,7 +93,7 @@ bool CComms::Register(std::int32_t id)
 {
     m_userId = id;
     if (id < 1) {
-        Show(GoOnlineErrorText(id));
+        Show(CommsResultText::goOnlineError(id));
         return false;
     }
     Release();
@@ -118,11 +118,11 @@ bool CComms::Close()
         Show(QString::fromLatin1(CommsTexts::kStopWhileActive));
         return false;
     }
-    std::int32_t code = CommsResult::Failed;
+    std::int32_t code = toCode(CommsResult::Failed);
     try {
         code = Server().DeleteUser(m_userId);
     } catch (const ComError&) {
-        code = CommsResult::Failed;
+        code = toCode(CommsResult::Failed);
     }
     if (code != 0) {
         Show(QString::fromLatin1(CommsTexts::kDeleteUserFailed));
@@ -197,51 +197,51 @@ std::int32_t CComms::AwaitReply(std::int32_t& kind, std::int32_t& status)
     // Nobody waits for this reply any more: the server must not hold it, or keep the
     // user busy, until the drive finally answers.
     Server().AbandonReply(m_userId);
-    m_lastStatus = CommsResult::NoReply;
-    return CommsResult::NoReply;
+    m_lastStatus = toCode(CommsResult::NoReply);
+    return toCode(CommsResult::NoReply);
 }
 
 std::int32_t CComms::ReadObject(const QString& address, ObjectRecord& record)
 {
     if (!hasUser()) {
         Show(QString::fromLatin1(CommsTexts::kUserNotRegistered));
-        m_lastStatus = CommsResult::NoUser;
-        return CommsResult::NotRegistered;
+        m_lastStatus = toCode(CommsResult::NoUser);
+        return toCode(CommsResult::NotRegistered);
     }
     if (!TryAcquire())
-        return CommsResult::Busy;
+        return toCode(CommsResult::Busy);
     BusyGuard guard(*this);
 
     m_lastStatus = 0;
     const std::int32_t queued = Server().QueueRead(m_userId, address, record);
     if (queued != 0) {
-        m_lastStatus = CommsResult::NotQueued;
+        m_lastStatus = toCode(CommsResult::NotQueued);
         return queued;
     }
     std::int32_t kind = 0;
     std::int32_t status = 0;
     const std::int32_t replied = AwaitReply(kind, status);
     if (replied == CommsResult::NoReply)
-        return CommsResult::NoReply;
-    if (replied != CommsResult::ReadDone)
-        return CommsResult::UnexpectedReply;
+        return toCode(CommsResult::NoReply);
+    if (replied != ReplyKind::ReadDone)
+        return toCode(CommsResult::UnexpectedReply);
     m_lastStatus = status;
     if (status != CommsResult::ReplySuccess)
-        return CommsResult::Failed;
+        return toCode(CommsResult::Failed);
 
     ObjectRecord reply;
     Server().GetReplyRecord(m_userId, reply);
     record.rawValue = reply.rawValue;
     record.floatValue = reply.floatValue;
     record.decimals = reply.decimals;
-    return CommsResult::Ok;
+    return toCode(CommsResult::Ok);
 }
 
 std::int32_t CComms::WriteObject(const QString& address, std::int32_t menu, std::int32_t parameter,
                                  std::int32_t value, std::int32_t decimals)
 {
     if (!TryAcquire())
-        return CommsResult::Busy;
+        return toCode(CommsResult::Busy);
     BusyGuard guard(*this);
 
     ObjectRecord record;
@@ -259,11 +259,11 @@ std::int32_t CComms::WriteObject(const QString& address, std::int32_t menu, std:
     std::int32_t status = 0;
     const std::int32_t replied = AwaitReply(kind, status);
     if (replied == CommsResult::NoReply)
-        return CommsResult::NoReply;
-    if (replied != CommsResult::WriteDone)
-        return CommsResult::UnexpectedReply;
+        return toCode(CommsResult::NoReply);
+    if (replied != ReplyKind::WriteDone)
+        return toCode(CommsResult::UnexpectedReply);
     m_lastStatus = status;
-    return status == CommsResult::ReplySuccess ? CommsResult::Ok : CommsResult::Failed;
+    return status == CommsResult::ReplySuccess ? toCode(CommsResult::Ok) : toCode(CommsResult::Failed);
 }
 
 std::int32_t CComms::ReadWithRetry(const QString& address, ObjectRecord& record)
@@ -302,7 +302,7 @@ std::int32_t CComms::NextLoopSample(QString& address, ObjectRecord& record)
             address.truncate(kAddressBufferChars - 1);
         return code;
     } catch (const ComError&) {
-        return CommsResult::Failed;
+        return toCode(CommsResult::Failed);
     }
 }
 

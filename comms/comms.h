@@ -2,7 +2,7 @@
 
 #include "objectrecord.h"
 
-#include "components/commsserver/commsresult.h"
+#include "drive/commsresult.h"
 
 #include <QString>
 
@@ -57,7 +57,7 @@ public:
 
     // Reads and writes wait for their reply through the installed WaitHook (the GUI keeps
     // painting and offers Cancel) for at most `ms`; a cancelled or overlong wait gives
-    // CommsResult::NoReply, and the server drops the late reply.
+    // toCode(CommsResult::NoReply), and the server drops the late reply.
     void setReplyBoundMs(std::int64_t ms) { m_replyBoundMs = ms; }
     std::int64_t replyBoundMs() const { return m_replyBoundMs; }
 
@@ -75,8 +75,8 @@ public:
     // The server's code; 0 = the object is on (or off) the loop.
     std::int32_t AddToLoop(const QString& address, const ObjectRecord& record, std::int32_t periodMs);
     std::int32_t RemoveFromLoop(const QString& address, const ObjectRecord& record);
-    // 0 = a sample, CommsResult::QueueEmpty = none left, else the error code of the object named by
-    // `address` and `record`; CommsResult::Failed when the server call itself failed.
+    // 0 = a sample, toCode(CommsResult::QueueEmpty) = none left, else the error code of the object named by
+    // `address` and `record`; toCode(CommsResult::Failed) when the server call itself failed.
     std::int32_t NextLoopSample(QString& address, ObjectRecord& record);
     // Sample slots of a loop object that the server could not fill; 0 when it cannot say.
     std::int64_t LoopSlotsDropped(const QString& address, const ObjectRecord& record);

@@ -4,7 +4,7 @@
 
 QString DefaultNodeAddress(std::int32_t protocol)
 {
-    return protocol == Protocol::TcpIp ? QString::fromLatin1(kDefaultIpNodeAddress) : QStringLiteral("1");
+    return defaultNodeAddress(protocolOr(protocol, kDefaultProtocol));
 }
 
 QString ApplyNodeAddressDefaults(const QString& address, std::int32_t protocol)

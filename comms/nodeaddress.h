@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ipnode.h"
+#include "drive/ipnode.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "chartrecorderdoc.h"
 
+#include "drive/addresskey.h"
 #include "datfile.h"
 #include "rawexport.h"
 
@@ -151,9 +152,9 @@ void CChartRecorderDoc::SetStarterChannels()
 int CChartRecorderDoc::profileProtocol() const
 {
     return m_settingsProfile.isEmpty()
-               ? Protocol::Simulated
+               ? protocolId(kDefaultProtocol)
                : IniText::fromFile(m_settingsProfile)
-                     .readInt(QStringLiteral("port"), QStringLiteral("Protocol"), Protocol::Simulated);
+                     .readInt(QStringLiteral("port"), QStringLiteral("Protocol"), protocolId(kDefaultProtocol));
 }
 
 void CChartRecorderDoc::completeAddresses()
@@ -451,7 +452,7 @@ QString CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLi
     for (int pass = 0; pass < 2; ++pass) {
         const int count = pass == 0 ? kAnalogChannelCount : kDigitalChannelCount;
         for (int n = 1; n <= count; ++n) {
-            const QString key = QStringLiteral("CH%1").arg(n);
+            const QString key = channelAddressKey(n);
             AddressEntry entry;
             if (!AddressBook::LoadAddress(m_addressesFile, key, entry))
                 continue;
@@ -459,7 +460,7 @@ QString CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLi
                 // A file that changes the program's protocol says so.
                 if (entry.protocol != profileProtocol())
                     note = QStringLiteral("Protocol set to %1 by the file")
-                               .arg(Protocol::ShortName(entry.protocol));
+                               .arg(protocolShortName(protocolOr(entry.protocol, kDefaultProtocol)));
                 if (!m_settingsProfile.isEmpty())
                     IniFile(m_settingsProfile)
                         .writeInt(QStringLiteral("port"), QStringLiteral("Protocol"), entry.protocol);

@@ -3,6 +3,7 @@
 
 #include "chartrecorderdoc.h"
 
+#include "drive/addresskey.h"
 #include "capture/channelentry.h"
 #include "capture/settingkeys.h"
 #include "components/address/addressbook.h"
@@ -103,7 +104,7 @@ void CChartRecorderDoc::markChanged(ScopePart part)
 
 QString CChartRecorderDoc::AddressKey(ChannelId id)
 {
-    return QStringLiteral("CH%1").arg(id.number());
+    return channelAddressKey(id.number());
 }
 
 void CChartRecorderDoc::EditChannel(ChannelId id, const std::function<void(CChannel&)>& edit)
@@ -232,7 +233,7 @@ CChartRecorderDoc::EditResult CChartRecorderDoc::setNodeAddress(ChannelId id, co
 
 bool CChartRecorderDoc::handOnFirstAddress(int protocol)
 {
-    if (protocol != ChannelEntry::kTcpIpProtocol)
+    if (protocol != Protocol::TcpIp)
         return false;
     const QString first = channel(ChannelId::analog(0)).nodeAddr;
     if (ChannelEntry::IsUnsetIpAddress(first, QString(), protocol))

@@ -1,5 +1,6 @@
 #include "scopefile.h"
 
+#include "drive/addresskey.h"
 #include "decimaltext.h"
 
 #include "capture/channel.h"
@@ -50,7 +51,7 @@ const std::vector<std::string>& AddressKeyStarts()
     static const std::vector<std::string> starts = [] {
         std::vector<std::string> keys{std::string(AddressBook::kAddressKey) + '=',
                                       std::string(AddressBook::kProtocolKey) + '='};
-        for (const AddressBook::HistoryName& h : AddressBook::kHistory)
+        for (const ProtocolHistoryName& h : kProtocolHistory)
             keys.push_back(std::string(h.key) + '=');
         return keys;
     }();
@@ -520,7 +521,7 @@ private:
         };
         for (const char* suffix : {AddressBook::kCommsSuffix, AddressBook::kHistorySuffix}) {
             if (const int d = digitBefore(std::string(suffix) + ']'); d != -2) {
-                m_addressSection = d >= 0 ? QStringLiteral("CH%1").arg(d) + QLatin1String(suffix) : QString();
+                m_addressSection = d >= 0 ? channelAddressKey(d) + QLatin1String(suffix) : QString();
                 return;
             }
         }

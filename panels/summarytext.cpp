@@ -1,7 +1,7 @@
 #include "summarytext.h"
 
 #include "capture/channelsettings.h"
-#include "paramdb/paramnumber.h"
+#include "drive/paramnumber.h"
 #include "platform/locale.h"
 
 #include <algorithm>

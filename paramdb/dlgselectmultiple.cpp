@@ -127,7 +127,7 @@ void CDlgSelectMultiple::setUpAddress()
 {
     m_settingUpAddress = true;
     m_address->setProtocol(protocolId());
-    if (protocolId() == 4) {
+    if (protocolId() == Protocol::TcpIp) {
         m_nodeAddress = m_address->text().trimmed();
     } else {
         // Node-number protocols start at drive 1.

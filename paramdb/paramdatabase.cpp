@@ -259,7 +259,7 @@ void ParamDatabase::ExpandOption(int menu, const QString& id, QStandardItem* ite
             store(p.number, ParamNumber::OptionAddressText(menu, p.number), p.units, p.caption);
             lastNumber = p.number;
         } else if (name == QLatin1String("slotset")) {
-            if (!isMachineControl(id) || m_protocolId == 4)
+            if (!isMachineControl(id) || m_protocolId == Protocol::TcpIp)
                 readSlotMenus(menu - 14, lastNumber + 1, item);
             break;
         }

@@ -3,7 +3,8 @@
 #include <functional>
 
 #include "drivemodels.h"
-#include "paramnumber.h"
+#include "drive/paramnumber.h"
+#include "drive/protocol.h"
 #include "xmlreader.h"
 
 #include <QString>

@@ -35,7 +35,7 @@ ObjectRecord preset(int parameter)
 void TransportReads(benchmark::State& state, int objects)
 {
     CommsSettings settings;
-    settings.protocol = 4;
+    settings.protocol = protocolId(Protocol::TcpIp);
     settings.tcpPort = g_port;
     settings.timeoutMs = 1000;
     ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);

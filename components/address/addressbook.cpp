@@ -1,18 +1,13 @@
 #include "addressbook.h"
 
 #include "platform/initext.h"
-#include "platform/ipnode.h"
+#include "drive/ipnode.h"
 
 #include <algorithm>
 
 #include <array>
 
 namespace {
-
-constexpr std::int32_t kTcpIp = 4;
-
-using AddressBook::HistoryName;
-using AddressBook::kHistory;
 
 QString CommsSection(const QString& key)
 {
@@ -36,14 +31,6 @@ bool IsDigits(QStringView text)
 
 namespace AddressBook {
 
-QString HistoryKey(std::int32_t protocol)
-{
-    for (const HistoryName& h : kHistory)
-        if (h.protocol == protocol)
-            return QString::fromLatin1(h.key);
-    return {};
-}
-
 bool LoadAddress(const QString& file, const QString& key, AddressEntry& entry)
 {
     const IniText ini = IniText::fromFile(file);
@@ -55,10 +42,10 @@ bool LoadAddress(const QString& file, const QString& key, AddressEntry& entry)
     loaded.address = ini.readString(comms, addressKey);
     loaded.protocol = ini.readInt(comms, QLatin1String(kProtocolKey), entry.protocol);
     const QString history = HistorySection(key);
-    for (const HistoryName& h : kHistory) {
+    for (const ProtocolHistoryName& h : kProtocolHistory) {
         const QString value = ini.readString(history, QString::fromLatin1(h.key));
         if (!value.isEmpty())
-            loaded.history[h.protocol] = value;
+            loaded.history[protocolId(h.protocol)] = value;
     }
     entry = loaded;
     return true;
@@ -72,12 +59,12 @@ bool SaveAddress(const QString& file, const QString& key, const AddressEntry& en
     ok = ini.writeInt(comms, QLatin1String(kProtocolKey), entry.protocol) && ok;
 
     const QString section = HistorySection(key);
-    for (const HistoryName& h : kHistory) {
+    for (const ProtocolHistoryName& h : kProtocolHistory) {
         const QString name = QString::fromLatin1(h.key);
         QString value = ini.readString(section, name);
-        if (const auto it = entry.history.find(h.protocol); it != entry.history.end())
+        if (const auto it = entry.history.find(protocolId(h.protocol)); it != entry.history.end())
             value = it->second;
-        if (keepHistory && h.protocol == entry.protocol)
+        if (keepHistory && entry.protocol == h.protocol)
             value = entry.address;
         ok = ini.writeString(section, name, value) && ok;
     }
@@ -141,14 +128,14 @@ Validity CheckNodeNumber(const QString& text)
 
 Validity Check(const QString& text, std::int32_t protocol)
 {
-    return protocol == kTcpIp ? CheckIp(text) : CheckNodeNumber(text);
+    return protocol == Protocol::TcpIp ? CheckIp(text) : CheckNodeNumber(text);
 }
 
 QString Fixup(const QString& text, std::int32_t protocol)
 {
     QString out = text;
     out.remove(QLatin1Char(' '));
-    if (protocol == kTcpIp && !out.isEmpty() && !out.startsWith(QLatin1Char('(')) &&
+    if (protocol == Protocol::TcpIp && !out.isEmpty() && !out.startsWith(QLatin1Char('(')) &&
         !out.endsWith(QLatin1Char(')')))
         out = QLatin1Char('(') + out + QLatin1Char(')');
     return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drive/protocol.h"
+
 #include <QString>
 
 #include <array>
@@ -20,8 +22,7 @@ struct AddressEntry
 
 // Reads and writes address entries in an addresses file (an INI text): under a key such
 // as "CH1", section "CH1Comms" holds "Address" and "Protocol", section
-// "CH1ProtocolHistory" the last address per protocol ("LastTCP", "LastQRRTU",
-// "LastANSI", "LastPX41Mon", "LastQRNet").
+// "CH1ProtocolHistory" the last address per protocol (kProtocolHistory's keys).
 namespace AddressBook {
 
 // The file's names, for whoever reads an addresses file without this class (the scope
@@ -30,23 +31,6 @@ inline constexpr const char* kCommsSuffix = "Comms";
 inline constexpr const char* kHistorySuffix = "ProtocolHistory";
 inline constexpr const char* kAddressKey = "Address";
 inline constexpr const char* kProtocolKey = "Protocol";
-struct HistoryName
-{
-    std::int32_t protocol;
-    const char* key;
-};
-// The history keys by protocol, in the order the address control writes them.
-inline constexpr std::array<HistoryName, 5> kHistory{{
-    {4, "LastTCP"},
-    {3, "LastQRRTU"},
-    {1, "LastANSI"},
-    {5, "LastPX41Mon"},
-    {2, "LastQRNet"},
-}};
-
-// The history key of a protocol id, or an empty text for a protocol without one.
-QString HistoryKey(std::int32_t protocol);
-
 // Fills `entry` from the file; false (and `entry` untouched) when nothing is stored
 // under the key.
 bool LoadAddress(const QString& file, const QString& key, AddressEntry& entry);
@@ -59,7 +43,7 @@ bool SaveAddress(const QString& file, const QString& key, const AddressEntry& en
 } // namespace AddressBook
 
 // What the user may type as a node address under a protocol: "(a.b.c.d)" or
-// "(a.b.c.d:port)" under TCP/IP (4), a node number 1 to 247 under every other protocol.
+// "(a.b.c.d:port)" under TCP/IP, a node number 1 to 247 under every other protocol.
 namespace NodeAddressRules {
 
 enum class Validity

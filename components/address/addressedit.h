@@ -2,7 +2,7 @@
 
 #include "addressbook.h"
 
-#include "platform/ipnode.h"
+#include "drive/ipnode.h"
 
 #include <QLineEdit>
 

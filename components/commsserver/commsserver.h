@@ -2,6 +2,8 @@
 
 #include "objectrecord.h"
 
+#include "drive/protocol.h"
+
 #include <QEvent>
 #include <QString>
 #include <QtPlugin>
@@ -23,30 +25,6 @@ inline constexpr const char* kSettingsDialogClassId = "{8512E861-73C7-4AA3-A194-
 inline constexpr std::int32_t kRequiredVersion = 0x10200;
 } // namespace CommsServerIds
 
-// Protocol ids of the settings record's first element.
-namespace Protocol {
-inline constexpr std::int32_t Ansi = 1;      // not spoken here: registering fails with -16
-inline constexpr std::int32_t QrNet = 2;     // not spoken here
-inline constexpr std::int32_t QrRtu = 3;     // Modbus RTU on a serial line; node numbers 1..247
-inline constexpr std::int32_t TcpIp = 4;     // Modbus TCP; node "(a.b.c.d)" or "(a.b.c.d:port)"
-inline constexpr std::int32_t Px41Mon = 5;   // not spoken here
-inline constexpr std::int32_t Simulated = 8; // simulated drives built into the server; the default
-
-// A protocol as a status line names it ("Modbus TCP").
-inline QString ShortName(std::int32_t protocol)
-{
-    switch (protocol) {
-    case Simulated:
-        return QStringLiteral("the simulated drives");
-    case QrRtu:
-        return QStringLiteral("Modbus RTU");
-    case TcpIp:
-        return QStringLiteral("Modbus TCP");
-    default:
-        return QStringLiteral("protocol %1").arg(protocol);
-    }
-}
-} // namespace Protocol
 
 // The data message: posted to a registered window when loop samples or errors are
 // queued. Its event type is the registered message number (1315); wParam is 60.

@@ -2,6 +2,8 @@
 
 #include "objectrecord.h"
 
+#include "drive/protocol.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -22,7 +24,7 @@
 // and "TcpUnitId" (missing: high word first and unit id 1, as before they existed).
 struct CommsSettings
 {
-    std::int32_t protocol = 8; // Protocol::Simulated
+    std::int32_t protocol = protocolId(kDefaultProtocol);
     std::int32_t baud = 19200;
     std::int32_t parity = 0;
     std::int32_t stopBits = 1;

@@ -1,6 +1,7 @@
 #include "commstest.h"
 
-#include "commsresult.h"
+#include "drive/commsresult.h"
+#include "drive/paramnumber.h"
 #include "commsserver.h"
 #include "platform/clock.h"
 
@@ -33,20 +34,6 @@ QString withoutFinalDot(QString text)
     while (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
-}
-
-QString refusalWords(std::int32_t code)
-{
-    switch (code) {
-    case CommsResult::ValueRejected:
-        return QStringLiteral("illegal data value");
-    case CommsResult::DeviceFailure:
-        return QStringLiteral("device failure");
-    case CommsResult::DriveBusy:
-        return QStringLiteral("busy");
-    default:
-        return QStringLiteral("request refused");
-    }
 }
 
 void stopThread(QThread& thread)
@@ -91,7 +78,7 @@ void CommsTest::start(const CommsSettings& settings, const QString& nodeAddress,
         Outcome outcome;
         std::unique_ptr<Transport> transport = CreateTransport(settings, Clock::system());
         if (!transport) {
-            outcome.code = CommsResult::ProtocolNotAvailable;
+            outcome.code = toCode(CommsResult::ProtocolNotAvailable);
         } else {
             QMetaObject::invokeMethod(
                 this, [this, serial] { transportReady(serial); }, Qt::QueuedConnection);
@@ -163,20 +150,19 @@ void CommsTest::reap()
 
 bool CommsTest::parseParameter(QStringView text, int& menu, int& parameter)
 {
-    static const QRegularExpression form(QStringLiteral("^#?(\\d{1,2})\\.(\\d{1,3})$"));
-    const QRegularExpressionMatch match = form.match(text.trimmed().toString());
-    if (!match.hasMatch())
+    // The program's own parse of a parameter number, for a whole parameter of a drive menu.
+    const QStringView trimmed = text.trimmed();
+    ParamAddress address;
+    if (ParamNumber::IsSlotText(trimmed) || !ParamNumber::Parse(trimmed, true, address) || address.bit != 0)
         return false;
-    menu = match.capturedView(1).toInt();
-    parameter = match.capturedView(2).toInt();
+    menu = address.menu;
+    parameter = address.parameter;
     return true;
 }
 
 QString CommsTest::parameterLabel(int menu, int parameter)
 {
-    return QStringLiteral("#%1.%2")
-        .arg(menu, 2, 10, QLatin1Char('0'))
-        .arg(parameter, 3, 10, QLatin1Char('0'));
+    return ParamNumber::ChannelLabel(menu, parameter, 0);
 }
 
 QString CommsTest::noAnswerText(const QString& nodeAddress, int timeoutMs)
@@ -187,39 +173,16 @@ QString CommsTest::noAnswerText(const QString& nodeAddress, int timeoutMs)
 QString CommsTest::resultText(const CommsSettings& settings, const QString& nodeAddress, int menu,
                               int parameter, const Outcome& outcome)
 {
-    const QString label = parameterLabel(menu, parameter);
     const LinkProblem& problem = outcome.problem;
     const int timeoutMs = settings.responseTimeoutMs();
-    switch (outcome.code) {
-    case CommsResult::Ok:
-        return QStringLiteral("Node %1 answered: %2 = %3").arg(nodeAddress, label, valueText(outcome.record));
-    case CommsResult::ParameterDoesNotExist:
-    case CommsResult::ParameterDoesNotExistAlt:
-        return QStringLiteral("Node %1 answered: %2 does not exist.").arg(nodeAddress, label);
-    case CommsResult::ValueRejected:
-    case CommsResult::DeviceFailure:
-    case CommsResult::DriveBusy:
-    case CommsResult::RequestRefused:
-        return QStringLiteral("Node %1 answered: the read of %2 was refused (%3).")
-            .arg(nodeAddress, label, refusalWords(outcome.code));
-    case CommsResult::ProtocolNotAvailable:
-        return QStringLiteral("The selected protocol is not available on this system.");
-    case CommsResult::BadNodeAddress:
-        return settings.protocol == Protocol::TcpIp
-                   ? QStringLiteral("%1 is not a node address: write (a.b.c.d), or (a.b.c.d:port) for a port "
-                                    "other than %2.")
-                         .arg(nodeAddress.isEmpty() ? QStringLiteral("An empty text") : nodeAddress)
-                         .arg(settings.tcpPort)
-                   : QStringLiteral("%1 is not a node address: write a node number from 1 to 247.")
-                         .arg(nodeAddress.isEmpty() ? QStringLiteral("An empty text") : nodeAddress);
-    case CommsResult::CommsFailure:
-    case CommsResult::SerialDeviceMissing:
-    case CommsResult::SerialDeviceDenied:
-    case CommsResult::SerialDeviceBusy:
-        break;
-    default:
-        return QStringLiteral("Error %1").arg(outcome.code);
-    }
+    const CommsResultText::TestRead read{outcome.code,
+                                         nodeAddress,
+                                         {menu, parameter, 0},
+                                         protocolOr(settings.protocol, kDefaultProtocol),
+                                         settings.tcpPort,
+                                         valueText(outcome.record)};
+    if (std::optional<QString> answer = CommsResultText::testAnswer(read))
+        return *answer;
     switch (problem.kind) {
     case LinkProblem::Kind::NotConnected:
         if (problem.detail.isEmpty())

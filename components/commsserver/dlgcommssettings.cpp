@@ -3,7 +3,7 @@
 #include "commstest.h"
 #include "components/address/addressedit.h"
 #include "modbus/registerrule.h"
-#include "platform/ipnode.h"
+#include "drive/ipnode.h"
 #include "serialports.h"
 #include "sim/simmodeltable.h"
 
@@ -106,7 +106,7 @@ QSpinBox* spinOf(QWidget* parent, const QString& name, int lowest, int highest, 
 
 QString CDlgCommsSettings::protocolName(std::int32_t protocol)
 {
-    switch (protocol) {
+    switch (static_cast<Protocol>(protocol)) {
     case Protocol::Simulated:
         return tr("Simulated drives");
     case Protocol::QrRtu:
@@ -131,8 +131,8 @@ CDlgCommsSettings::CDlgCommsSettings(const CommsSettings& settings, std::int32_t
     setWindowTitle(tr("Comms Settings"));
 
     m_protocol = comboOf(this, QStringLiteral("protocolCombo"));
-    for (std::int32_t id : kProtocols)
-        m_protocol->addItem(protocolName(id), id);
+    for (const Protocol protocol : kProtocols)
+        m_protocol->addItem(protocolName(protocolId(protocol)), protocolId(protocol));
     selectData(m_protocol, settings.protocol, protocolName(settings.protocol));
     m_protocol->setEnabled(!m_protocolLocked);
 

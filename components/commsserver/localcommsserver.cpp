@@ -166,9 +166,9 @@ std::int32_t LocalCommsServer::registerUser(QObject* window, std::int32_t messag
     const auto bound = std::chrono::duration<double, std::milli>(requestBoundMs(m_settings));
     if (!m_applied.wait_for(lock, bound,
                             [this] { return m_stop || m_appliedGeneration == m_settingsGeneration; }))
-        return CommsResult::CommsFailure;
+        return toCode(CommsResult::CommsFailure);
     if (!m_transportAvailable)
-        return CommsResult::ProtocolNotAvailable;
+        return toCode(CommsResult::ProtocolNotAvailable);
     const std::int32_t id = m_nextUser++;
     User& user = m_users[id];
     if (window) {
@@ -198,7 +198,7 @@ std::int32_t LocalCommsServer::DeleteUser(std::int32_t user)
         std::lock_guard lock(m_mutex);
         const auto it = m_users.find(user);
         if (it == m_users.end())
-            return CommsResult::UnknownUser;
+            return toCode(CommsResult::UnknownUser);
         relay = std::move(it->second.relay);
         m_users.erase(it);
         std::erase_if(m_loop, [user](const auto& item) { return item.second.user == user; });
@@ -219,14 +219,14 @@ std::int32_t LocalCommsServer::GetNamedSettings(const QString& name, CommsSettin
 {
     CommsSettings settings;
     if (!CommsSettings::load(name, settings))
-        return CommsResult::SettingsNotFound;
+        return toCode(SettingsResult::NotFound);
     out = settings.toRecord();
     return 0;
 }
 
 std::int32_t LocalCommsServer::SetNamedSettings(const QString& name, const CommsSettingsRecord& in)
 {
-    return CommsSettings::fromRecord(in).save(name) ? 0 : CommsResult::SettingsNotWritten;
+    return CommsSettings::fromRecord(in).save(name) ? 0 : toCode(SettingsResult::NotWritten);
 }
 
 std::int32_t LocalCommsServer::SetSettings(const CommsSettingsRecord& in)
@@ -265,10 +265,10 @@ std::int32_t LocalCommsServer::queueRequest(std::int32_t user, const QString& no
         std::lock_guard lock(m_mutex);
         const auto it = m_users.find(user);
         if (it == m_users.end())
-            return CommsResult::UnknownUser;
+            return toCode(CommsResult::UnknownUser);
         User& u = it->second;
         if (u.reply == User::Reply::Pending)
-            return CommsResult::Busy;
+            return toCode(CommsResult::Busy);
         u.reply = User::Reply::Pending;
         u.request = m_nextRequest++;
         u.requestWrite = write;
@@ -302,7 +302,7 @@ bool LocalCommsServer::PollReply(std::int32_t user, std::int32_t& replyKind, std
         // Nothing to wait for must not keep a busy-polling caller spinning for ever.
         if (it == m_users.end()) {
             replyKind = 0;
-            status = CommsResult::UnknownUser;
+            status = toCode(CommsResult::UnknownUser);
             return true;
         }
         User& u = it->second;
@@ -310,8 +310,8 @@ bool LocalCommsServer::PollReply(std::int32_t user, std::int32_t& replyKind, std
             // Longer than any request may take: fail it, and drop the answer if it still comes.
             std::erase_if(m_requests, [user](const Request& r) { return r.user == user; });
             u.reply = User::Reply::Done;
-            u.replyKind = u.requestWrite ? CommsResult::WriteDone : CommsResult::ReadDone;
-            u.replyStatus = CommsResult::CommsFailure;
+            u.replyKind = u.requestWrite ? toCode(ReplyKind::WriteDone) : toCode(ReplyKind::ReadDone);
+            u.replyStatus = toCode(CommsResult::CommsFailure);
         }
         if (u.reply != User::Reply::Pending) {
             replyKind = u.reply == User::Reply::Done ? u.replyKind : 0;
@@ -337,7 +337,7 @@ std::int32_t LocalCommsServer::AbandonReply(std::int32_t user)
     std::lock_guard lock(m_mutex);
     const auto it = m_users.find(user);
     if (it == m_users.end())
-        return CommsResult::UnknownUser;
+        return toCode(CommsResult::UnknownUser);
     std::erase_if(m_requests, [user](const Request& r) { return r.user == user; });
     // A request already on its way finds its user no longer waiting for it (runRequest).
     it->second.reply = User::Reply::None;
@@ -368,7 +368,7 @@ std::int32_t LocalCommsServer::AddToLoop(std::int32_t user, std::int32_t, const 
     {
         std::lock_guard lock(m_mutex);
         if (!m_users.count(user))
-            return CommsResult::UnknownUser;
+            return toCode(CommsResult::UnknownUser);
         const double period = std::max(1, periodMs);
         // Two channels on one object share one loop entry, so that taking one channel off
         // the loop leaves the other's samples flowing.
@@ -398,10 +398,10 @@ std::int32_t LocalCommsServer::RemoveFromLoop(std::int32_t user, std::int32_t, c
 {
     std::lock_guard lock(m_mutex);
     if (!m_users.count(user))
-        return CommsResult::UnknownUser;
+        return toCode(CommsResult::UnknownUser);
     const auto it = findLoopObject(user, nodeAddress, record);
     if (it == m_loop.end())
-        return CommsResult::NotOnLoop;
+        return toCode(CommsResult::NotOnLoop);
     if (--it->second.references == 0)
         m_loop.erase(it);
     return 0;
@@ -413,10 +413,10 @@ std::int32_t LocalCommsServer::GetLoopSlotsDropped(std::int32_t user, const QStr
     dropped = 0;
     std::lock_guard lock(m_mutex);
     if (!m_users.count(user))
-        return CommsResult::UnknownUser;
+        return toCode(CommsResult::UnknownUser);
     const auto it = findLoopObject(user, nodeAddress, record);
     if (it == m_loop.end())
-        return CommsResult::NotOnLoop;
+        return toCode(CommsResult::NotOnLoop);
     dropped = it->second.slotsDropped;
     return 0;
 }
@@ -430,11 +430,11 @@ std::int32_t LocalCommsServer::GetLoopSample(std::int32_t user, std::int32_t& ig
     // An unknown user has nothing queued: any other code would be taken for an object's
     // error and keep the caller's drain loop going.
     if (it == m_users.end())
-        return CommsResult::QueueEmpty;
+        return toCode(CommsResult::QueueEmpty);
     User& u = it->second;
     if (u.queue.empty()) {
         u.eventPending = false; // drained: the next entry announces itself again
-        return CommsResult::QueueEmpty;
+        return toCode(CommsResult::QueueEmpty);
     }
     Entry& e = u.queue.front();
     nodeAddress = std::move(e.nodeAddress);
@@ -641,7 +641,7 @@ void LocalCommsServer::runRequest(Transport* transport, std::deque<Request>::ite
     lock.unlock();
 
     ObjectRecord record = request.record;
-    std::int32_t status = CommsResult::ProtocolNotAvailable;
+    std::int32_t status = toCode(CommsResult::ProtocolNotAvailable);
     if (transport && request.write) {
         status = transport->write(request.nodeAddress, record);
     } else if (transport) {
@@ -661,8 +661,8 @@ void LocalCommsServer::runRequest(Transport* transport, std::deque<Request>::ite
     if (u.reply != User::Reply::Pending || u.request != request.serial)
         return; // nobody waits for this answer any more
     u.reply = User::Reply::Done;
-    u.replyKind = request.write ? CommsResult::WriteDone : CommsResult::ReadDone;
-    u.replyStatus = status == CommsResult::Ok ? CommsResult::ReplySuccess : status;
+    u.replyKind = request.write ? toCode(ReplyKind::WriteDone) : toCode(ReplyKind::ReadDone);
+    u.replyStatus = status == CommsResult::Ok ? toCode(CommsResult::ReplySuccess) : status;
     if (!request.write)
         u.replyRecord = record;
 }
@@ -681,7 +681,7 @@ void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
         records.clear();
         for (std::size_t i : indexes)
             records.push_back(due[i].record);
-        status.assign(records.size(), CommsResult::ProtocolNotAvailable);
+        status.assign(records.size(), toCode(CommsResult::ProtocolNotAvailable));
         // The moment the request goes out: a drive answers with its value of then.
         const double readMs = m_clock.nowMs();
         if (transport)
@@ -714,8 +714,8 @@ void LocalCommsServer::runLoop(Transport* transport, std::vector<Due>& due,
             object->second.lastCode = d.status;
             continue;
         }
-        object->second.lastCode = CommsResult::Ok;
-        Entry entry{d.nodeAddress, d.record, CommsResult::Ok};
+        object->second.lastCode = toCode(CommsResult::Ok);
+        Entry entry{d.nodeAddress, d.record, toCode(CommsResult::Ok)};
         stamp(entry.record, d.readMs);
         push(user->second, std::move(entry));
         ++m_statistics.samplesQueued;

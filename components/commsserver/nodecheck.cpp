@@ -1,6 +1,6 @@
 #include "nodecheck.h"
 
-#include "commsresult.h"
+#include "drive/commsresult.h"
 
 NodeCheck::NodeCheck(ICommsServer& server) : m_server(server) {}
 
@@ -44,7 +44,7 @@ void NodeCheck::PollCheck(std::int32_t& result, bool& done)
         std::int32_t status = 0;
         if (m_server.PollReply(m_user, kind, status)) {
             // Any answer of the drive, a refusal or "busy" included, shows the node is there.
-            finish(kind == CommsResult::ReadDone && CommsResult::DriveAnswered(status) ? 1 : 0);
+            finish(kind == ReplyKind::ReadDone && DriveAnswered(status) ? 1 : 0);
         }
     }
     result = m_done ? m_result : 0;

@@ -42,11 +42,11 @@ public:
     {
         if (!silent(nodeAddress))
             return m_inner->read(nodeAddress, records, status);
-        std::fill(status.begin(), status.end(), CommsResult::CommsFailure);
+        std::fill(status.begin(), status.end(), toCode(CommsResult::CommsFailure));
     }
     std::int32_t write(const QString& nodeAddress, const ObjectRecord& record) override
     {
-        return silent(nodeAddress) ? CommsResult::CommsFailure : m_inner->write(nodeAddress, record);
+        return silent(nodeAddress) ? toCode(CommsResult::CommsFailure) : m_inner->write(nodeAddress, record);
     }
     void prepare(const QString& nodeAddress) override { m_inner->prepare(nodeAddress); }
     LinkProblem linkProblem() const override
@@ -90,7 +90,7 @@ ModbusFactory modbusFactory()
 
 std::unique_ptr<Transport> CreateTransport(const CommsSettings& settings, const Clock& clock)
 {
-    switch (settings.protocol) {
+    switch (static_cast<Protocol>(settings.protocol)) {
     case Protocol::Simulated: {
         auto drives = std::make_shared<SimDrives>(SimDrives::clockFor(clock));
         // The database is read when the drives are first asked, not while the program starts.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commsresult.h"
+#include "drive/commsresult.h"
 #include "commssettings.h"
 #include "objectrecord.h"
 

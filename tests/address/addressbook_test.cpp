@@ -71,8 +71,8 @@ TEST(AddressBook, HistoryFollowsTheProtocolAndCanBeLeftAlone)
     EXPECT_EQ(loaded.address, "6");
     EXPECT_EQ(loaded.protocol, 2);
     EXPECT_EQ(loaded.history, (std::map<std::int32_t, QString>{{4, "(127.0.0.9)"}}));
-    EXPECT_EQ(AddressBook::HistoryKey(8), QString());
-    EXPECT_EQ(AddressBook::HistoryKey(5), "LastPX41Mon");
+    EXPECT_EQ(protocolHistoryKey(Protocol::Simulated), QString());
+    EXPECT_EQ(protocolHistoryKey(Protocol::Px41Mon), "LastPX41Mon");
 }
 
 TEST(AddressBook, NothingStoredLeavesTheEntryUntouched)

@@ -18,13 +18,13 @@ QString AddressesFile()
 TEST(AddressEdit, SavesAndLoadsItsEntryThroughTheFile)
 {
     CAddressEdit edit;
-    edit.setProtocol(4);
+    edit.setProtocol(protocolId(Protocol::TcpIp));
     edit.setAddress("(127.0.0.7)");
     ASSERT_TRUE(edit.SaveAddress(AddressesFile(), "CH2"));
     EXPECT_EQ(edit.historyAddress(4), "(127.0.0.7)");
 
     CAddressEdit other;
-    other.setProtocol(8);
+    other.setProtocol(protocolId(Protocol::Simulated));
     EXPECT_FALSE(other.LoadAddress(AddressesFile(), "CH1"));
     EXPECT_EQ(other.address(), "1");
     EXPECT_EQ(other.protocol(), 8);
@@ -38,7 +38,7 @@ TEST(AddressEdit, SavesAndLoadsItsEntryThroughTheFile)
     EXPECT_EQ(other.property("Protocol").toInt(), 4);
 
     // Saving under another key does not carry this key's history over.
-    other.setProtocol(3);
+    other.setProtocol(protocolId(Protocol::QrRtu));
     other.setAddress("5");
     ASSERT_TRUE(other.SaveAddress(AddressesFile(), "CH3"));
     EXPECT_EQ(other.historyAddress(4), QString());
@@ -80,13 +80,13 @@ TEST(AddressEdit, TypingFollowsTheProtocolsForm)
 {
     CAddressEdit edit;
     edit.setValidateInput(1);
-    edit.setProtocol(4);
+    edit.setProtocol(protocolId(Protocol::TcpIp));
     edit.clear();
     QTest::keyClicks(&edit, "(127.0.0.x9)");
     EXPECT_EQ(edit.text(), "(127.0.0.9)");
     EXPECT_TRUE(edit.hasAcceptableInput());
 
-    edit.setProtocol(3);
+    edit.setProtocol(protocolId(Protocol::QrRtu));
     edit.clear();
     QTest::keyClicks(&edit, "2a49");
     EXPECT_EQ(edit.text(), "24");

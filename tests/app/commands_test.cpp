@@ -454,7 +454,7 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
             d.findChild<QSpinBox*>(QStringLiteral("unitIdSpin"))->setValue(7);
             d.findChild<QCheckBox*>(QStringLiteral("access32Check"))->setChecked(true);
             auto* protocol = d.findChild<QComboBox*>(QStringLiteral("protocolCombo"));
-            protocol->setCurrentIndex(protocol->findData(Protocol::TcpIp));
+            protocol->setCurrentIndex(protocol->findData(protocolId(Protocol::TcpIp)));
             d.accept();
         });
         app->mainFrame()->commands().action(kCommsSettings)->trigger();

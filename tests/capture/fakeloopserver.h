@@ -66,13 +66,13 @@ public:
     std::int32_t GetServerVersion() override { return 0x10300; }
     std::int32_t GetNamedSettings(const QString&, CommsSettingsRecord& out) override
     {
-        out.setProtocol(8);
+        out.setProtocol(protocolId(Protocol::Simulated));
         return namedSettingsCode;
     }
     std::int32_t SetSettings(const CommsSettingsRecord&) override { return 0; }
     std::int32_t GetSettings(CommsSettingsRecord& out) override
     {
-        out.setProtocol(8);
+        out.setProtocol(protocolId(Protocol::Simulated));
         return 0;
     }
     std::int32_t QueueRead(std::int32_t, const QString&, const ObjectRecord&) override { return 0; }

@@ -41,7 +41,7 @@ protected:
     std::shared_ptr<SimDrives> drives = std::make_shared<SimDrives>(this->clock());
     LocalCommsServer server{this->clock(),
                             [this](const CommsSettings& s, const Clock& c) -> std::unique_ptr<Transport> {
-                                if (s.protocol == Protocol::Simulated)
+                                if (s.protocol == protocolId(Protocol::Simulated))
                                     return std::make_unique<SimTransport>(drives);
                                 return CreateTransport(s, c);
                             }};
@@ -221,7 +221,7 @@ TEST(NodeCheck, ASilentDeviceIsWaitedForThroughTheHookAndCanBeGivenUp)
     QTcpServer device;
     ASSERT_TRUE(device.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     CommsSettings silent;
-    silent.protocol = Protocol::TcpIp;
+    silent.protocol = protocolId(Protocol::TcpIp);
     silent.tcpPort = device.serverPort();
     silent.timeoutMs = 60000;
     CComms link;

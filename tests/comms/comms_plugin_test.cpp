@@ -87,7 +87,7 @@ struct SilentDevice
     SilentDevice()
     {
         EXPECT_TRUE(listener.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
-        settings.protocol = Protocol::TcpIp;
+        settings.protocol = protocolId(Protocol::TcpIp);
         settings.tcpPort = listener.serverPort();
         settings.timeoutMs = 60000;
     }
@@ -107,8 +107,8 @@ ObjectRecord Parameter(int menu, int parameter, int bit = 0)
 
 TEST_F(CommsPluginTest, ReadsAndWritesTheSimulatedDrives)
 {
-    ASSERT_TRUE(UseProtocol(Protocol::Simulated));
-    EXPECT_EQ(comms.GetProtocol(), Protocol::Simulated);
+    ASSERT_TRUE(UseProtocol(protocolId(Protocol::Simulated)));
+    EXPECT_EQ(comms.GetProtocol(), protocolId(Protocol::Simulated));
     ASSERT_TRUE(comms.OpenForRequests());
 
     ObjectRecord record = Parameter(1, 21);
@@ -118,9 +118,9 @@ TEST_F(CommsPluginTest, ReadsAndWritesTheSimulatedDrives)
     EXPECT_EQ(record.decimals, 1);
 
     record = Parameter(45, 99);
-    EXPECT_EQ(comms.ReadObject("3", record), CommsResult::Failed);
+    EXPECT_EQ(comms.ReadObject("3", record), toCode(CommsResult::Failed));
     EXPECT_TRUE(comms.lastStatus() == -151 || comms.lastStatus() == -156) << comms.lastStatus();
-    EXPECT_EQ(comms.WriteObject("3", 45, 99, 1, 0), CommsResult::Failed);
+    EXPECT_EQ(comms.WriteObject("3", 45, 99, 1, 0), toCode(CommsResult::Failed));
 
     EXPECT_TRUE(comms.Close());
     EXPECT_FALSE(comms.Close());
@@ -129,7 +129,7 @@ TEST_F(CommsPluginTest, ReadsAndWritesTheSimulatedDrives)
 
 TEST_F(CommsPluginTest, LoopSamplesArriveWithTheDataMessage)
 {
-    ASSERT_TRUE(UseProtocol(Protocol::Simulated));
+    ASSERT_TRUE(UseProtocol(protocolId(Protocol::Simulated)));
     Drainer window;
     window.comms = &comms;
     ASSERT_TRUE(comms.OpenForLoop(&window));
@@ -154,7 +154,7 @@ TEST_F(CommsPluginTest, LoopSamplesArriveWithTheDataMessage)
 
 TEST_F(CommsPluginTest, AProtocolNotSpokenHereIsRefusedWithItsOwnMessage)
 {
-    ASSERT_TRUE(UseProtocol(Protocol::QrNet));
+    ASSERT_TRUE(UseProtocol(protocolId(Protocol::QrNet)));
     EXPECT_FALSE(comms.OpenForRequests());
     EXPECT_EQ(
         prompt.texts(),
@@ -163,14 +163,14 @@ TEST_F(CommsPluginTest, AProtocolNotSpokenHereIsRefusedWithItsOwnMessage)
 
 TEST_F(CommsPluginTest, SetProtocolChangesOnlyTheNamedSet)
 {
-    ASSERT_TRUE(UseProtocol(Protocol::Simulated));
-    comms.SetProtocol(Protocol::QrRtu);
-    EXPECT_EQ(comms.GetProtocol(), Protocol::QrRtu);
+    ASSERT_TRUE(UseProtocol(protocolId(Protocol::Simulated)));
+    comms.SetProtocol(protocolId(Protocol::QrRtu));
+    EXPECT_EQ(comms.GetProtocol(), protocolId(Protocol::QrRtu));
     CommsSettings stored;
     ASSERT_TRUE(CommsSettings::load(profile, stored));
-    EXPECT_EQ(stored.protocol, Protocol::QrRtu);
+    EXPECT_EQ(stored.protocol, protocolId(Protocol::QrRtu));
     CComms current(comms.server());
-    EXPECT_EQ(current.GetProtocol(), Protocol::Simulated);
+    EXPECT_EQ(current.GetProtocol(), protocolId(Protocol::Simulated));
 }
 
 TEST_F(CommsPluginTest, ADeviceThatNeverAnswersEndsTheWaitWithinItsBound)
@@ -182,12 +182,12 @@ TEST_F(CommsPluginTest, ADeviceThatNeverAnswersEndsTheWaitWithinItsBound)
     QElapsedTimer elapsed;
     elapsed.start();
     ObjectRecord record = Parameter(5, 1);
-    EXPECT_EQ(comms.ReadObject(device.node, record), CommsResult::NoReply);
-    EXPECT_EQ(comms.lastStatus(), CommsResult::NoReply);
+    EXPECT_EQ(comms.ReadObject(device.node, record), toCode(CommsResult::NoReply));
+    EXPECT_EQ(comms.lastStatus(), toCode(CommsResult::NoReply));
     // The server dropped the request nobody waits for: the next one is not refused as busy.
-    EXPECT_EQ(comms.WriteWithRetry(device.node, 1, 21, 5, 1), CommsResult::NoReply);
+    EXPECT_EQ(comms.WriteWithRetry(device.node, 1, 21, 5, 1), toCode(CommsResult::NoReply));
     EXPECT_LT(elapsed.elapsed(), 30000); // far below the device's 60 s timeout, with no retries
-    EXPECT_EQ(ObjectErrorText(CommsResult::NoReply, 5, 1),
+    EXPECT_EQ(CommsResultText::channelError(toCode(CommsResult::NoReply), 5, 1),
               "No answer from the drive - the wait was cancelled or ran out.");
     EXPECT_FALSE(comms.isBusy());
     EXPECT_TRUE(comms.Close());

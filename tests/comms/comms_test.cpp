@@ -136,7 +136,7 @@ TEST(ObjectErrorTexts, EachCode)
         {-1, "Error -1"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ObjectErrorText(c.code, 5, 1), QString::fromLatin1(c.expected)) << c.code;
+        EXPECT_EQ(CommsResultText::channelError(c.code, 5, 1), QString::fromLatin1(c.expected)) << c.code;
 }
 
 TEST_F(CommsTest, SetRetriesBoundsTheAttemptsOfAFailingRead)
@@ -389,11 +389,11 @@ TEST_F(CommsTest, ACancelledWaitEndsAtOnceAndRefusesANestedRequest)
     EXPECT_CALL(server, GetReplyRecord(_, _)).Times(0);
     ObjectRecord record;
     // Cancelled: no retries, which would ask the user again and again.
-    EXPECT_EQ(comms.ReadWithRetry("1", record), CommsResult::NoReply);
+    EXPECT_EQ(comms.ReadWithRetry("1", record), toCode(CommsResult::NoReply));
     EXPECT_EQ(turns, 3);
     EXPECT_EQ(hook.waits, 1);
-    EXPECT_EQ(nested, CommsResult::Busy);
-    EXPECT_EQ(comms.lastStatus(), CommsResult::NoReply);
+    EXPECT_EQ(nested, toCode(CommsResult::Busy));
+    EXPECT_EQ(comms.lastStatus(), toCode(CommsResult::NoReply));
     EXPECT_FALSE(comms.isBusy());
     EXPECT_TRUE(prompt.shown.empty());
 }
@@ -405,7 +405,7 @@ TEST_F(CommsTest, AWaitThatRunsOutEndsWithItsOwnCode)
     EXPECT_CALL(server, QueueWrite(kUser, _, _)).WillOnce(Return(0));
     ON_CALL(server, PollReply(kUser, _, _)).WillByDefault(Return(false));
     EXPECT_CALL(server, AbandonReply(kUser)).WillOnce(Return(0));
-    EXPECT_EQ(comms.WriteObject("1", 1, 21, 5, 1), CommsResult::NoReply);
+    EXPECT_EQ(comms.WriteObject("1", 1, 21, 5, 1), toCode(CommsResult::NoReply));
     EXPECT_FALSE(comms.isBusy());
 }
 
@@ -535,7 +535,7 @@ TEST_F(CommsTest, StoreCurrentSettings)
     ::testing::Mock::VerifyAndClearExpectations(&server);
 
     comms.setSettingsName("p");
-    const CommsSettingsRecord current = RecordWithProtocol(4);
+    const CommsSettingsRecord current = RecordWithProtocol(protocolId(Protocol::TcpIp));
     EXPECT_CALL(server, GetSettings(_))
         .WillOnce(Return(1))
         .WillRepeatedly(DoAll(SetArgReferee<0>(current), Return(0)));
@@ -553,12 +553,12 @@ TEST_F(CommsTest, StoreCurrentSettings)
 TEST_F(CommsTest, ProtocolOfTheNamedOrCurrentSet)
 {
     EXPECT_CALL(server, GetSettings(_))
-        .WillRepeatedly(DoAll(SetArgReferee<0>(RecordWithProtocol(8)), Return(0)));
+        .WillRepeatedly(DoAll(SetArgReferee<0>(RecordWithProtocol(protocolId(Protocol::Simulated))), Return(0)));
     EXPECT_EQ(comms.GetProtocol(), 8); // no name: the current set
 
     comms.setSettingsName("p");
     EXPECT_CALL(server, GetNamedSettings(QString("p"), _))
-        .WillOnce(DoAll(SetArgReferee<1>(RecordWithProtocol(3)), Return(0)))
+        .WillOnce(DoAll(SetArgReferee<1>(RecordWithProtocol(protocolId(Protocol::QrRtu))), Return(0)))
         .WillOnce(Return(1));
     EXPECT_EQ(comms.GetProtocol(), 3);
     // A named set not stored yet reports the current one rather than protocol 0.
@@ -577,14 +577,14 @@ TEST_F(CommsTest, SetProtocolReplacesOnlyTheFirstElement)
     EXPECT_CALL(server, SetNamedSettings(QString("p"), _))
         .WillOnce(DoAll(::testing::SaveArg<1>(&written), Return(0)));
     EXPECT_CALL(server, SetSettings(_)).Times(0);
-    comms.SetProtocol(4);
+    comms.SetProtocol(protocolId(Protocol::TcpIp));
     EXPECT_EQ(written.values, RecordWithProtocol(4, 57600).values);
 
     CComms unnamed(&server);
     EXPECT_CALL(server, GetSettings(_))
         .WillOnce(DoAll(SetArgReferee<0>(RecordWithProtocol(8, 9600)), Return(0)));
     EXPECT_CALL(server, SetSettings(_)).WillOnce(DoAll(::testing::SaveArg<0>(&written), Return(0)));
-    unnamed.SetProtocol(3);
+    unnamed.SetProtocol(protocolId(Protocol::QrRtu));
     EXPECT_EQ(written.values, RecordWithProtocol(3, 9600).values);
 }
 

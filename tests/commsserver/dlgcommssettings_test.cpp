@@ -62,8 +62,8 @@ TEST(CommsSettingsDialog, OkWritesTheEditedSetAndReportsAChange)
     const std::int32_t result = showAndEdit(0, [](QDialog& d) {
         auto* protocol = d.findChild<QComboBox*>(QStringLiteral("protocolCombo"));
         EXPECT_TRUE(protocol->isEnabled());
-        EXPECT_EQ(protocol->currentData().toInt(), Protocol::Simulated); // no file yet: defaults
-        choose(protocol, Protocol::QrRtu);
+        EXPECT_EQ(protocol->currentData().toInt(), protocolId(Protocol::Simulated)); // no file yet: defaults
+        choose(protocol, protocolId(Protocol::QrRtu));
         EXPECT_TRUE(d.findChild<QComboBox*>(QStringLiteral("deviceCombo"))->isEnabled());
         d.findChild<QComboBox*>(QStringLiteral("deviceCombo"))->setEditText(QStringLiteral("/dev/ttyS3"));
         choose(d.findChild<QComboBox*>(QStringLiteral("stopBitsCombo")), 2);
@@ -84,7 +84,7 @@ TEST(CommsSettingsDialog, OkWritesTheEditedSetAndReportsAChange)
     EXPECT_EQ(result, 1);
     CommsSettings saved;
     ASSERT_TRUE(CommsSettings::load(profile(), saved));
-    EXPECT_EQ(saved.protocol, Protocol::QrRtu);
+    EXPECT_EQ(saved.protocol, protocolId(Protocol::QrRtu));
     EXPECT_EQ(saved.device, QStringLiteral("/dev/ttyS3"));
     EXPECT_EQ(saved.baud, 38400);
     EXPECT_EQ(saved.parity, 1);
@@ -110,25 +110,25 @@ TEST(CommsSettingsDialog, OkWritesTheEditedSetAndReportsAChange)
 TEST(CommsSettingsDialog, RecordingFlagGreysTheProtocol)
 {
     CommsSettings start;
-    start.protocol = Protocol::TcpIp;
+    start.protocol = protocolId(Protocol::TcpIp);
     ASSERT_TRUE(start.save(profile()));
     const std::int32_t result = showAndEdit(0x4000, [](QDialog& d) {
         auto* protocol = d.findChild<QComboBox*>(QStringLiteral("protocolCombo"));
         EXPECT_FALSE(protocol->isEnabled());
-        EXPECT_EQ(protocol->currentData().toInt(), Protocol::TcpIp);
+        EXPECT_EQ(protocol->currentData().toInt(), protocolId(Protocol::TcpIp));
         d.findChild<QSpinBox*>(QStringLiteral("tcpPortSpin"))->setValue(5020);
     });
     EXPECT_EQ(result, 1);
     CommsSettings saved;
     ASSERT_TRUE(CommsSettings::load(profile(), saved));
-    EXPECT_EQ(saved.protocol, Protocol::TcpIp);
+    EXPECT_EQ(saved.protocol, protocolId(Protocol::TcpIp));
     EXPECT_EQ(saved.tcpPort, 5020);
 }
 
 TEST(CommsSettingsDialog, TheRecordingsSerialLineIsNotTestedBesideIt)
 {
     CommsSettings serial;
-    serial.protocol = Protocol::QrRtu;
+    serial.protocol = protocolId(Protocol::QrRtu);
     serial.device = QStringLiteral("/dev/ttyUSB0");
     CDlgCommsSettings dialog(serial, CDlgCommsSettings::kRecordingFlag);
     dialog.findChild<QPushButton*>(QStringLiteral("testButton"))->click();
@@ -168,10 +168,10 @@ TEST(CommsSettingsDialog, FieldsThatDoNotApplyToTheProtocolAreDisabled)
         bool serial, tcp, modbus, test;
     };
     const Case cases[] = {
-        {Protocol::Simulated, false, false, false, true},
-        {Protocol::QrRtu, true, false, true, true},
-        {Protocol::TcpIp, false, true, true, true},
-        {Protocol::Ansi, false, false, false, false},
+        {protocolId(Protocol::Simulated), false, false, false, true},
+        {protocolId(Protocol::QrRtu), true, false, true, true},
+        {protocolId(Protocol::TcpIp), false, true, true, true},
+        {protocolId(Protocol::Ansi), false, false, false, false},
     };
     CDlgCommsSettings dialog(CommsSettings{}, 0);
     for (const Case& c : cases) {
@@ -189,7 +189,7 @@ TEST(CommsSettingsDialog, FieldsThatDoNotApplyToTheProtocolAreDisabled)
         expect(test, c.test);
     }
     // The word order matters only with 32-bit access.
-    choose(dialog.findChild<QComboBox*>(QStringLiteral("protocolCombo")), Protocol::TcpIp);
+    choose(dialog.findChild<QComboBox*>(QStringLiteral("protocolCombo")), protocolId(Protocol::TcpIp));
     auto* wordOrder = dialog.findChild<QComboBox*>(QStringLiteral("wordOrderCombo"));
     EXPECT_FALSE(wordOrder->isEnabled());
     dialog.findChild<QCheckBox*>(QStringLiteral("access32Check"))->setChecked(true);
@@ -221,7 +221,7 @@ TEST(SerialPorts, ListTheSystemsPortsAndPseudoTerminalsWithTheirDescriptions)
     PtyCable first;
     ASSERT_TRUE(first.ok());
     CommsSettings settings;
-    settings.protocol = Protocol::QrRtu;
+    settings.protocol = protocolId(Protocol::QrRtu);
     settings.device = QStringLiteral("/dev/ttyUSB7"); // not plugged in: kept as typed
     CDlgCommsSettings dialog(settings, 0);
     auto* device = dialog.findChild<QComboBox*>(QStringLiteral("deviceCombo"));
@@ -309,7 +309,7 @@ TEST(CommsSettingsDialogTest, ReadsAParameterWithTheSettingsAsTheyStand)
     // The dialog opens on the simulated drives; the test uses what is chosen, unapplied.
     CDlgCommsSettings dialog(CommsSettings{}, 0);
     EXPECT_EQ(pressTest(dialog, "1").text, QStringLiteral("Node 1 answered: #10.001 = 1"));
-    choose(dialog.findChild<QComboBox*>(QStringLiteral("protocolCombo")), Protocol::TcpIp);
+    choose(dialog.findChild<QComboBox*>(QStringLiteral("protocolCombo")), protocolId(Protocol::TcpIp));
     dialog.findChild<QSpinBox*>(QStringLiteral("timeoutSpin"))->setValue(2000);
     dialog.findChild<QSpinBox*>(QStringLiteral("unitIdSpin"))->setValue(3);
 
@@ -333,7 +333,7 @@ TEST(CommsSettingsDialogTest, SaysExactlyWhyALinkFails)
     // A closed port: refused at once.
     const int closedPort = FreeTcpPort(QHostAddress("127.0.0.2"));
     ASSERT_NE(closedPort, 0);
-    CDlgCommsSettings tcp(modbusSettings(Protocol::TcpIp, 300), 0);
+    CDlgCommsSettings tcp(modbusSettings(protocolId(Protocol::TcpIp), 300), 0);
     TestRun run = pressTest(tcp, QStringLiteral("(127.0.0.2:%1)").arg(closedPort));
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.text, QStringLiteral("No connection to 127.0.0.2:%1: Connection refused.").arg(closedPort));
@@ -342,7 +342,7 @@ TEST(CommsSettingsDialogTest, SaysExactlyWhyALinkFails)
     // while the window goes on.
     PtyCable cable;
     ASSERT_TRUE(cable.ok());
-    CommsSettings rtuSettings = modbusSettings(Protocol::QrRtu, 300);
+    CommsSettings rtuSettings = modbusSettings(protocolId(Protocol::QrRtu), 300);
     rtuSettings.device = cable.endA();
     CDlgCommsSettings rtu(rtuSettings, 0);
     run = pressTest(rtu, "7");
@@ -361,7 +361,7 @@ TEST(CommsSettingsDialogTest, SaysExactlyWhyALinkFails)
 
 TEST(CommsTestText, NamesWhatTheUserCanDoAboutIt)
 {
-    CommsSettings settings = modbusSettings(Protocol::QrRtu, 200);
+    CommsSettings settings = modbusSettings(protocolId(Protocol::QrRtu), 200);
     const auto text = [&](std::int32_t code, LinkProblem problem = {}) {
         CommsTest::Outcome outcome;
         outcome.code = code;
@@ -381,7 +381,7 @@ TEST(CommsTestText, NamesWhatTheUserCanDoAboutIt)
     EXPECT_EQ(text(-176), QStringLiteral("Node 1 answered: the read of #10.001 was refused (busy)."));
     EXPECT_EQ(text(-173), QStringLiteral("1 is not a node address: write a node number from 1 to 247."));
     EXPECT_EQ(text(-16), QStringLiteral("The selected protocol is not available on this system."));
-    settings.protocol = Protocol::TcpIp;
+    settings.protocol = protocolId(Protocol::TcpIp);
     EXPECT_EQ(text(-173),
               QStringLiteral("1 is not a node address: write (a.b.c.d), or (a.b.c.d:port) for a port "
                              "other than 502."));

@@ -111,7 +111,7 @@ public:
         ++silentReads;
         while (!timedOut)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::fill(status.begin(), status.end(), CommsResult::CommsFailure);
+        std::fill(status.begin(), status.end(), toCode(CommsResult::CommsFailure));
     }
     std::int32_t write(const QString& node, const ObjectRecord& record) override
     {
@@ -145,7 +145,7 @@ protected:
             clock, [this](const CommsSettings& s, const Clock&) -> std::unique_ptr<Transport> {
                 ++transportsMade;
                 lastProtocol = s.protocol;
-                if (s.protocol != Protocol::Simulated)
+                if (s.protocol != protocolId(Protocol::Simulated))
                     return nullptr;
                 if (gated)
                     return std::make_unique<GatedTransport>(drives);
@@ -537,19 +537,19 @@ TEST_F(CommsServerTest, NamedSettingsStayApartFromCurrent)
     EXPECT_NE(server->GetNamedSettings(path, record), 0);
 
     CommsSettings named;
-    named.protocol = Protocol::QrRtu;
+    named.protocol = protocolId(Protocol::QrRtu);
     named.baud = 9600;
     ASSERT_EQ(server->SetNamedSettings(path, named.toRecord()), 0);
     ASSERT_EQ(server->GetSettings(record), 0);
-    EXPECT_EQ(record.protocol(), Protocol::Simulated);
+    EXPECT_EQ(record.protocol(), protocolId(Protocol::Simulated));
 
     CommsSettings current;
-    current.protocol = Protocol::Ansi;
+    current.protocol = protocolId(Protocol::Ansi);
     ASSERT_EQ(server->SetSettings(current.toRecord()), 0);
     ASSERT_EQ(server->GetNamedSettings(path, record), 0);
     EXPECT_EQ(CommsSettings::fromRecord(record), named);
     ASSERT_EQ(server->GetSettings(record), 0);
-    EXPECT_EQ(record.protocol(), Protocol::Ansi);
+    EXPECT_EQ(record.protocol(), protocolId(Protocol::Ansi));
 
     EXPECT_NE(server->SetNamedSettings(QDir::tempPath() + QStringLiteral("/none/x.ini"), named.toRecord()),
               0);

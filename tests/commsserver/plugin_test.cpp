@@ -62,7 +62,7 @@ TEST(CommsServerPlugin, LoadsByClassIdAndServes)
     // The default protocol is the simulated drives: a fresh install records at once.
     CommsSettingsRecord settings;
     ASSERT_EQ(server->GetSettings(settings), 0);
-    EXPECT_EQ(settings.protocol(), Protocol::Simulated);
+    EXPECT_EQ(settings.protocol(), protocolId(Protocol::Simulated));
 
     const std::int32_t user = server->RegisterUser(1, 0, 0, QStringLiteral("Varnesk"));
     ASSERT_GT(user, 0);
@@ -90,7 +90,7 @@ TEST(CommsServerPlugin, NodeCheckFailsWhenTheProtocolIsNotSpoken)
     ICommsServer* server = CommsComponents::createServer();
     ASSERT_NE(server, nullptr);
     CommsSettingsRecord settings;
-    settings.setProtocol(Protocol::QrNet);
+    settings.setProtocol(protocolId(Protocol::QrNet));
     ASSERT_EQ(server->SetSettings(settings), 0);
     auto check = CommsComponents::createNodeCheck();
     EXPECT_EQ(runCheck(*check, QStringLiteral("1")), 0);

@@ -28,10 +28,10 @@ CommsSettings WithProtocol(std::int32_t protocol)
 
 TEST(TransportModules, ModbusLibrariesArriveWithTheFirstModbusTransport)
 {
-    ASSERT_NE(CreateTransport(WithProtocol(Protocol::Simulated), Clock::system()), nullptr);
+    ASSERT_NE(CreateTransport(WithProtocol(protocolId(Protocol::Simulated)), Clock::system()), nullptr);
     EXPECT_FALSE(Mapped("libQt6SerialBus"));
-    EXPECT_NE(CreateTransport(WithProtocol(Protocol::TcpIp), Clock::system()), nullptr);
-    EXPECT_NE(CreateTransport(WithProtocol(Protocol::QrRtu), Clock::system()), nullptr);
+    EXPECT_NE(CreateTransport(WithProtocol(protocolId(Protocol::TcpIp)), Clock::system()), nullptr);
+    EXPECT_NE(CreateTransport(WithProtocol(protocolId(Protocol::QrRtu)), Clock::system()), nullptr);
     EXPECT_TRUE(Mapped("libQt6SerialBus"));
 }
 
@@ -39,6 +39,6 @@ TEST(TransportModules, ModbusWithoutItsModuleIsNotSpokenHere)
 {
     QTemporaryDir empty;
     qputenv("VARNESK_PLUGIN_DIR", QFile::encodeName(empty.path()));
-    EXPECT_EQ(CreateTransport(WithProtocol(Protocol::TcpIp), Clock::system()), nullptr);
-    EXPECT_NE(CreateTransport(WithProtocol(Protocol::Simulated), Clock::system()), nullptr);
+    EXPECT_EQ(CreateTransport(WithProtocol(protocolId(Protocol::TcpIp)), Clock::system()), nullptr);
+    EXPECT_NE(CreateTransport(WithProtocol(protocolId(Protocol::Simulated)), Clock::system()), nullptr);
 }

@@ -169,15 +169,15 @@ TEST(CommsLoopOverModbus, TcpSamplesStopWithTheSimulatorAndReturnWithIt)
     settings.timeoutMs = 300;
     LoopOverModbus loop(settings, "(127.0.0.2)");
 
-    ASSERT_TRUE(loop.waitForEvery(CommsResult::Ok, 5));
+    ASSERT_TRUE(loop.waitForEvery(toCode(CommsResult::Ok), 5));
     expectGoodSamples(loop);
 
     sim.kill();
-    ASSERT_TRUE(loop.waitForEvery(CommsResult::CommsFailure));
+    ASSERT_TRUE(loop.waitForEvery(toCode(CommsResult::CommsFailure)));
 
     // Same user, same loop objects: nothing is registered again.
     ASSERT_TRUE(sim.start(args));
-    ASSERT_TRUE(loop.waitForEvery(CommsResult::Ok, 5));
+    ASSERT_TRUE(loop.waitForEvery(toCode(CommsResult::Ok), 5));
     expectGoodSamples(loop);
 }
 
@@ -196,15 +196,15 @@ TEST(CommsLoopOverModbus, RtuSamplesStopWithTheSimulatorAndReturnWithIt)
     settings.timeoutMs = 300;
     LoopOverModbus loop(settings, "2");
 
-    ASSERT_TRUE(loop.waitForEvery(CommsResult::Ok, 5));
+    ASSERT_TRUE(loop.waitForEvery(toCode(CommsResult::Ok), 5));
     expectGoodSamples(loop);
 
     sim.kill();
-    ASSERT_TRUE(loop.waitForEvery(CommsResult::CommsFailure));
+    ASSERT_TRUE(loop.waitForEvery(toCode(CommsResult::CommsFailure)));
 
     cable.resetEndB();
     ASSERT_TRUE(sim.start(args));
-    ASSERT_TRUE(loop.waitForEvery(CommsResult::Ok, 5));
+    ASSERT_TRUE(loop.waitForEvery(toCode(CommsResult::Ok), 5));
     expectGoodSamples(loop);
 }
 

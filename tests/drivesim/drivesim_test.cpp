@@ -131,7 +131,7 @@ TEST_F(DriveSimTcp, AMissingParameterFailsAloneAndIsThenReadApart)
     ASSERT_TRUE(startSim({"--exception", "2:503"}));
     ModbusTransport transport(ModbusTransport::Kind::Tcp, settings);
     const auto records = parameters({{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}});
-    const std::vector<std::int32_t> expected{0, 0, 0, CommsResult::ParameterDoesNotExist, 0};
+    const std::vector<std::int32_t> expected{0, 0, 0, toCode(CommsResult::ParameterDoesNotExist), 0};
 
     EXPECT_EQ(readAll(transport, node, records).status, expected);
     const int afterFirst = transport.requestsSent();
@@ -147,13 +147,13 @@ TEST_F(DriveSimTcp, WrittenValuesReadBack)
     ObjectRecord record = parameters({{1, 21}})[0];
     record.rawValue = -1234;
     record.decimals = 1;
-    EXPECT_EQ(transport.write(node, record), CommsResult::Ok);
+    EXPECT_EQ(transport.write(node, record), toCode(CommsResult::Ok));
     const ReadResult r = readAll(transport, node, parameters({{1, 21}}));
     ASSERT_TRUE(r.allOk());
     EXPECT_EQ(r.records[0].rawValue, -1234);
 
     ObjectRecord missing = parameters({{99, 1}})[0];
-    EXPECT_EQ(transport.write(node, missing), CommsResult::ParameterDoesNotExist);
+    EXPECT_EQ(transport.write(node, missing), toCode(CommsResult::ParameterDoesNotExist));
 }
 
 TEST_F(DriveSimTcp, ThirtyTwoBitAccessCarriesWideValuesInEitherWordOrder)
@@ -171,7 +171,7 @@ TEST_F(DriveSimTcp, ThirtyTwoBitAccessCarriesWideValuesInEitherWordOrder)
         record.decimals = 3;
         for (std::int32_t value : {100000, 65537}) {
             record.rawValue = value;
-            EXPECT_EQ(transport.write(node, record), CommsResult::Ok);
+            EXPECT_EQ(transport.write(node, record), toCode(CommsResult::Ok));
             const ReadResult r = readAll(transport, node, parameters({{0, 3}, {0, 4}}));
             ASSERT_TRUE(r.allOk());
             EXPECT_EQ(r.records[0].rawValue, value);
@@ -187,7 +187,7 @@ TEST_F(DriveSimTcp, ThirtyTwoBitAccessCarriesWideValuesInEitherWordOrder)
     ObjectRecord record = parameters({{0, 3}})[0];
     record.decimals = 3;
     record.rawValue = 100000;
-    ASSERT_EQ(lowFirst.write(node, record), CommsResult::Ok);
+    ASSERT_EQ(lowFirst.write(node, record), toCode(CommsResult::Ok));
     settings.lowWordFirst = false;
     ModbusTransport highFirst(ModbusTransport::Kind::Tcp, settings);
     const ReadResult r = readAll(highFirst, node, parameters({{0, 3}}));
@@ -210,13 +210,13 @@ TEST_F(DriveSimTcp, ANodeAddressMayNameItsPortAndTheUnitIdComesFromTheSettings)
     // Unit 1, the default, is not that drive: the gateway-like silence is a missing answer.
     settings.tcpUnitId = 1;
     ModbusTransport unitOne(ModbusTransport::Kind::Tcp, settings);
-    EXPECT_TRUE(readAll(unitOne, withPort, parameters({{1, 21}})).all(CommsResult::CommsFailure));
+    EXPECT_TRUE(readAll(unitOne, withPort, parameters({{1, 21}})).all(toCode(CommsResult::CommsFailure)));
     EXPECT_EQ(unitOne.linkProblem().kind, LinkProblem::Kind::NoAnswer);
     EXPECT_EQ(unitOne.linkProblem().where, QStringLiteral("127.0.0.2:%1").arg(port));
 
     // Without a port of its own the address takes the settings' port, where nothing listens.
     ModbusTransport closed(ModbusTransport::Kind::Tcp, settings);
-    EXPECT_TRUE(readAll(closed, node, parameters({{1, 21}})).all(CommsResult::CommsFailure));
+    EXPECT_TRUE(readAll(closed, node, parameters({{1, 21}})).all(toCode(CommsResult::CommsFailure)));
     EXPECT_EQ(closed.linkProblem().kind, LinkProblem::Kind::NotConnected);
     EXPECT_EQ(closed.linkProblem().where, QStringLiteral("127.0.0.2:%1").arg(settings.tcpPort));
     EXPECT_FALSE(closed.linkProblem().detail.isEmpty());
@@ -229,12 +229,12 @@ TEST_F(DriveSimTcp, ALostDriveFailsQuicklyAndRecoversWhenItReturns)
     ASSERT_TRUE(readAll(transport, node, presetsAndFreeParameters()).allOk());
 
     sim.kill();
-    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(CommsResult::CommsFailure));
+    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(toCode(CommsResult::CommsFailure)));
     // Meanwhile the dead link is left alone rather than retried on every poll.
     const int attempts = transport.connectionAttempts();
-    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(CommsResult::CommsFailure));
+    EXPECT_TRUE(readAll(transport, node, presetsAndFreeParameters()).all(toCode(CommsResult::CommsFailure)));
     ObjectRecord record = parameters({{1, 21}})[0];
-    EXPECT_EQ(transport.write(node, record), CommsResult::CommsFailure);
+    EXPECT_EQ(transport.write(node, record), toCode(CommsResult::CommsFailure));
     EXPECT_EQ(transport.connectionAttempts(), attempts);
 
     ASSERT_TRUE(startSim());
@@ -270,16 +270,16 @@ TEST(DriveSimRtu, ServesItsNodeThroughAPseudoTerminalAndRecovers)
     ObjectRecord record = parameters({{20, 2}})[0];
     record.rawValue = 777;
     record.decimals = 0;
-    EXPECT_EQ(transport.write("3", record), CommsResult::Ok);
+    EXPECT_EQ(transport.write("3", record), toCode(CommsResult::Ok));
     EXPECT_EQ(readAll(transport, "3", parameters({{20, 2}})).records[0].rawValue, 777);
-    EXPECT_EQ(readAll(transport, "3", parameters({{99, 1}})).status[0], CommsResult::ParameterDoesNotExist);
+    EXPECT_EQ(readAll(transport, "3", parameters({{99, 1}})).status[0], toCode(CommsResult::ParameterDoesNotExist));
 
     // No drive answers node 4 on this line; node 3 goes on answering regardless.
-    EXPECT_TRUE(readAll(transport, "4", presetsAndFreeParameters()).all(CommsResult::CommsFailure));
+    EXPECT_TRUE(readAll(transport, "4", presetsAndFreeParameters()).all(toCode(CommsResult::CommsFailure)));
     EXPECT_TRUE(readAll(transport, "3", presetsAndFreeParameters()).allOk());
 
     sim.kill();
-    EXPECT_TRUE(readAll(transport, "3", presetsAndFreeParameters()).all(CommsResult::CommsFailure));
+    EXPECT_TRUE(readAll(transport, "3", presetsAndFreeParameters()).all(toCode(CommsResult::CommsFailure)));
     cable.resetEndB();
     ASSERT_TRUE(sim.start(args));
     EXPECT_TRUE(
@@ -296,14 +296,14 @@ TEST_F(DriveSimTcp, ExceptionAnswersGetTheirOwnCodesAndRefusedGroupsAreSplit)
         const char* exception;
         std::int32_t code;
     };
-    const Case cases[] = {{"1", CommsResult::ParameterDoesNotExist},
-                          {"2", CommsResult::ParameterDoesNotExist},
-                          {"3", CommsResult::ValueRejected},
-                          {"4", CommsResult::DeviceFailure},
-                          {"5", CommsResult::DriveBusy},
-                          {"6", CommsResult::DriveBusy},
-                          {"11", CommsResult::CommsFailure},
-                          {"8", CommsResult::RequestRefused}};
+    const Case cases[] = {{"1", toCode(CommsResult::ParameterDoesNotExist)},
+                          {"2", toCode(CommsResult::ParameterDoesNotExist)},
+                          {"3", toCode(CommsResult::ValueRejected)},
+                          {"4", toCode(CommsResult::DeviceFailure)},
+                          {"5", toCode(CommsResult::DriveBusy)},
+                          {"6", toCode(CommsResult::DriveBusy)},
+                          {"11", toCode(CommsResult::CommsFailure)},
+                          {"8", toCode(CommsResult::RequestRefused)}};
     for (const Case& c : cases) {
         // #01.023 (register 122) answers the exception alone and in a group; #20.001
         // (register 2000) only in a group, as a drive that will not read across it.
@@ -318,7 +318,7 @@ TEST_F(DriveSimTcp, ExceptionAnswersGetTheirOwnCodesAndRefusedGroupsAreSplit)
         const auto records = parameters({{1, 22}, {1, 23}, {1, 24}, {20, 1}, {20, 2}});
         const ReadResult r = readAll(transport, node, records);
         if (c.code == CommsResult::CommsFailure) {
-            EXPECT_TRUE(r.all(CommsResult::CommsFailure)) << c.exception;
+            EXPECT_TRUE(r.all(toCode(CommsResult::CommsFailure))) << c.exception;
             continue;
         }
         EXPECT_EQ(r.status, (std::vector<std::int32_t>{0, c.code, 0, 0, 0})) << c.exception;
@@ -340,7 +340,7 @@ TEST_F(DriveSimTcp, AValueOutsideTheRangeIsRefused)
     ObjectRecord record = parameters({{1, 21}})[0]; // -3000.0 to 3000.0
     record.decimals = 1;
     record.rawValue = 30001;
-    EXPECT_EQ(transport.write(node, record), CommsResult::ValueRejected);
+    EXPECT_EQ(transport.write(node, record), toCode(CommsResult::ValueRejected));
     record.rawValue = -30000;
-    EXPECT_EQ(transport.write(node, record), CommsResult::Ok);
+    EXPECT_EQ(transport.write(node, record), toCode(CommsResult::Ok));
 }

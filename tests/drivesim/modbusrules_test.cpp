@@ -211,14 +211,14 @@ TEST(ModbusTransport, RefusesWithoutConnecting)
     ObjectRecord variable = parameterRecord(5, 3);
     variable.objectType = 2;
     const Case cases[] = {
-        {"(10.1.2.3)", parameterRecord(5, 3), CommsResult::CommsFailure},
-        {"(192.168.0.1)", parameterRecord(5, 3), CommsResult::CommsFailure},
-        {"(10.1.2.3:1502)", parameterRecord(5, 3), CommsResult::CommsFailure},
-        {"(127.0.0.2:0)", parameterRecord(5, 3), CommsResult::BadNodeAddress},
-        {"1", parameterRecord(5, 3), CommsResult::BadNodeAddress},
-        {"(127.0.0.2", parameterRecord(5, 3), CommsResult::BadNodeAddress},
-        {"(127.0.0.2)", variable, CommsResult::ParameterDoesNotExist},
-        {"(127.0.0.2)", parameterRecord(0, 0), CommsResult::ParameterDoesNotExist},
+        {"(10.1.2.3)", parameterRecord(5, 3), toCode(CommsResult::CommsFailure)},
+        {"(192.168.0.1)", parameterRecord(5, 3), toCode(CommsResult::CommsFailure)},
+        {"(10.1.2.3:1502)", parameterRecord(5, 3), toCode(CommsResult::CommsFailure)},
+        {"(127.0.0.2:0)", parameterRecord(5, 3), toCode(CommsResult::BadNodeAddress)},
+        {"1", parameterRecord(5, 3), toCode(CommsResult::BadNodeAddress)},
+        {"(127.0.0.2", parameterRecord(5, 3), toCode(CommsResult::BadNodeAddress)},
+        {"(127.0.0.2)", variable, toCode(CommsResult::ParameterDoesNotExist)},
+        {"(127.0.0.2)", parameterRecord(0, 0), toCode(CommsResult::ParameterDoesNotExist)},
     };
     for (const Case& c : cases) {
         ObjectRecord record = c.record;
@@ -229,7 +229,7 @@ TEST(ModbusTransport, RefusesWithoutConnecting)
     }
     ObjectRecord tooBig = parameterRecord(1, 21);
     tooBig.rawValue = 40000;
-    EXPECT_EQ(tcp.write("(127.0.0.2)", tooBig), CommsResult::ValueRejected);
+    EXPECT_EQ(tcp.write("(127.0.0.2)", tooBig), toCode(CommsResult::ValueRejected));
     EXPECT_EQ(tcp.connectionAttempts(), 0);
     EXPECT_EQ(tcp.requestsSent(), 0);
 }
@@ -245,7 +245,7 @@ TEST(ModbusTransport, ADeadLinkFailsAtOnceUntilItsRetryIsDue)
     std::array<std::int32_t, 2> status{};
 
     rtu.read("1", records, status);
-    constexpr auto missing = CommsResult::SerialDeviceMissing;
+    constexpr auto missing = toCode(CommsResult::SerialDeviceMissing);
     EXPECT_EQ(status, (std::array<std::int32_t, 2>{missing, missing}));
     EXPECT_EQ(rtu.connectionAttempts(), 1);
     EXPECT_EQ(rtu.linkProblem(),
@@ -280,10 +280,10 @@ TEST(ModbusTransport, ASilentTcpDriveTimesOutOnceAndIsLeftAlone)
     std::array<std::int32_t, 2> status{};
 
     tcp.read("(127.0.0.2)", records, status);
-    EXPECT_EQ(status, (std::array<std::int32_t, 2>{CommsResult::CommsFailure, CommsResult::CommsFailure}));
+    EXPECT_EQ(status, (std::array<std::int32_t, 2>{toCode(CommsResult::CommsFailure), toCode(CommsResult::CommsFailure)}));
     EXPECT_EQ(received.size(), 12); // one read request: 7-byte header, 5-byte PDU
     tcp.read("(127.0.0.2)", records, status);
-    EXPECT_EQ(status[0], CommsResult::CommsFailure);
+    EXPECT_EQ(status[0], toCode(CommsResult::CommsFailure));
     EXPECT_EQ(tcp.requestsSent(), 1);
     EXPECT_EQ(tcp.connectionAttempts(), 1);
 }

@@ -6,7 +6,7 @@
 #include "comms/comms.h"
 #include "components/address/addressbook.h"
 #include "platform/clock.h"
-#include "platform/ipnode.h"
+#include "drive/ipnode.h"
 #include "platform/userprompt.h"
 
 #include <QSignalSpy>
@@ -129,7 +129,7 @@ TEST(ScopeCommands, RefuseMarkAndAnnounceByOneTable)
          [](const Doc& d) {
              AddressEntry entry;
              return d.channel(a3).nodeAddr == "7" && AddressBook::LoadAddress(d.addressesFile(), "CH3", entry) &&
-                    entry.address == "7" && entry.protocol == 1;
+                    entry.address == "7" && entry.protocol == protocolId(Protocol::Ansi);
          }},
         // Selecting is looking, not editing, though the selection is saved with the scope.
         {"select a channel", nullptr,

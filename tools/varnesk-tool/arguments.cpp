@@ -115,11 +115,11 @@ bool ReadCommsOptions(Arguments& args, CommsOptions& out, QString& error)
 {
     out.protocolName = args.value(QStringLiteral("protocol"), QStringLiteral("sim"));
     if (out.protocolName == QLatin1String("sim")) {
-        out.protocol = Protocol::Simulated;
+        out.protocol = protocolId(Protocol::Simulated);
     } else if (out.protocolName == QLatin1String("tcp")) {
-        out.protocol = Protocol::TcpIp;
+        out.protocol = protocolId(Protocol::TcpIp);
     } else if (out.protocolName == QLatin1String("rtu")) {
-        out.protocol = Protocol::QrRtu;
+        out.protocol = protocolId(Protocol::QrRtu);
     } else {
         error = QStringLiteral("Unknown protocol %1: use sim, tcp or rtu.").arg(out.protocolName);
         return false;

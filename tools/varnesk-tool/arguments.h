@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drive/protocol.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +45,7 @@ private:
 // What every command needs to reach a drive.
 struct CommsOptions
 {
-    std::int32_t protocol = 8;
+    std::int32_t protocol = protocolId(kDefaultProtocol);
     QString protocolName = QStringLiteral("sim");
     QString node; // with the node address defaults applied
     std::int32_t tcpPort = -1;

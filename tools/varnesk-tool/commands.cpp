@@ -61,7 +61,7 @@ QString ObjectErrorLine(const QString& node, const ParameterText& parameter, int
         lastStatus != CommsResult::Ok)
         code = lastStatus;
     return QStringLiteral("node %1, %2: %3")
-        .arg(node, parameter.toText(), ObjectErrorText(code, parameter.menu, parameter.parameter));
+        .arg(node, parameter.toText(), CommsResultText::channelError(code, parameter.menu, parameter.parameter));
 }
 
 int ReportComError(const ComError& error)
@@ -190,5 +190,5 @@ reports "%1".
 QString HelpText()
 {
     return QString::fromLatin1(kCommandsHelp) + QString::fromLatin1(kOptionsHelp) +
-           QString::fromLatin1(kClosingHelp).arg(ObjectErrorText(CommsResult::CommsFailure, 0, 0));
+           QString::fromLatin1(kClosingHelp).arg(CommsResultText::channelError(toCode(CommsResult::CommsFailure), 0, 0));
 }

@@ -1,6 +1,6 @@
 #include "paramtext.h"
 
-#include "paramdb/paramnumber.h"
+#include "drive/paramnumber.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // command line, the run modes chosen as in the triggers panel, and the run state
 // transitions printed as the scope's title shows them.
 #include "commands.h"
+#include "drive/addresskey.h"
 #include "interrupt.h"
 #include "paramtext.h"
 #include "scopeinput.h"
@@ -159,7 +160,7 @@ int SaveRecording(const QString& path, RecordingEngine& engine, const CommsOptio
     std::set<int> keys;
     for (const Binding& b : bindings) { // analog first: digital channels share keys CH1 to CH4
         if (keys.insert(b.channel.number()).second)
-            AddressBook::SaveAddress(addresses, QStringLiteral("CH%1").arg(b.channel.number()),
+            AddressBook::SaveAddress(addresses, channelAddressKey(b.channel.number()),
                                      {b.node, options.protocol, {}});
     }
     QFile file(addresses);
@@ -195,9 +196,9 @@ public:
                 continue;
             const QString graph = GraphPrefix(i);
             if (c.commsError != 0)
-                PrintError(graph + RecordingEngine::ChannelErrorText(c.index + 1, c));
+                PrintError(graph + RecordingEngine::ChannelErrorText(c.id.number(), c));
             else
-                PrintError(graph + RecordingEngine::ChannelTextPrefix(c.index + 1, c) +
+                PrintError(graph + RecordingEngine::ChannelTextPrefix(c.id.number(), c) +
                            QStringLiteral("error cleared."));
             m_shown[i] = c.commsError;
             m_seen[i] = m_seen[i] || c.commsError != 0;
@@ -210,7 +211,7 @@ public:
     {
         const CChannel& c = m_engine.channel(m_bindings[binding].channel);
         if (c.slotsDropped > 0)
-            PrintError(GraphPrefix(binding) + RecordingEngine::ChannelTextPrefix(c.index + 1, c) +
+            PrintError(GraphPrefix(binding) + RecordingEngine::ChannelTextPrefix(c.id.number(), c) +
                        RecordingEngine::DroppedSlotsText(c.slotsDropped));
     }
 

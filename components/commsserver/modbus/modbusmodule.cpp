@@ -7,7 +7,7 @@
 extern "C" Q_DECL_EXPORT Transport* VarneskCreateModbusTransport(std::int32_t protocol,
                                                                  const CommsSettings& settings)
 {
-    switch (protocol) {
+    switch (static_cast<Protocol>(protocol)) {
     case Protocol::TcpIp:
         return CreateModbusTcpTransport(settings).release();
     case Protocol::QrRtu:

@@ -1,7 +1,7 @@
 #include "modbustransports.h"
 
 #include "../sim/simmodeltable.h"
-#include "platform/ipnode.h"
+#include "drive/ipnode.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -127,19 +127,19 @@ std::int32_t ModbusExceptionCode(int exceptionCode)
     switch (exceptionCode) {
     case QModbusPdu::IllegalFunction:
     case QModbusPdu::IllegalDataAddress:
-        return CommsResult::ParameterDoesNotExist;
+        return toCode(CommsResult::ParameterDoesNotExist);
     case QModbusPdu::IllegalDataValue:
-        return CommsResult::ValueRejected;
+        return toCode(CommsResult::ValueRejected);
     case QModbusPdu::ServerDeviceFailure:
-        return CommsResult::DeviceFailure;
+        return toCode(CommsResult::DeviceFailure);
     case QModbusPdu::Acknowledge:
     case QModbusPdu::ServerDeviceBusy:
-        return CommsResult::DriveBusy;
+        return toCode(CommsResult::DriveBusy);
     case QModbusPdu::GatewayPathUnavailable:
     case QModbusPdu::GatewayTargetDeviceFailedToRespond:
-        return CommsResult::CommsFailure;
+        return toCode(CommsResult::CommsFailure);
     default:
-        return CommsResult::RequestRefused;
+        return toCode(CommsResult::RequestRefused);
     }
 }
 
@@ -217,7 +217,7 @@ struct ModbusTransport::Impl
         QString host; // TCP only
         int port = 0; // TCP only
         int unit = 0;
-        std::int32_t code = CommsResult::Ok;
+        std::int32_t code = toCode(CommsResult::Ok);
     };
 
     // Resolves the node address to a connected client and unit id, or to the code every
@@ -228,7 +228,7 @@ struct ModbusTransport::Impl
         if (kind == Kind::Tcp) {
             const auto node = ParseModbusTcpNode(nodeAddress);
             if (!node) {
-                t.code = CommsResult::BadNodeAddress;
+                t.code = toCode(CommsResult::BadNodeAddress);
                 return t;
             }
             t.host = node->address.toString();
@@ -238,25 +238,25 @@ struct ModbusTransport::Impl
             if (loopbackOnly() && !node->address.isLoopback()) {
                 problem = {LinkProblem::Kind::NotConnected, t.key,
                            QStringLiteral("only loopback destinations are allowed here")};
-                t.code = CommsResult::CommsFailure;
+                t.code = toCode(CommsResult::CommsFailure);
                 return t;
             }
             if (t.port < 1 || t.port > 65535) {
                 problem = {LinkProblem::Kind::NotConnected, t.key, QStringLiteral("no such port")};
-                t.code = CommsResult::CommsFailure;
+                t.code = toCode(CommsResult::CommsFailure);
                 return t;
             }
             t.unit = settings.tcpUnitId;
         } else {
             t.unit = ParseModbusRtuNode(nodeAddress);
             if (t.unit == 0) {
-                t.code = CommsResult::BadNodeAddress;
+                t.code = toCode(CommsResult::BadNodeAddress);
                 return t;
             }
             const auto quiet = nodeQuietUntil.find(t.unit);
             if (quiet != nodeQuietUntil.end()) {
                 if (clock.elapsed() < quiet->second) {
-                    t.code = CommsResult::CommsFailure;
+                    t.code = toCode(CommsResult::CommsFailure);
                     return t;
                 }
                 nodeQuietUntil.erase(quiet);
@@ -328,13 +328,13 @@ struct ModbusTransport::Impl
     {
         switch (problem.kind) {
         case LinkProblem::Kind::DeviceMissing:
-            return CommsResult::SerialDeviceMissing;
+            return toCode(CommsResult::SerialDeviceMissing);
         case LinkProblem::Kind::DeviceDenied:
-            return CommsResult::SerialDeviceDenied;
+            return toCode(CommsResult::SerialDeviceDenied);
         case LinkProblem::Kind::DeviceBusy:
-            return CommsResult::SerialDeviceBusy;
+            return toCode(CommsResult::SerialDeviceBusy);
         default:
-            return CommsResult::CommsFailure;
+            return toCode(CommsResult::CommsFailure);
         }
     }
 
@@ -386,12 +386,12 @@ struct ModbusTransport::Impl
     {
         if (!reply || !reply->isFinished()) {
             linkFailed(t, QModbusDevice::TimeoutError);
-            return CommsResult::CommsFailure;
+            return toCode(CommsResult::CommsFailure);
         }
         switch (reply->error()) {
         case QModbusDevice::NoError:
             problem = {};
-            return CommsResult::Ok;
+            return toCode(CommsResult::Ok);
         case QModbusDevice::ProtocolError: {
             problem = {};
             // An exception answer carries just its code. Qt's own accessors for it load an
@@ -402,7 +402,7 @@ struct ModbusTransport::Impl
         }
         default:
             linkFailed(t, reply->error());
-            return CommsResult::CommsFailure;
+            return toCode(CommsResult::CommsFailure);
         }
     }
 
@@ -415,7 +415,7 @@ struct ModbusTransport::Impl
                 registers[i] = rule.registerOf(records[i].menu, records[i].parameter);
                 records[i].decimals = decimalsOf(records[i].menu, records[i].parameter);
             }
-            status[i] = CommsResult::ParameterDoesNotExist;
+            status[i] = toCode(CommsResult::ParameterDoesNotExist);
         }
         if (std::none_of(registers.begin(), registers.end(), [](int r) { return r >= 0; }))
             return;
@@ -452,7 +452,7 @@ struct ModbusTransport::Impl
                 for (std::size_t rest = b; rest < batches.size(); ++rest) {
                     for (std::size_t i : batches[rest].items) {
                         if (status[i] != CommsResult::Ok)
-                            status[i] = CommsResult::CommsFailure;
+                            status[i] = toCode(CommsResult::CommsFailure);
                     }
                 }
                 return;
@@ -468,7 +468,7 @@ struct ModbusTransport::Impl
                                const std::vector<int>& registers, std::span<ObjectRecord> records,
                                std::span<std::int32_t> status, const QString& nodeAddress)
     {
-        std::int32_t code = CommsResult::Ok;
+        std::int32_t code = toCode(CommsResult::Ok);
         for (int n = 0; n < batch.count && code != CommsResult::CommsFailure; ++n) {
             ModbusReadBatch single{batch.start + n, 1, {}};
             for (std::size_t i : batch.items) {
@@ -493,7 +493,7 @@ struct ModbusTransport::Impl
         auto reply = transact(t, false, request);
         std::int32_t code = outcome(t, reply.get());
         if (code == CommsResult::Ok && reply->result().valueCount() != qsizetype(batch.count * width))
-            code = CommsResult::CommsFailure;
+            code = toCode(CommsResult::CommsFailure);
         for (std::size_t i : batch.items) {
             status[i] = code;
             if (code != CommsResult::Ok)
@@ -509,10 +509,10 @@ struct ModbusTransport::Impl
     std::int32_t write(const QString& nodeAddress, const ObjectRecord& record)
     {
         if (record.objectType != kParameterObject)
-            return CommsResult::ParameterDoesNotExist;
+            return toCode(CommsResult::ParameterDoesNotExist);
         const int reg = rule.registerOf(record.menu, record.parameter);
         if (reg < 0)
-            return CommsResult::ParameterDoesNotExist;
+            return toCode(CommsResult::ParameterDoesNotExist);
         // The caller's decimal places need not be the drive's: the register gets the value
         // in the drive's own.
         const double scaled =
@@ -521,7 +521,7 @@ struct ModbusTransport::Impl
         const double lowest = rule.access32 ? std::numeric_limits<std::int32_t>::min() : -32768.0;
         const double highest = rule.access32 ? std::numeric_limits<std::int32_t>::max() : 32767.0;
         if (scaled < lowest || scaled > highest)
-            return CommsResult::ValueRejected;
+            return toCode(CommsResult::ValueRejected);
         const std::vector<quint16> encoded = rule.encode(std::int32_t(scaled));
         const QList<quint16> words(encoded.begin(), encoded.end());
         Target t = target(nodeAddress);

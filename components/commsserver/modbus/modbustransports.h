@@ -26,7 +26,7 @@
 // Node addresses: Modbus TCP takes "(a.b.c.d)" with the port of the settings, or
 // "(a.b.c.d:port)", and sends the settings' unit id (1 unless a drive needs another);
 // Modbus RTU takes the node number "1".."247" as the unit id on the serial
-// device of the settings. Anything else gives CommsResult::BadNodeAddress.
+// device of the settings. Anything else gives toCode(CommsResult::BadNodeAddress).
 //
 // Failures: an exception answer gives ModbusExceptionCode's code for its objects; no
 // answer or a broken connection gives -172; a serial device that is missing, not

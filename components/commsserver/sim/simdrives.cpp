@@ -197,24 +197,24 @@ std::int32_t SimDrives::read(int node, int menu, int parameter, Value& out) cons
     const double now = m_clock.nowMs();
     std::lock_guard lock(m_mutex);
     if (!validNode(node) || m_absent.count(node))
-        return CommsResult::CommsFailure;
+        return toCode(CommsResult::CommsFailure);
     const Parameter* p = find(menu, parameter);
     if (!p)
-        return CommsResult::ParameterDoesNotExist;
+        return toCode(CommsResult::ParameterDoesNotExist);
     const auto written = m_written.find({node, menu, parameter});
     out = written != m_written.end() ? Value{written->second, p->decimals} : valueOf(*p, node, now);
-    return CommsResult::Ok;
+    return toCode(CommsResult::Ok);
 }
 
 std::int32_t SimDrives::checkWrite(int node, const Parameter* p, std::int32_t raw) const
 {
     if (!validNode(node) || m_absent.count(node))
-        return CommsResult::CommsFailure;
+        return toCode(CommsResult::CommsFailure);
     if (!p)
-        return CommsResult::ParameterDoesNotExist;
+        return toCode(CommsResult::ParameterDoesNotExist);
     if (p->ranged && (raw < toRaw(p->minimum, p->decimals) || raw > toRaw(p->maximum, p->decimals)))
-        return CommsResult::ValueRejected;
-    return CommsResult::Ok;
+        return toCode(CommsResult::ValueRejected);
+    return toCode(CommsResult::Ok);
 }
 
 std::int32_t SimDrives::write(int node, int menu, int parameter, std::int32_t raw)
@@ -224,7 +224,7 @@ std::int32_t SimDrives::write(int node, int menu, int parameter, std::int32_t ra
     if (const std::int32_t code = checkWrite(node, p, raw); code != CommsResult::Ok)
         return code;
     m_written[{node, menu, parameter}] = raw;
-    return CommsResult::Ok;
+    return toCode(CommsResult::Ok);
 }
 
 std::int32_t SimDrives::writeScaled(int node, int menu, int parameter, double value)
@@ -235,7 +235,7 @@ std::int32_t SimDrives::writeScaled(int node, int menu, int parameter, double va
     if (const std::int32_t code = checkWrite(node, p, raw); code != CommsResult::Ok)
         return code;
     m_written[{node, menu, parameter}] = raw;
-    return CommsResult::Ok;
+    return toCode(CommsResult::Ok);
 }
 
 bool SimDrives::exists(int menu, int parameter) const
@@ -249,24 +249,24 @@ std::int32_t SimDrives::readVariable(int node, int objectType, int arrayIndex, d
     const double now = m_clock.nowMs();
     std::lock_guard lock(m_mutex);
     if (!validNode(node) || m_absent.count(node))
-        return CommsResult::CommsFailure;
+        return toCode(CommsResult::CommsFailure);
     if (objectType < 2 || objectType > 4)
-        return CommsResult::ParameterDoesNotExist;
+        return toCode(CommsResult::ParameterDoesNotExist);
     const auto written = m_writtenVariables.find({node, objectType, arrayIndex});
     out =
         written != m_writtenVariables.end() ? written->second : variableAt(node, objectType, arrayIndex, now);
-    return CommsResult::Ok;
+    return toCode(CommsResult::Ok);
 }
 
 std::int32_t SimDrives::writeVariable(int node, int objectType, int arrayIndex, double value)
 {
     std::lock_guard lock(m_mutex);
     if (!validNode(node) || m_absent.count(node))
-        return CommsResult::CommsFailure;
+        return toCode(CommsResult::CommsFailure);
     if (objectType < 2 || objectType > 4)
-        return CommsResult::ParameterDoesNotExist;
+        return toCode(CommsResult::ParameterDoesNotExist);
     m_writtenVariables[{node, objectType, arrayIndex}] = value;
-    return CommsResult::Ok;
+    return toCode(CommsResult::Ok);
 }
 
 void SimDrives::setNodeAbsent(int node, bool absent)

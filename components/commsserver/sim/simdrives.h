@@ -77,7 +77,7 @@ public:
 
     // 0 and the value, or -151 (no such parameter) or -172 (node absent).
     std::int32_t read(int node, int menu, int parameter, Value& out) const;
-    // 0, or -151 / -172 as for read, or -174 (CommsResult::ValueRejected) for a value
+    // 0, or -151 / -172 as for read, or -174 (toCode(CommsResult::ValueRejected)) for a value
     // outside the parameter's range, as a drive refuses it. `raw` has the parameter's own
     // decimal places. A written value holds until the next write.
     std::int32_t write(int node, int menu, int parameter, std::int32_t raw);

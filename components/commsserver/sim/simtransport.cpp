@@ -8,15 +8,15 @@ std::int32_t SimTransport::parseNode(const QString& nodeAddress, int& node)
 {
     const QString text = nodeAddress.trimmed();
     if (text.startsWith(QLatin1Char('(')))
-        return CommsResult::CommsFailure;
+        return toCode(CommsResult::CommsFailure);
     bool ok = false;
     const int number = text.toInt(&ok);
     if (!ok)
-        return CommsResult::BadNodeAddress;
+        return toCode(CommsResult::BadNodeAddress);
     if (number < SimDrives::kFirstNode || number > SimDrives::kLastNode)
-        return CommsResult::CommsFailure;
+        return toCode(CommsResult::CommsFailure);
     node = number;
-    return CommsResult::Ok;
+    return toCode(CommsResult::Ok);
 }
 
 void SimTransport::read(const QString& nodeAddress, std::span<ObjectRecord> records,

@@ -1,4 +1,4 @@
-#include "paramdb/paramnumber.h"
+#include "drive/paramnumber.h"
 
 #include <gtest/gtest.h>
 
