@@ -1,14 +1,14 @@
-#include "capture/chartrecorderview.h"
-#include "capture/qrstooltip.h"
 #include "comms/comms.h"
 #include "components/graph/graph.h"
-#include "fakeloopserver.h"
 #include "files/chartrecorderdoc.h"
 #include "platform/clock.h"
 #include "platform/initext.h"
 #include "platform/settingsstore.h"
 #include "platform/tempfile.h"
 #include "platform/userprompt.h"
+#include "tests/capture/fakeloopserver.h"
+#include "view/chartrecorderview.h"
+#include "view/qrstooltip.h"
 
 #include "qtprinters.h"
 #include "waitfor.h"
@@ -302,7 +302,7 @@ TEST_F(ViewFixture, LiveTracesFollowOffsetAndScalingEditsAtOnce)
     EXPECT_DOUBLE_EQ(plot->y(static_cast<qsizetype>(before.size())), 2.5 * 8 - 40);
 }
 
-TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
+TEST_F(ViewFixture, RestoreDataBringsBackTheSavedOffsetAndScaling)
 {
     record(1); // the stop keeps the settings, offset 0 among them
     doc->EditChannel(ChannelId::analog(0), [](CChannel& c) { c.offset = 100; });
@@ -311,7 +311,7 @@ TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
     std::vector<int> restored;
     QObject::connect(doc.get(), &CChartRecorderDoc::channelSettingsChanged,
                      [&](ChannelId id) { restored.push_back(id.scopeIndex()); });
-    view->Replot(true);
+    view->RestoreData();
     EXPECT_EQ(restored, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7})); // every analog channel announced
     EXPECT_EQ(engine().channel(ChannelId::analog(0)).offset, 0);
     EXPECT_LT(view->analogGraph().plot(1)->y(0), 100);
