@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -300,6 +301,27 @@ TEST_F(ViewFixture, LiveTracesFollowOffsetAndScalingEditsAtOnce)
     engine().OnPlotTick();
     ASSERT_GT(plot->pointCount(), static_cast<qsizetype>(before.size()));
     EXPECT_DOUBLE_EQ(plot->y(static_cast<qsizetype>(before.size())), 2.5 * 8 - 40);
+}
+
+// The recording time reaches the last sample at the stop and again when the recording is
+// opened elsewhere, so the time axis and its scroll bar cover the whole trace.
+TEST_F(ViewFixture, ALoadedRecordingKeepsItsWholeTimeOnTheAxis)
+{
+    record(3);
+    const std::int32_t recorded = engine().elapsedMs();
+    ASSERT_GE(recorded, 3000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("three.sco"));
+    ASSERT_TRUE(doc->SaveScope(path, true));
+
+    CChartRecorderDoc other(std::make_unique<CComms>(&server), clock);
+    CChartRecorderView otherView(other);
+    QObject::connect(&other, &CChartRecorderDoc::scopeReloaded, &otherView,
+                     [&] { otherView.ShowLoadedScope(!other.settingsFile().isEmpty()); });
+    ASSERT_TRUE(other.LoadScope(path));
+    EXPECT_EQ(other.engine().elapsedMs(), recorded);
+    const QScrollBar& bar = otherView.analogScrollBar();
+    EXPECT_GE(bar.maximum() + bar.pageStep(), recorded);
 }
 
 TEST_F(ViewFixture, RestoreDataBringsBackTheSavedOffsetAndScaling)
