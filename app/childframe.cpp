@@ -1,11 +1,11 @@
 #include "childframe.h"
 
-#include "capture/chartrecorderview.h"
 #include "comms/comms.h"
 #include "dialogs/dlgsaving.h"
 #include "files/chartrecorderdoc.h"
 #include "paramdb/selectionmemory.h"
 #include "platform/clock.h"
+#include "view/chartrecorderview.h"
 
 #include <QCloseEvent>
 
@@ -15,11 +15,9 @@ CChildFrame::CChildFrame(const QString& title, const QString& settingsName, QWid
     setAttribute(Qt::WA_DeleteOnClose);
     m_doc = new CChartRecorderDoc(std::make_unique<CComms>(), Clock::system(), this);
     m_doc->setSettingsProfile(settingsName);
-    RecordingEngine& engine = m_doc->engine();
-    engine.setSettingsName(settingsName);
     // Nodes are checked before a start only for the drive model whose option module needs
     // its protocol parameter set to match (row 2 of the model table), as last chosen.
-    engine.setNodeCheck([](const QString& node) {
+    m_doc->configureRecording(settingsName, [](const QString& node) {
         const SelectionMemory& chosen = SelectionMemory::instance();
         return !(chosen.set && chosen.targetRow == 2) || RecordingEngine::RunNodeCheck(node);
     });

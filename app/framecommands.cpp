@@ -8,9 +8,9 @@
 #include "scopelist.h"
 #include "themes.h"
 
-#include "capture/chartrecorderview.h"
 #include "files/chartrecorderdoc.h"
 #include "platform/settingsstore.h"
+#include "view/chartrecorderview.h"
 
 #include <QAction>
 #include <QDir>
@@ -195,13 +195,12 @@ void CFrameCommands::buildChartCommands(QMenu* settingsMenu)
 void CFrameCommands::addReplotCommands(QMenu* menu, Command replot, Command restore,
                                        const QString& replotText, const QString& restoreText)
 {
-    auto run = [this](bool fromFile) {
-        onChartCommand([fromFile](CChartRecorderView& v) { v.Replot(fromFile); });
-    };
     connect(add(menu, replot, replotText, tr("Redisplay trace data with new offset and scaling values")),
-            &QAction::triggered, &m_frame, [run] { run(false); });
+            &QAction::triggered, &m_frame,
+            [this] { onChartCommand([](CChartRecorderView& v) { v.Replot(false); }); });
     connect(add(menu, restore, restoreText, tr("Redraw trace data with original offset and scaling values")),
-            &QAction::triggered, &m_frame, [run] { run(true); });
+            &QAction::triggered, &m_frame,
+            [this] { onChartCommand([](CChartRecorderView& v) { v.RestoreData(); }); });
     m_chartCommands.push_back(replot);
     m_chartCommands.push_back(restore);
 }

@@ -10,7 +10,6 @@
 #include "splashwnd.h"
 #include "themes.h"
 
-#include "capture/chartrecorderview.h"
 #include "comms/comms.h"
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
@@ -25,6 +24,7 @@
 #include "paramdb/dlgselectmultiple.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
+#include "view/chartrecorderview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -123,23 +123,14 @@ void CMainFrame::connectPanels()
     CPanelChannels* digital = m_panes->channelsPanel(true);
     CPanelCursors* cursors = m_panes->cursorsPanel();
     CPanelSummary* summary = m_panes->summaryPanel();
-    for (CPanelChannels* channels : {analog, digital}) {
+    // The panels follow the active scope's own announcements (bindPanels); the frame tells
+    // them only of its own changes: comms settings, layouts, dialogs.
+    for (CPanelChannels* channels : {analog, digital})
         connect(this, &CMainFrame::refreshPanels, channels, &CPanelChannels::Refresh);
-        connect(this, &CMainFrame::runStateChanged, channels,
-                [channels](CChartRecorderDoc*, RunState state) { channels->OnRunState(state); });
-    }
     connect(this, &CMainFrame::refreshPanels, cursors, &CPanelCursors::Refresh);
-    CPanelTriggers* triggers = m_panes->triggersPanel();
-    connect(this, &CMainFrame::refreshPanels, triggers, &CPanelTriggers::Refresh);
-    connect(this, &CMainFrame::channelChanged, triggers, &CPanelTriggers::OnChannelChanged);
-    connect(this, &CMainFrame::runStateChanged, triggers,
-            [triggers](CChartRecorderDoc*, RunState state) { triggers->OnRunState(state); });
-    CPanelTimebase* timebase = m_panes->timebasePanel();
-    connect(this, &CMainFrame::refreshPanels, timebase, &CPanelTimebase::Refresh);
-    connect(this, &CMainFrame::runStateChanged, timebase,
-            [timebase](CChartRecorderDoc*, RunState state) { timebase->OnRunState(state); });
+    connect(this, &CMainFrame::refreshPanels, m_panes->triggersPanel(), &CPanelTriggers::Refresh);
+    connect(this, &CMainFrame::refreshPanels, m_panes->timebasePanel(), &CPanelTimebase::Refresh);
     connect(this, &CMainFrame::refreshPanels, summary, &CPanelSummary::Refresh);
-    connect(this, &CMainFrame::channelChanged, summary, &CPanelSummary::Refresh);
     connect(
         m_panes, &CFramePanes::channelPanesShown, summary,
         [summary](bool analogShown, bool digitalShown) { summary->SetHidden(!analogShown, !digitalShown); });
@@ -216,8 +207,9 @@ CChildFrame* CMainFrame::AddScope(CChildFrame* frame)
         m_panes->Create();
     else
         m_panes->AttachPanels();
+    bindPanels();
     // The panes, the timebase's among them, stay while a scope is open.
-    frame->document()->engine().setTimebasePanelPresent(m_panes->pane(AppIds::kPaneTimebase) != nullptr);
+    frame->document()->setTimebasePanelPresent(m_panes->pane(AppIds::kPaneTimebase) != nullptr);
     UpdateCommandUI();
     return frame;
 }
@@ -244,17 +236,12 @@ void CMainFrame::connectScope(CChildFrame* frame)
     });
     CChartRecorderDoc* doc = frame->document();
     connect(doc, &CChartRecorderDoc::statusTextChanged, m_statusPanes[PaneStatus], &QLabel::setText);
-    connect(doc, &CChartRecorderDoc::scopeReloaded, this, &CMainFrame::RefreshAllPanels);
     connect(doc, &CChartRecorderDoc::protocolLoaded, this, &CMainFrame::protocolChanged);
     connect(doc, &CChartRecorderDoc::scopeFileRead, m_panes, &CFramePanes::ApplyProjectLayout);
     connect(doc, &CChartRecorderDoc::scopeFileWritten, this, [this, frame](const QString& path) {
         m_panes->SaveProjectLayout(path);
         frame->setTitle(QFileInfo(path).fileName());
         UpdateTitle();
-    });
-    connect(doc, &CChartRecorderDoc::channelSettingsChanged, this, [this, doc](ChannelId id) {
-        if (doc == activeDocument())
-            emit channelChanged(id, doc->channel(id).enabled);
     });
     connect(doc, &CChartRecorderDoc::runStateChanged, this, [this, doc](RunState state) {
         // Handled after the scope's own work on the change, as the panels expect.
@@ -303,6 +290,8 @@ void CMainFrame::onScopeClosing(CChildFrame* frame)
     UpdateTitle();
     if (m_scopes.isEmpty())
         m_panes->Destroy();
+    else
+        bindPanels();
     if (!m_closing)
         UpdateCommandUI();
 }
@@ -312,6 +301,22 @@ void CMainFrame::showChannelGraphs(bool analog, bool digital)
     // The view shows the graph of each channel set whose pane is shown.
     if (CChartRecorderView* v = activeView())
         v->setGraphsShown(analog, digital);
+}
+
+void CMainFrame::bindPanels()
+{
+    CChartRecorderDoc* doc = activeDocument();
+    for (bool digital : {false, true})
+        if (CPanelChannels* channels = m_panes->channelsPanel(digital))
+            channels->Bind(doc);
+    if (CPanelCursors* cursors = m_panes->cursorsPanel())
+        cursors->Bind(doc);
+    if (CPanelTriggers* triggers = m_panes->triggersPanel())
+        triggers->Bind(doc);
+    if (CPanelTimebase* timebase = m_panes->timebasePanel())
+        timebase->Bind(doc);
+    if (CPanelSummary* summary = m_panes->summaryPanel())
+        summary->Bind(doc);
 }
 
 void CMainFrame::RefreshAllPanels()

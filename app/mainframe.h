@@ -92,8 +92,6 @@ public:
 signals:
     // Each panel reloads its controls from the active scope.
     void refreshPanels();
-    // A channel of the active scope was edited; the triggers panel keeps its source lists.
-    void channelChanged(ChannelId channel, bool enabled);
     // The active scope's run state changed, after the scope's own handling of it.
     void runStateChanged(CChartRecorderDoc* scope, RunState state);
     // The start-up hand-off.
@@ -113,6 +111,8 @@ private:
     void connectPanels();
     void connectScope(CChildFrame* frame);
     void onScopeClosing(CChildFrame* frame);
+    // The panels follow the active scope's announcements from now on.
+    void bindPanels();
     void onRunState(CChartRecorderDoc* doc, RunState state);
     void showChannelGraphs(bool analog, bool digital);
 

@@ -10,7 +10,6 @@
 #include "splashwnd.h"
 #include "widgetmap.h"
 
-#include "capture/chartrecorderview.h"
 #include "comms/comms.h"
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
@@ -20,6 +19,7 @@
 #include "platform/settingsstore.h"
 #include "platform/tempfile.h"
 #include "platform/userprompt.h"
+#include "view/chartrecorderview.h"
 
 #include <QApplication>
 #include <QDir>

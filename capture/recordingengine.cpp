@@ -566,10 +566,18 @@ void RecordingEngine::Stop(bool byCondition)
     m_comms->Close();
     m_commsOnline = false;
     SetRunState(RunState::Stopped);
+    extendElapsedToSamples();
     emit recordingStopped();
     // The captions stay until the next start; the status bar points to them.
     if (const int failed = FailedChannelCount(); failed > 0)
         emit failureSummaryChanged(FailureSummaryText(failed));
+}
+
+void RecordingEngine::extendElapsedToSamples()
+{
+    for (const auto& c : m_channels)
+        if (c->enabled && c->heldCount() > 0)
+            m_elapsedMs = std::max(m_elapsedMs, c->lastSample().time);
 }
 
 int RecordingEngine::FailedChannelCount() const

@@ -100,8 +100,9 @@ public:
     bool isTimerActive(Timer timer) const;
 
     std::int32_t elapsedMs() const { return m_elapsedMs; }
-    // A replot of buffered data extends the recording time to its last sample.
-    void setElapsedMs(std::int32_t ms) { m_elapsedMs = ms; }
+    // The recording time reaches the last sample an enabled channel holds, as a stop or a
+    // load of buffered data leaves it.
+    void extendElapsedToSamples();
     std::int32_t sinceTriggerMs() const { return m_sinceTriggerMs; }
     bool timeBaseSet() const { return m_timeBaseSet; }
     double timeBase() const { return m_timeBase; }

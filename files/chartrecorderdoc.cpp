@@ -47,6 +47,12 @@ CChartRecorderDoc::CChartRecorderDoc(std::unique_ptr<CComms> comms, const Clock&
     RecordingEngine* engine = m_engine.get();
     // A stopped recording's settings are what "restore" brings back later.
     connect(engine, &RecordingEngine::recordingStopped, this, &CChartRecorderDoc::KeepSettingsFile);
+    connect(engine, &RecordingEngine::recordingStopped, this, &CChartRecorderDoc::recordingStopped);
+    connect(engine, &RecordingEngine::displayReset, this, &CChartRecorderDoc::displayReset);
+    connect(engine, &RecordingEngine::xRangeChanged, this, &CChartRecorderDoc::xRangeChanged);
+    connect(engine, &RecordingEngine::captionsChanged, this, &CChartRecorderDoc::captionsChanged);
+    connect(engine, &RecordingEngine::plotVisibilityChanged, this, &CChartRecorderDoc::plotVisibilityChanged);
+    connect(engine, &RecordingEngine::statusTextChanged, this, &CChartRecorderDoc::recordingStatusChanged);
     connect(engine, &RecordingEngine::runStateChanged, this, &CChartRecorderDoc::runStateChanged);
     connect(engine, &RecordingEngine::plotAppend, this, &CChartRecorderDoc::samplesAppended);
     // How many channels failed goes to the status bar's pane.
@@ -389,6 +395,7 @@ bool CChartRecorderDoc::LoadDat(const QString& path)
     for (const ChannelId id : ChannelId::all())
         channels[id.scopeIndex()] = &m_engine->channel(id);
     const bool ok = DatFile::LoadDataFile(channels, path);
+    m_engine->extendElapsedToSamples();
     emit scopeReloaded(); // the channels read before a failure are shown too
     if (!ok) {
         UserPrompt::current().message(
@@ -431,6 +438,7 @@ bool CChartRecorderDoc::LoadScopeFile(const QString& path)
     const QString protocolNote = ApplyAddresses(result.addresses);
     KeepSettingsFile();
     emit statusTextChanged(protocolNote);
+    m_engine->extendElapsedToSamples();
     emit scopeReloaded();
     emit scopeFileRead(path);
     return true;

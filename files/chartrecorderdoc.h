@@ -37,8 +37,9 @@ class Clock;
 //   chartDataChanged() for the chart settings, runModesChanged() for the run modes,
 //   runStateChanged(state), samplesAppended(id, block) for new trace points while
 //   recording, scopeReloaded() when a file replaced everything, and fileStateChanged() for
-//   the path and the modified flag. The engine's own signals (display reset, axis range,
-//   captions, plot visibility) feed the view's drawing.
+//   the path and the modified flag. The engine's display announcements (display reset, axis
+//   range, captions, plot visibility, the recording status, the stop) pass through the
+//   model too, so the view observes the model alone.
 class CChartRecorderDoc : public QObject
 {
     Q_OBJECT
@@ -181,6 +182,15 @@ public:
     bool loadedFromDataFile() const { return m_fromDat; }
     // The comms settings profile that takes the loaded protocol ("port"/"Protocol").
     void setSettingsProfile(const QString& path) { m_settingsProfile = path; }
+    // How the engine records: the comms settings profile every start applies, and the check
+    // of each node before a start (false when the node cannot be reached).
+    void configureRecording(const QString& settingsName, std::function<bool(const QString&)> nodeCheck)
+    {
+        m_engine->setSettingsName(settingsName);
+        m_engine->setNodeCheck(std::move(nodeCheck));
+    }
+    // Whether the timebase panel exists (it decides the plot period for "GraphPlotRate" 0).
+    void setTimebasePanelPresent(bool present) { m_engine->setTimebasePanelPresent(present); }
     // Who applies a loaded protocol to the comms server; by default the engine's comms
     // link when it has a server.
     void setProtocolHandler(std::function<void(int)> handler) { m_protocolHandler = std::move(handler); }
@@ -263,6 +273,15 @@ signals:
     // A scope file was read from or written to `path` (its project layout goes beside it).
     void scopeFileRead(const QString& path);
     void scopeFileWritten(const QString& path);
+    // The engine's display announcements (RecordingEngine), for the view.
+    void displayReset(int chartLength);
+    void xRangeChanged(double minMs, double maxMs);
+    void captionsChanged(bool digital, const QStringList& texts, std::uint32_t colour);
+    void plotVisibilityChanged(ChannelId id, bool visible, std::uint32_t colour, bool cleared);
+    // The recording's status in the scope's window title ("{Running}", ...).
+    void recordingStatusChanged(const QString& status);
+    // A recording ended, its settings kept: replot everything.
+    void recordingStopped();
 
 private:
     void markChanged(ScopePart part);

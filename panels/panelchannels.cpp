@@ -68,7 +68,7 @@ CPanelChannels::CPanelChannels(PanelHost& host, ChannelId::Set set, QWidget* par
     setObjectName(set == ChannelId::Set::Digital ? QStringLiteral("digitalChannelsPanel")
                                                  : QStringLiteral("analogChannelsPanel"));
     setWindowTitle(QString::fromLatin1(m_look.title));
-    BuildControls();
+    buildControls();
 
     if (CChartRecorderDoc* doc = document())
         m_recording = doc->runState() != RunState::Stopped;
@@ -102,7 +102,7 @@ CKnobTip* CPanelChannels::knobTip() const
     return m_tip && m_tip->isAttached() ? m_tip : nullptr;
 }
 
-void CPanelChannels::BuildControls()
+void CPanelChannels::buildControls()
 {
     setPalette(PanelLook::Palette(palette()));
     setAutoFillBackground(true);
@@ -111,7 +111,24 @@ void CPanelChannels::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
+    layout->addLayout(buildChannelButtons());
+    layout->addLayout(buildForm());
+    layout->addLayout(buildDials());
 
+    m_clear = new QPushButton(QStringLiteral("Clear channel"), this);
+    m_clear->setObjectName(QStringLiteral("clearButton"));
+    connect(m_clear, &QPushButton::clicked, this, &CPanelChannels::OnClear);
+    layout->addWidget(m_clear);
+    layout->addStretch(1);
+
+    for (QLabel* label : m_applicationTexts)
+        label->hide();
+    for (QLabel* label : m_applicationValues)
+        label->hide();
+}
+
+QLayout* CPanelChannels::buildChannelButtons()
+{
     auto* buttons = new QGridLayout;
     buttons->setSpacing(3);
     for (int i = 0; i < m_look.channels; ++i) {
@@ -122,8 +139,11 @@ void CPanelChannels::BuildControls()
         connect(button, &CStateButton::toggled, this, [this, i] { OnChannelButton(i); });
         m_channelButtons.push_back(button);
     }
-    layout->addLayout(buttons);
+    return buttons;
+}
 
+QLayout* CPanelChannels::buildForm()
+{
     auto* form = new QGridLayout;
     form->setHorizontalSpacing(6);
     form->setVerticalSpacing(5);
@@ -144,6 +164,23 @@ void CPanelChannels::BuildControls()
     form->addWidget(PanelLook::Caption(QStringLiteral("Trace Colour:"), this), row, 0);
     form->addWidget(m_colour, row++, 1, Qt::AlignLeft);
 
+    buildParameterRows(*form, row);
+    buildNodeRow(*form, row);
+    for (const char* name : {"Application:", "Project:", "Drive:"}) {
+        auto* caption = PanelLook::Caption(QString::fromLatin1(name), this);
+        auto* value = new QLabel(this);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setObjectName(QString::fromLatin1(name).chopped(1).toLower() + QStringLiteral("Text"));
+        form->addWidget(caption, row, 0);
+        form->addWidget(value, row++, 1);
+        m_applicationTexts.push_back(caption);
+        m_applicationValues.push_back(value);
+    }
+    return form;
+}
+
+void CPanelChannels::buildParameterRows(QGridLayout& form, int& row)
+{
     m_sourceCaption = PanelLook::Caption(QStringLiteral("Parameter:"), this);
     m_sourceCaption->setObjectName(QStringLiteral("parameterCaption"));
     m_parameter = new QLineEdit(this);
@@ -159,22 +196,25 @@ void CPanelChannels::BuildControls()
     parameterRow->setSpacing(3);
     parameterRow->addWidget(m_parameter, 1);
     parameterRow->addWidget(m_browse);
-    form->addWidget(m_sourceCaption, row, 0);
-    form->addLayout(parameterRow, row++, 1);
+    form.addWidget(m_sourceCaption, row, 0);
+    form.addLayout(parameterRow, row++, 1);
     // Why a typed parameter was not taken, under the box it concerns.
     m_refusal = new QLabel(this);
     m_refusal->setObjectName(QStringLiteral("parameterRefusal"));
     m_refusal->setWordWrap(true);
     m_refusal->setStyleSheet(QStringLiteral("color: #FF6060"));
     m_refusal->hide();
-    form->addWidget(m_refusal, row++, 0, 1, 2);
+    form.addWidget(m_refusal, row++, 0, 1, 2);
 
     m_description = new QLineEdit(this);
     m_description->setObjectName(QStringLiteral("descriptionBox"));
     PanelLook::FrameOnBlack(m_description);
     connect(m_description, &QLineEdit::editingFinished, this, &CPanelChannels::OnDescriptionEdited);
-    form->addWidget(m_description, row++, 0, 1, 2);
+    form.addWidget(m_description, row++, 0, 1, 2);
+}
 
+void CPanelChannels::buildNodeRow(QGridLayout& form, int& row)
+{
     m_address = new CAddressEdit(this);
     m_address->setObjectName(QStringLiteral("addressControl"));
     m_address->setBackColour(0x000000);
@@ -190,20 +230,11 @@ void CPanelChannels::BuildControls()
     nodeRow->setSpacing(6);
     nodeRow->addWidget(PanelLook::Caption(QStringLiteral("Node:"), this));
     nodeRow->addWidget(m_address, 1);
-    form->addLayout(nodeRow, row++, 0, 1, 2);
+    form.addLayout(nodeRow, row++, 0, 1, 2);
+}
 
-    for (const char* name : {"Application:", "Project:", "Drive:"}) {
-        auto* caption = PanelLook::Caption(QString::fromLatin1(name), this);
-        auto* value = new QLabel(this);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setObjectName(QString::fromLatin1(name).chopped(1).toLower() + QStringLiteral("Text"));
-        form->addWidget(caption, row, 0);
-        form->addWidget(value, row++, 1);
-        m_applicationTexts.push_back(caption);
-        m_applicationValues.push_back(value);
-    }
-    layout->addLayout(form);
-
+QLayout* CPanelChannels::buildDials()
+{
     // Offset and scaling: knobs with their boxes, or the fixed values in read-only boxes.
     const auto box = [this](const char* name, int decimals, double limit) {
         auto* b = new CNumEdit(this);
@@ -252,18 +283,7 @@ void CPanelChannels::BuildControls()
         dials->addWidget(m_offsetBox, 1, 0, Qt::AlignHCenter);
         dials->addWidget(m_scalingBox, 1, 1, Qt::AlignHCenter);
     }
-    layout->addLayout(dials);
-
-    m_clear = new QPushButton(QStringLiteral("Clear channel"), this);
-    m_clear->setObjectName(QStringLiteral("clearButton"));
-    connect(m_clear, &QPushButton::clicked, this, &CPanelChannels::OnClear);
-    layout->addWidget(m_clear);
-    layout->addStretch(1);
-
-    for (QLabel* label : m_applicationTexts)
-        label->hide();
-    for (QLabel* label : m_applicationValues)
-        label->hide();
+    return dials;
 }
 
 CChartRecorderDoc* CPanelChannels::document() const
@@ -314,12 +334,14 @@ void CPanelChannels::Follow(CChartRecorderDoc& doc)
     // Edits from elsewhere (the summary, automation, another panel) show at once.
     connect(&doc, &CChartRecorderDoc::channelSettingsChanged, this, [this](ChannelId id) {
         if (!m_editing && id == selectedId())
-            FillControls();
+            fillControls();
     });
     connect(&doc, &CChartRecorderDoc::chartDataChanged, this, [this, &doc] {
         if (!m_editing && selectionOf(doc) != m_selected)
             Refresh();
     });
+    connect(&doc, &CChartRecorderDoc::scopeReloaded, this, &CPanelChannels::Refresh);
+    m_follower.onRunState(doc, [this](RunState state) { OnRunState(state); });
 }
 
 int CPanelChannels::selectionOf(const CChartRecorderDoc& doc) const
@@ -339,7 +361,7 @@ void CPanelChannels::Refresh()
     if (!doc)
         return;
     m_selected = selectionOf(*doc);
-    FillControls();
+    fillControls();
 }
 
 void CPanelChannels::OnRunState(RunState state)
@@ -367,7 +389,7 @@ void CPanelChannels::ShowColour(std::uint32_t colour)
     m_colour->setIcon(QIcon(swatch));
 }
 
-void CPanelChannels::FillControls()
+void CPanelChannels::fillControls()
 {
     CChartRecorderDoc* doc = document();
     if (!doc || m_loading)
@@ -454,7 +476,7 @@ void CPanelChannels::InterpretParameterText(bool autoEnable)
     // Box, channel and summary agree: a refused text gives way to the channel's parameter.
     if (!result.applied())
         m_parameter->setText(ChannelEntry::ParameterBoxText(doc->channel(id)));
-    FillControls();
+    fillControls();
 }
 
 void CPanelChannels::OnEnabledPressed(bool on)
@@ -471,7 +493,7 @@ void CPanelChannels::OnEnabledPressed(bool on)
     }
     if (!result.applied())
         UserPrompt::current().message(result.refusal, UserPrompt::Icon::Information);
-    FillControls();
+    fillControls();
 }
 
 void CPanelChannels::SelectChannel(int index)
@@ -502,7 +524,7 @@ void CPanelChannels::OnChannelButton(int index)
         doc->selectChannel(selectedId());
     }
     ShowRefusal({});
-    FillControls();
+    fillControls();
 }
 
 void CPanelChannels::OnOffsetKnob(int position)
@@ -586,7 +608,7 @@ void CPanelChannels::OnBrowse()
         UserPrompt::current().message(result.refusal, UserPrompt::Icon::Information);
     m_parameter->setModified(false);
     ShowRefusal({});
-    FillControls();
+    fillControls();
 }
 
 void CPanelChannels::OnColour()
@@ -599,7 +621,7 @@ void CPanelChannels::OnColour()
     if (!colour || !document())
         return;
     document()->setChannelColour(selectedId(), *colour);
-    FillControls();
+    fillControls();
 }
 
 void CPanelChannels::OnClear()
@@ -614,7 +636,7 @@ void CPanelChannels::OnClear()
     m_parameter->clear();
     m_parameter->setModified(false);
     ShowRefusal({});
-    FillControls();
+    fillControls();
 }
 
 void CPanelChannels::OnDescriptionEdited()

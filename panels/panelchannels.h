@@ -18,7 +18,9 @@ class CKnobTip;
 class CNumEdit;
 class CStateButton;
 class PanelHost;
+class QGridLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -41,6 +43,8 @@ public:
 
     // Fills the controls from the active scope's selected channel.
     void Refresh();
+    // Follows `doc`, the scope that became active (null: none).
+    void Bind(CChartRecorderDoc* doc) { m_follower.follow(doc); }
     // The active scope's run state changed: an enabled channel's source is locked while recording.
     void OnRunState(RunState state);
     // Selects channel `index` of this set as its button would.
@@ -58,14 +62,21 @@ private:
     struct SetLook;
     static const SetLook& LookOf(ChannelId::Set set);
 
-    void BuildControls();
+    void buildControls();
+    // The controls' groups, one function each: the channel buttons, the channel's settings form
+    // (with its parameter rows and node row), and offset and scaling.
+    QLayout* buildChannelButtons();
+    QLayout* buildForm();
+    void buildParameterRows(QGridLayout& form, int& row);
+    void buildNodeRow(QGridLayout& form, int& row);
+    QLayout* buildDials();
     CChartRecorderDoc* document() const;
     ChannelId channelId(int index) const;
     ChannelId selectedId() const;
     bool recording() const { return m_recording; }
 
     // Fills every control from the selected channel.
-    void FillControls();
+    void fillControls();
     // Reads the parameter box as typed; `autoEnable` switches a channel on that gets a
     // parameter.
     void InterpretParameterText(bool autoEnable);

@@ -2,7 +2,7 @@
 
 #include "documentfollower.h"
 
-#include "capture/viewarithmetic.h"
+#include "view/viewarithmetic.h"
 
 #include <QWidget>
 
@@ -27,6 +27,8 @@ public:
     // The colour buttons take the active scope's cursor colours, and follow that scope's
     // chart edits.
     void Refresh();
+    // Follows `doc`, the scope that became active (null: none).
+    void Bind(CChartRecorderDoc* doc) { m_follower.follow(doc); }
     // The view's readouts: X in seconds, Y in display units.
     void ShowReadouts(bool digital, const CursorReadouts& readouts);
     int columns() const { return m_columns; }
@@ -62,10 +64,11 @@ private:
     void arrange();
 
     PanelHost& m_host;
-    DocumentFollower m_follower{*this, [this](CChartRecorderDoc& doc) {
-                                    connect(&doc, &CChartRecorderDoc::chartDataChanged, this,
-                                            &CPanelCursors::Refresh);
-                                }};
+    DocumentFollower m_follower{
+        *this, [this](CChartRecorderDoc& doc) {
+            connect(&doc, &CChartRecorderDoc::chartDataChanged, this, &CPanelCursors::Refresh);
+            connect(&doc, &CChartRecorderDoc::scopeReloaded, this, &CPanelCursors::Refresh);
+        }};
     QGroupBox* m_digital;
     std::array<QGroupBox*, 3> m_analogGroups{}; // cursor 1, cursor 2, measurements
     std::array<QLineEdit*, ReadoutCount> m_readouts{};

@@ -57,6 +57,11 @@ CPanelSummary::CPanelSummary(PanelHost& host, QWidget* parent) : QWidget(parent)
     Refresh();
 }
 
+CChartRecorderDoc* CPanelSummary::document()
+{
+    return m_follower.follow(m_host.activeDocument());
+}
+
 void CPanelSummary::Refresh()
 {
     m_filling = true;
@@ -67,7 +72,7 @@ void CPanelSummary::Refresh()
 
 void CPanelSummary::fill(List& list)
 {
-    const CChartRecorderDoc* doc = m_host.activeDocument();
+    const CChartRecorderDoc* doc = document();
     const QColor background = list.widget->palette().color(QPalette::Base);
     const int iconSize = list.widget->style()->pixelMetric(QStyle::PM_SmallIconSize);
     for (int row = 0; row < list.widget->count(); ++row) {
@@ -91,7 +96,7 @@ void CPanelSummary::fill(List& list)
 
 void CPanelSummary::onItemChanged(List& list, QListWidgetItem* item)
 {
-    CChartRecorderDoc* doc = m_host.activeDocument();
+    CChartRecorderDoc* doc = document();
     if (m_filling || !doc)
         return;
     const ChannelId id = ChannelId::inSet(list.set, list.widget->row(item));
@@ -110,7 +115,7 @@ void CPanelSummary::onItemChanged(List& list, QListWidgetItem* item)
 
 void CPanelSummary::onDoubleClicked(List& list, QListWidgetItem* item)
 {
-    CChartRecorderDoc* doc = m_host.activeDocument();
+    CChartRecorderDoc* doc = document();
     if (!doc)
         return;
     m_host.showChannelPane(list.set == ChannelId::Set::Digital);

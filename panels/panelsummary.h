@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documentfollower.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -23,6 +25,8 @@ public:
 
     // Rewrites every line from the active scope.
     void Refresh();
+    // Follows `doc`, the scope that became active (null: none).
+    void Bind(CChartRecorderDoc* doc) { m_follower.follow(doc); }
     // Which channel panes are hidden: a hidden pane's list gives its room to the other.
     void SetHidden(bool analogHidden, bool digitalHidden);
 
@@ -46,7 +50,15 @@ private:
     void onDoubleClicked(List& list, QListWidgetItem* item);
     void layOutLists();
 
+    // The active scope, whose channel announcements the panel follows.
+    CChartRecorderDoc* document();
+
     PanelHost& m_host;
+    DocumentFollower m_follower{
+        *this, [this](CChartRecorderDoc& doc) {
+            connect(&doc, &CChartRecorderDoc::channelSettingsChanged, this, &CPanelSummary::Refresh);
+            connect(&doc, &CChartRecorderDoc::scopeReloaded, this, &CPanelSummary::Refresh);
+        }};
     List m_lists[2]; // analog, digital
     bool m_filling = false;
     bool m_analogHidden = false;

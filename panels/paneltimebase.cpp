@@ -43,7 +43,24 @@ CPanelTimebase::CPanelTimebase(PanelHost& host, QWidget* parent) : QWidget(paren
     setPalette(PanelLook::Palette(palette()));
     setAutoFillBackground(true);
 
-    // Time and rate.
+    m_groups = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_groups->addWidget(buildTimeGroup());
+    m_groups->addWidget(buildYGroup());
+    QGroupBox* buffer = buildBufferGroup();
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(m_groups);
+    column->addWidget(buffer);
+    column->addStretch(1);
+    connectControls();
+
+    const qint64 maxSize = SettingsStore::instance().readInt(kSettings, kBufferKey, kDefaultBufferMax);
+    m_bufferSlide->setValue(int(maxSize / kBufferUnit));
+    m_bufferBox->setText(QString::number(maxSize));
+    Refresh();
+}
+
+QGroupBox* CPanelTimebase::buildTimeGroup()
+{
     auto* timeGroup = new QGroupBox(this);
     m_timeGroup = timeGroup;
     auto* time = new QGridLayout(timeGroup);
@@ -88,8 +105,11 @@ CPanelTimebase::CPanelTimebase(PanelHost& host, QWidget* parent) : QWidget(paren
     time->addWidget(PanelLook::Caption(QStringLiteral("ms"), timeGroup), 1, 3);
     time->addWidget(timeDivCaption, 2, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
     time->addWidget(m_timeDivRefusal, 3, 0, 1, 4);
+    return timeGroup;
+}
 
-    // The Y axis.
+QGroupBox* CPanelTimebase::buildYGroup()
+{
     auto* yGroup = new QGroupBox(this);
     m_yGroup = yGroup;
     auto* y = new QGridLayout(yGroup);
@@ -109,8 +129,11 @@ CPanelTimebase::CPanelTimebase(PanelHost& host, QWidget* parent) : QWidget(paren
         y->addWidget(m_yMin, 2, 1);
     }
     y->setRowStretch(3, 1);
+    return yGroup;
+}
 
-    // The data buffer.
+QGroupBox* CPanelTimebase::buildBufferGroup()
+{
     auto* buffer = new QGroupBox(QStringLiteral("Data Buffer"), this);
     auto* b = new QGridLayout(buffer);
     m_bufferSlide = new CSlide(buffer);
@@ -128,15 +151,11 @@ CPanelTimebase::CPanelTimebase(PanelHost& host, QWidget* parent) : QWidget(paren
     b->addWidget(m_bufferBox, 1, 1);
     b->addWidget(PanelLook::Caption(QStringLiteral("Estimated time:"), buffer), 2, 0);
     b->addWidget(m_estimate, 2, 1);
+    return buffer;
+}
 
-    m_groups = new QBoxLayout(QBoxLayout::TopToBottom);
-    m_groups->addWidget(timeGroup);
-    m_groups->addWidget(yGroup);
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(m_groups);
-    column->addWidget(buffer);
-    column->addStretch(1);
-
+void CPanelTimebase::connectControls()
+{
     connect(m_timeDivKnob, &CKnob::positionChanged, this, &CPanelTimebase::onTimeDivKnob);
     connect(m_rateKnob, &CKnob::positionChanged, this, &CPanelTimebase::onRateKnob);
     connect(m_rateList, &QComboBox::currentIndexChanged, this, &CPanelTimebase::onRateList);
@@ -156,11 +175,6 @@ CPanelTimebase::CPanelTimebase(PanelHost& host, QWidget* parent) : QWidget(paren
     onSignal(m_yMin, "Commit()", "onYMinBox()");
     onSignal(m_yMax, "InvalidEntry()", "onYInvalid()");
     onSignal(m_yMin, "InvalidEntry()", "onYInvalid()");
-
-    const qint64 maxSize = SettingsStore::instance().readInt(kSettings, kBufferKey, kDefaultBufferMax);
-    m_bufferSlide->setValue(int(maxSize / kBufferUnit));
-    m_bufferBox->setText(QString::number(maxSize));
-    Refresh();
 }
 
 QWidget* CPanelTimebase::decimalBox(const char* name)

@@ -13,6 +13,7 @@ class CStateButton;
 class PanelHost;
 class QBoxLayout;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 enum class RunState : std::int32_t;
@@ -30,6 +31,8 @@ public:
 
     // Fills the controls from the active scope, and follows that scope's chart edits.
     void Refresh();
+    // Follows `doc`, the scope that became active (null: none).
+    void Bind(CChartRecorderDoc* doc) { m_follower.follow(doc); }
     // The rate controls are usable only while the scope is stopped.
     void OnRunState(RunState state);
     int turn() const { return m_turn; }
@@ -48,6 +51,11 @@ private slots:
     void onYInvalid();
 
 private:
+    // The constructor's groups, one function each, and what each control edits.
+    QGroupBox* buildTimeGroup();
+    QGroupBox* buildYGroup();
+    QGroupBox* buildBufferGroup();
+    void connectControls();
     QWidget* decimalBox(const char* name);
     void setBox(QWidget* box, int value);
     int boxValue(const QWidget* box) const;
@@ -72,10 +80,12 @@ private:
     void arrange();
 
     PanelHost& m_host;
-    DocumentFollower m_follower{*this, [this](CChartRecorderDoc& doc) {
-                                    connect(&doc, &CChartRecorderDoc::chartDataChanged, this,
-                                            &CPanelTimebase::onScopeChanged);
-                                }};
+    DocumentFollower m_follower{
+        *this, [this](CChartRecorderDoc& doc) {
+            connect(&doc, &CChartRecorderDoc::chartDataChanged, this, &CPanelTimebase::onScopeChanged);
+            connect(&doc, &CChartRecorderDoc::scopeReloaded, this, &CPanelTimebase::Refresh);
+            m_follower.onRunState(doc, [this](RunState state) { OnRunState(state); });
+        }};
     // Set while the panel writes its own controls: their reports are not edits.
     bool m_guard = false;
     // Set while one of the panel's own edits runs.

@@ -63,6 +63,22 @@ CPanelTriggers::~CPanelTriggers()
 
 void CPanelTriggers::buildControls()
 {
+    createControls();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->setSpacing(6);
+    layout->addWidget(buildGroup(QStringLiteral("Start"), "startGroup", m_startMode, m_startTime,
+                                 m_startSource, m_startValue, m_startEdge));
+    layout->addWidget(buildGroup(QStringLiteral("Stop"), "stopGroup", m_stopMode, m_stopDuration,
+                                 m_stopSource, m_stopValue, m_stopEdge));
+    layout->addWidget(m_triggerMode, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connectControls();
+}
+
+void CPanelTriggers::createControls()
+{
     const auto knob = [this](const char* name, const QStringList& captions) {
         auto* k = new CKnob(this);
         k->setObjectName(QString::fromLatin1(name));
@@ -121,42 +137,36 @@ void CPanelTriggers::buildControls()
     m_triggerMode = new CSwitch(QStringLiteral("Single shot"), QStringLiteral("Auto reset"), this);
     m_triggerMode->setObjectName(QStringLiteral("triggerModeSwitch"));
     m_triggerMode->setOrientation(Qt::Horizontal);
+}
 
-    // Each group: its mode knob, then the time, the source, the level and the edge.
-    const auto group = [this](const QString& title, const char* name, CKnob* mode, CNumEdit* time,
-                              QComboBox* source, CNumEdit* value, CSwitch* edge) {
-        auto* box = new QGroupBox(title, this);
-        box->setObjectName(QString::fromLatin1(name));
-        auto* grid = new QGridLayout(box);
-        grid->setContentsMargins(6, 4, 6, 6);
-        grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(4);
-        grid->setColumnStretch(1, 1);
-        int row = 0;
-        grid->addWidget(mode, row++, 0, 1, 2, Qt::AlignHCenter);
-        auto* timeRow = new QHBoxLayout;
-        timeRow->addWidget(time);
-        timeRow->addWidget(PanelLook::Caption(QStringLiteral("(hh:mm:ss)"), box));
-        timeRow->addStretch(1);
-        grid->addLayout(timeRow, row++, 0, 1, 2);
-        grid->addWidget(PanelLook::Caption(QStringLiteral("Trigger Source:"), box), row, 0);
-        grid->addWidget(source, row++, 1, Qt::AlignLeft);
-        grid->addWidget(PanelLook::Caption(QStringLiteral("Value:"), box), row, 0);
-        grid->addWidget(value, row++, 1, Qt::AlignLeft);
-        grid->addWidget(edge, row++, 0, 1, 2, Qt::AlignHCenter);
-        return box;
-    };
+// Each group: its mode knob, then the time, the source, the level and the edge.
+QGroupBox* CPanelTriggers::buildGroup(const QString& title, const char* name, CKnob* mode, CNumEdit* time,
+                                      QComboBox* source, CNumEdit* value, CSwitch* edge)
+{
+    auto* box = new QGroupBox(title, this);
+    box->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(6, 4, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    grid->addWidget(mode, row++, 0, 1, 2, Qt::AlignHCenter);
+    auto* timeRow = new QHBoxLayout;
+    timeRow->addWidget(time);
+    timeRow->addWidget(PanelLook::Caption(QStringLiteral("(hh:mm:ss)"), box));
+    timeRow->addStretch(1);
+    grid->addLayout(timeRow, row++, 0, 1, 2);
+    grid->addWidget(PanelLook::Caption(QStringLiteral("Trigger Source:"), box), row, 0);
+    grid->addWidget(source, row++, 1, Qt::AlignLeft);
+    grid->addWidget(PanelLook::Caption(QStringLiteral("Value:"), box), row, 0);
+    grid->addWidget(value, row++, 1, Qt::AlignLeft);
+    grid->addWidget(edge, row++, 0, 1, 2, Qt::AlignHCenter);
+    return box;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
-    layout->setSpacing(6);
-    layout->addWidget(group(QStringLiteral("Start"), "startGroup", m_startMode, m_startTime, m_startSource,
-                            m_startValue, m_startEdge));
-    layout->addWidget(group(QStringLiteral("Stop"), "stopGroup", m_stopMode, m_stopDuration, m_stopSource,
-                            m_stopValue, m_stopEdge));
-    layout->addWidget(m_triggerMode, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-
+void CPanelTriggers::connectControls()
+{
     connect(m_startMode, &CKnob::positionChanged, this,
             [this](int v) { edit([&](RunModes& m) { m.runMode = v; }); });
     connect(m_stopMode, &CKnob::positionChanged, this,

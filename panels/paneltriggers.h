@@ -13,6 +13,7 @@ class CNumEdit;
 class CSwitch;
 class PanelHost;
 class QComboBox;
+class QGroupBox;
 
 // The "Triggers" panel: how the active scope's recording starts and stops, its trigger
 // sources, levels and edges, and single shot or auto reset. It edits a copy of the scope's
@@ -28,6 +29,8 @@ public:
     // Takes the active scope's run modes, relists the enabled channels as sources and
     // shows the copy; from then on the panel follows that scope's run-mode edits.
     void Refresh();
+    // Follows `doc`, the scope that became active (null: none).
+    void Bind(CChartRecorderDoc* doc) { m_follower.follow(doc); }
     // A channel was switched on or off: it joins or leaves both source lists. A source
     // that leaves falls back to "None Selected".
     void OnChannelChanged(ChannelId id, bool enabled);
@@ -50,6 +53,11 @@ private:
     CChartRecorderDoc* document();
     void onScopeChanged();
     void buildControls();
+    // The builder's steps: the controls, one start or stop group, and what each control edits.
+    void createControls();
+    QGroupBox* buildGroup(const QString& title, const char* name, CKnob* mode, CNumEdit* time,
+                          QComboBox* source, CNumEdit* value, CSwitch* edge);
+    void connectControls();
     void fillControls();
     void rebuildSources();
     void addSource(QComboBox* list, ChannelId id, std::int32_t storedSource);
@@ -66,10 +74,14 @@ private:
     std::int32_t& sourceField(Source which);
 
     PanelHost& m_host;
-    DocumentFollower m_follower{*this, [this](CChartRecorderDoc& doc) {
-                                    connect(&doc, &CChartRecorderDoc::runModesChanged, this,
-                                            &CPanelTriggers::onScopeChanged);
-                                }};
+    DocumentFollower m_follower{
+        *this, [this](CChartRecorderDoc& doc) {
+            connect(&doc, &CChartRecorderDoc::runModesChanged, this, &CPanelTriggers::onScopeChanged);
+            connect(&doc, &CChartRecorderDoc::scopeReloaded, this, &CPanelTriggers::Refresh);
+            connect(&doc, &CChartRecorderDoc::channelSettingsChanged, this,
+                    [this, &doc](ChannelId id) { OnChannelChanged(id, doc.channel(id).enabled); });
+            m_follower.onRunState(doc, [this](RunState state) { OnRunState(state); });
+        }};
     RunModes m_modes;
     // Set while the panel fills its own controls: their reports are not edits.
     bool m_filling = false;

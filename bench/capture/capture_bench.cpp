@@ -1,12 +1,12 @@
 // Channel push throughput beside a plain vector, the drain of a full loop queue, and the
 // GUI-thread cost of one 50 ms plot tick with 12 channels sampled every millisecond.
-#include "capture/chartrecorderview.h"
 #include "comms/comms.h"
 #include "fakeloopserver.h"
 #include "files/chartrecorderdoc.h"
 #include "offscreenscope.h"
 #include "platform/clock.h"
 #include "platform/userprompt.h"
+#include "view/chartrecorderview.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "capture/chartrecorderview.h"
 #include "comms/comms.h"
 #include "fakeloopserver.h"
 #include "files/chartrecorderdoc.h"
 #include "platform/clock.h"
 #include "platform/userprompt.h"
+#include "view/chartrecorderview.h"
 
 #include "components/graph/graph.h"
 

@@ -5,7 +5,6 @@
 #include "app/mainframe.h"
 #include "app/qrlabapp.h"
 #include "app/scopelist.h"
-#include "capture/chartrecorderview.h"
 #include "comms/nodeaddress.h"
 #include "components/address/addressbook.h"
 #include "components/commsserver/commsserver.h"
@@ -16,6 +15,7 @@
 #include "paramdb/dlgselectmultiple.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
+#include "view/chartrecorderview.h"
 #include "waitfor.h"
 
 #include <QAction>

@@ -9,19 +9,21 @@
 #include "app/qrlabapp.h"
 #include "app/scopelist.h"
 #include "app/splashwnd.h"
-#include "capture/chartrecorderview.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "panels/panelchannels.h"
 #include "panels/panelcursors.h"
 #include "panels/panelsummary.h"
+#include "panels/paneltriggers.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 #include "qtprinters.h"
+#include "view/chartrecorderview.h"
 #include "waitfor.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -363,13 +365,26 @@ TEST(AppFrame, ChannelNotificationsReachThePanelsAndTheView)
     auto app = startApp();
     ASSERT_TRUE(app);
     CMainFrame& frame = *app->mainFrame();
-    QSignalSpy changed(&frame, &CMainFrame::channelChanged);
     QSignalSpy refresh(&frame, &CMainFrame::refreshPanels);
-    // A panel's edit of the active scope's channel reaches the panels with the channel's state.
-    frame.activeDocument()->EditChannel(ChannelId::digital(1), [](CChannel& c) { c.enabled = true; });
-    ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.at(0).at(0).value<ChannelId>(), ChannelId::digital(1));
-    EXPECT_TRUE(changed.at(0).at(1).toBool());
+    auto* sources = frame.panes().triggersPanel()->findChild<QComboBox*>(QStringLiteral("startSource"));
+    ASSERT_TRUE(sources);
+    const ChannelId id = ChannelId::digital(3); // no starter channel
+    QListWidgetItem* line = frame.panes().summaryPanel()->digitalList()->item(3);
+    ASSERT_EQ(line->checkState(), Qt::Unchecked);
+    ASSERT_EQ(sources->findData(id.scopeIndex()), -1);
+    // An edit of the active scope's channel reaches the panels from the scope itself, with the
+    // channel's state, and no refresh from the frame.
+    frame.activeDocument()->EditChannel(id, [](CChannel& c) {
+        c.menu = 10;
+        c.parameter = 40;
+        c.enabled = true;
+    });
+    EXPECT_EQ(line->checkState(), Qt::Checked);
+    EXPECT_GE(sources->findData(id.scopeIndex()), 0);
+    frame.activeDocument()->EditChannel(id, [](CChannel& c) { c.enabled = false; });
+    EXPECT_EQ(line->checkState(), Qt::Unchecked);
+    EXPECT_EQ(sources->findData(id.scopeIndex()), -1);
+    EXPECT_EQ(refresh.count(), 0);
     frame.RefreshAllPanels();
     EXPECT_EQ(refresh.count(), 1);
 }

@@ -1,5 +1,5 @@
 #include "capture/recordingengine.h"
-#include "capture/viewarithmetic.h"
+#include "capture/tracebreak.h"
 #include "comms/comms.h"
 #include "components/graph/decimate.h"
 #include "fakeloopserver.h"

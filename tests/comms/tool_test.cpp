@@ -347,7 +347,7 @@ TEST(ToolRecord, UsageErrors)
 #include "tests/drivesim/drivesimfixture.h"
 
 #include "capture/channel.h"
-#include "capture/viewarithmetic.h"
+#include "capture/tracebreak.h"
 #include "components/graph/decimate.h"
 #include "files/scopefile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordingengine.h"
+#include "capture/recordingengine.h"
 #include "viewarithmetic.h"
 
 #include "components/graph/graph.h"
@@ -47,11 +47,14 @@ public:
     void SetUpGraphs();
     // Pushes the chart settings (grid, colours, captions, timebase, Y range, cursors) to the graphs.
     void ApplyChartData();
-    // Redraws every enabled channel from its buffer; `fromFile` takes the offset and scaling
-    // saved with the scope and makes the result the default zoom.
+    // Redraws every enabled channel from its buffer as the channels' settings say; `fromFile`
+    // makes the result the default zoom.
     void Replot(bool fromFile);
-    // A scope was read into the engine: its chart settings go to the graphs and its traces
-    // are drawn (with the settings file's offset and scaling when `fromFile`). The
+    // The Restore Data command: the analog channels take back the offset, scaling and other
+    // settings kept at the last load or stop, and the traces are redrawn as the default zoom.
+    void RestoreData();
+    // A scope was read into the model: its chart settings go to the graphs and its traces
+    // are drawn (the default zoom when `fromFile`, a scope file with its own settings). The
     // channels keep every setting the file gave them.
     void ShowLoadedScope(bool fromFile);
     void DefaultZoom();
@@ -143,7 +146,8 @@ private:
     void onStopped();
 
     CChartRecorderDoc& m_doc;
-    RecordingEngine& m_engine;
+    // Read only: the view changes the scope through the model's commands.
+    const RecordingEngine& m_engine;
     CGraph* m_analog;
     CGraph* m_digital;
     QScrollBar* m_analogBar;

@@ -92,8 +92,3 @@ QString HoverTooltipText(double xMs, double y)
     return QStringLiteral("Value = %1\nTime = %2 seconds")
         .arg(QString::asprintf("%.2f", y), QString::asprintf("%.3f", xMs / 1000.0));
 }
-
-double TraceBreakGapMs(int plotPeriodMs, int samplePeriodMs)
-{
-    return double(kTraceBreakPeriods) * std::max(plotPeriodMs, samplePeriodMs);
-}

@@ -2,6 +2,7 @@
 
 #include "qrstooltip.h"
 
+#include "capture/tracebreak.h"
 #include "files/chartrecorderdoc.h"
 #include "platform/colourref.h"
 #include "platform/locale.h"
@@ -54,18 +55,17 @@ CChartRecorderView::CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent)
         settings.readInt(QStringLiteral("Settings"), QStringLiteral("DisablePlotTooltip"), 0) != 0;
     m_tooltipWindow = settings.readInt(QStringLiteral("Settings"), QStringLiteral("TooltipWindow"), 3);
 
-    RecordingEngine* e = &m_engine;
     connect(&m_doc, &CChartRecorderDoc::samplesAppended, this, &CChartRecorderView::onPlotAppend);
     connect(&m_doc, &CChartRecorderDoc::chartDataChanged, this, &CChartRecorderView::onChartDataChanged);
     connect(&m_doc, &CChartRecorderDoc::channelSettingsChanged, this,
             &CChartRecorderView::onChannelSettingsChanged);
     rememberAxisSettings();
-    connect(e, &RecordingEngine::displayReset, this, &CChartRecorderView::onDisplayReset);
-    connect(e, &RecordingEngine::xRangeChanged, this, &CChartRecorderView::onXRange);
-    connect(e, &RecordingEngine::captionsChanged, this, &CChartRecorderView::onCaptions);
-    connect(e, &RecordingEngine::plotVisibilityChanged, this, &CChartRecorderView::onPlotVisibility);
-    connect(e, &RecordingEngine::statusTextChanged, this, &CChartRecorderView::onStatus);
-    connect(e, &RecordingEngine::recordingStopped, this, &CChartRecorderView::onStopped);
+    connect(&m_doc, &CChartRecorderDoc::displayReset, this, &CChartRecorderView::onDisplayReset);
+    connect(&m_doc, &CChartRecorderDoc::xRangeChanged, this, &CChartRecorderView::onXRange);
+    connect(&m_doc, &CChartRecorderDoc::captionsChanged, this, &CChartRecorderView::onCaptions);
+    connect(&m_doc, &CChartRecorderDoc::plotVisibilityChanged, this, &CChartRecorderView::onPlotVisibility);
+    connect(&m_doc, &CChartRecorderDoc::recordingStatusChanged, this, &CChartRecorderView::onStatus);
+    connect(&m_doc, &CChartRecorderDoc::recordingStopped, this, &CChartRecorderView::onStopped);
     connect(&m_doc, &CChartRecorderDoc::runStateChanged, this, [this](RunState state) {
         if (state != RunState::Stopped)
             m_toolTip->dismiss();
@@ -341,17 +341,22 @@ void CChartRecorderView::OnZoom()
     SetInteractionMode(InteractionMode::Zoom);
 }
 
+void CChartRecorderView::RestoreData()
+{
+    {
+        // Every trace is drawn by the replot, once.
+        const QScopedValueRollback replotting(m_replotting, true);
+        m_doc.RestoreKeptAnalogSettings();
+    }
+    Replot(true);
+}
+
 void CChartRecorderView::Replot(bool fromFile)
 {
     RememberRanges(fromFile);
     for (CGraph* g : {m_analog, m_digital}) {
         g->clearData();
         g->setBreakGap(breakGap()); // a loaded scope brings its own sample rate
-    }
-    if (fromFile) {
-        // Every trace is drawn below, once.
-        const QScopedValueRollback replotting(m_replotting, true);
-        m_doc.RestoreKeptAnalogSettings();
     }
     std::vector<ChannelId> enabled;
     for (const ChannelId id : ChannelId::all()) {
@@ -362,8 +367,8 @@ void CChartRecorderView::Replot(bool fromFile)
         if (c.enabled)
             enabled.push_back(id);
     }
+    // The engine's recording time already reaches the last sample after a stop or a load.
     const std::int32_t elapsed = std::max(m_engine.elapsedMs(), drawHeld(enabled));
-    m_engine.setElapsedMs(elapsed);
     if (fromFile)
         DefaultZoom();
     const int span = m_engine.chartData().xSpanMs();

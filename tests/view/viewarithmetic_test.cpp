@@ -1,4 +1,4 @@
-#include "capture/viewarithmetic.h"
+#include "view/viewarithmetic.h"
 
 #include "qtprinters.h"
 
@@ -80,21 +80,4 @@ TEST(ViewArithmetic, CursorsReadoutsAndTooltip)
     EXPECT_DOUBLE_EQ(r.amplitude, 3.5);
 
     EXPECT_EQ(HoverTooltipText(12345.6, 3.14159), "Value = 3.14\nTime = 12.346 seconds");
-}
-
-// Healthy traces never leave a wider gap: hold points come at every plot tick and readings
-// every sample period, however slow either is.
-TEST(ViewArithmetic, TracesBreakOnlyBeyondAFewPlotTicksOrSamplePeriods)
-{
-    const struct
-    {
-        int plotMs, sampleMs;
-        double gap;
-    } cases[] = {
-        {50, 10, 250},    // the defaults: five plot ticks
-        {50, 1000, 5000}, // slow sampling: five sample periods
-        {10, 0, 50},      // a sample period of 0 leaves the plot ticks
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TraceBreakGapMs(c.plotMs, c.sampleMs), c.gap) << c.plotMs << ", " << c.sampleMs;
 }

@@ -1,14 +1,14 @@
-#include "capture/chartrecorderview.h"
-#include "capture/qrstooltip.h"
 #include "comms/comms.h"
 #include "components/graph/graph.h"
-#include "fakeloopserver.h"
 #include "files/chartrecorderdoc.h"
 #include "platform/clock.h"
 #include "platform/initext.h"
 #include "platform/settingsstore.h"
 #include "platform/tempfile.h"
 #include "platform/userprompt.h"
+#include "tests/capture/fakeloopserver.h"
+#include "view/chartrecorderview.h"
+#include "view/qrstooltip.h"
 
 #include "qtprinters.h"
 #include "waitfor.h"
@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -302,7 +303,28 @@ TEST_F(ViewFixture, LiveTracesFollowOffsetAndScalingEditsAtOnce)
     EXPECT_DOUBLE_EQ(plot->y(static_cast<qsizetype>(before.size())), 2.5 * 8 - 40);
 }
 
-TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
+// The recording time reaches the last sample at the stop and again when the recording is
+// opened elsewhere, so the time axis and its scroll bar cover the whole trace.
+TEST_F(ViewFixture, ALoadedRecordingKeepsItsWholeTimeOnTheAxis)
+{
+    record(3);
+    const std::int32_t recorded = engine().elapsedMs();
+    ASSERT_GE(recorded, 3000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("three.sco"));
+    ASSERT_TRUE(doc->SaveScope(path, true));
+
+    CChartRecorderDoc other(std::make_unique<CComms>(&server), clock);
+    CChartRecorderView otherView(other);
+    QObject::connect(&other, &CChartRecorderDoc::scopeReloaded, &otherView,
+                     [&] { otherView.ShowLoadedScope(!other.settingsFile().isEmpty()); });
+    ASSERT_TRUE(other.LoadScope(path));
+    EXPECT_EQ(other.engine().elapsedMs(), recorded);
+    const QScrollBar& bar = otherView.analogScrollBar();
+    EXPECT_GE(bar.maximum() + bar.pageStep(), recorded);
+}
+
+TEST_F(ViewFixture, RestoreDataBringsBackTheSavedOffsetAndScaling)
 {
     record(1); // the stop keeps the settings, offset 0 among them
     doc->EditChannel(ChannelId::analog(0), [](CChannel& c) { c.offset = 100; });
@@ -311,7 +333,7 @@ TEST_F(ViewFixture, ReplotFromFileRestoresTheSavedOffsetAndScaling)
     std::vector<int> restored;
     QObject::connect(doc.get(), &CChartRecorderDoc::channelSettingsChanged,
                      [&](ChannelId id) { restored.push_back(id.scopeIndex()); });
-    view->Replot(true);
+    view->RestoreData();
     EXPECT_EQ(restored, std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7})); // every analog channel announced
     EXPECT_EQ(engine().channel(ChannelId::analog(0)).offset, 0);
     EXPECT_LT(view->analogGraph().plot(1)->y(0), 100);

@@ -63,10 +63,3 @@ CursorReadouts ReadoutsFor(const QPointF& cursor1Ms, const QPointF& cursor2Ms, b
 
 // "Value = 1.23\nTime = 4.567 seconds" for a pointer at (xMs, y).
 QString HoverTooltipText(double xMs, double y);
-
-// A trace's line breaks where two consecutive samples lie further apart than this (ms): the
-// channel was not read in between. A healthy trace never leaves such a gap, since hold
-// points follow every plot tick and readings every sample period; so a reloaded file shows
-// the breaks its recording drew, with nothing in the file to mark them.
-constexpr int kTraceBreakPeriods = 5;
-double TraceBreakGapMs(int plotPeriodMs, int samplePeriodMs);

@@ -1,13 +1,13 @@
 // A tip window, and a whole scope view with its tip, destroyed after the application
 // object, as happens to a benchmark's static scope at exit. Passing is ending with
 // status 0: before the tip window checked for its application, this crashed.
-#include "capture/chartrecorderview.h"
-#include "capture/qrstooltip.h"
 #include "comms/comms.h"
-#include "fakeloopserver.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "platform/clock.h"
+#include "tests/capture/fakeloopserver.h"
+#include "view/chartrecorderview.h"
+#include "view/qrstooltip.h"
 
 #include <QApplication>
 
