@@ -244,11 +244,6 @@ QStringList displayNames()
     return names;
 }
 
-bool ModeMatches(const QString& filter, const QString& attribute)
-{
-    return filter.isEmpty() || attribute.isEmpty() || attribute.contains(filter, Qt::CaseSensitive);
-}
-
 QString EthernetModule()
 {
     return QStringLiteral("Ethernet");

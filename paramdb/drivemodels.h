@@ -40,9 +40,6 @@ struct Model
 const Model& model(int row);
 QStringList displayNames();
 
-// A filter matches when either text is empty or the filter occurs in the attribute.
-bool ModeMatches(const QString& filter, const QString& attribute);
-
 // Which option modules a slot-setup menu lists.
 enum class ListKind
 {

@@ -1,7 +1,5 @@
 #include "paramdatabase.h"
 
-#include "platform/folders.h"
-
 #include <QDir>
 #include <QStandardItemModel>
 
@@ -41,11 +39,6 @@ ParamDatabase::ParamDatabase(QStandardItemModel& tree)
 {
 }
 
-QString ParamDatabase::DefaultFolder()
-{
-    return Folders::installFolder() + QStringLiteral("/paramdb/English/");
-}
-
 QString ParamDatabase::path() const
 {
     return QDir(m_folder).filePath(m_fileName);
@@ -66,11 +59,14 @@ QString ParamDatabase::UnitsText(const QString& raw)
     return text;
 }
 
-bool ParamDatabase::loadFile()
+std::optional<DriveDatabase::Database> ParamDatabase::loadFile() const
 {
-    if (m_fileName.isEmpty() || !m_reader.Load(path()))
-        return false;
-    return m_reader.NodeName() == QLatin1String("QRParamInfo");
+    if (m_fileName.isEmpty())
+        return std::nullopt;
+    DriveDatabase::ReadResult read = DriveDatabase::read(path());
+    if (!read.ok())
+        return std::nullopt;
+    return std::move(read.database);
 }
 
 void ParamDatabase::clearLowEntries()
@@ -92,91 +88,37 @@ void ParamDatabase::store(int index, const QString& address, const QString& unit
     m_captions[index] = caption;
 }
 
-QString ParamDatabase::menuCaption()
-{
-    // At a menu element. When the first caption's mode does not match, the element after
-    // it is the caption for the other mode.
-    if (!m_reader.ChildElement(QStringLiteral("caption")))
-        return {};
-    QString caption;
-    if (DriveModels::ModeMatches(m_filter, m_reader.Attribute(QStringLiteral("mode"))))
-        caption = m_reader.ElementText().trimmed();
-    else if (m_reader.NextElement())
-        caption = m_reader.ElementText().trimmed();
-    m_reader.Parent();
-    return caption;
-}
-
-ParamDatabase::ParameterRead ParamDatabase::readParameter(const QString& filter)
-{
-    ParameterRead read;
-    read.number = CXMLReader::ToNumber(m_reader.Attribute(QStringLiteral("num")));
-    read.modes = m_reader.Attribute(QStringLiteral("modes"));
-    QString units;
-    if (m_reader.ChildElement(QString())) {
-        do {
-            const QString name = m_reader.NodeName();
-            if (name != QLatin1String("caption") && name != QLatin1String("units"))
-                continue;
-            if (!DriveModels::ModeMatches(filter, m_reader.Attribute(QStringLiteral("mode"))))
-                continue;
-            if (name == QLatin1String("caption"))
-                read.caption = m_reader.ElementText().trimmed();
-            else
-                units = m_reader.ElementText();
-        } while (m_reader.NextElement());
-        m_reader.Parent();
-    }
-    read.units = UnitsText(units);
-    return read;
-}
-
 void ParamDatabase::LoadMenuList()
 {
     m_tree.clear();
     auto* rootItem = new QStandardItem(RootText());
     rootItem->setEditable(false);
     m_tree.appendRow(rootItem);
-    m_fileName.clear();
     m_version.clear();
 
-    const QString stem = DriveModels::model(m_row).stem.toUpper();
-    const QStringList files =
-        QDir(m_folder).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Unsorted);
-    for (const QString& name : files) {
-        if (name.toUpper().contains(stem)) {
-            m_fileName = name;
-            break;
-        }
-    }
-    if (!loadFile())
+    m_fileName = DriveDatabase::fileForModel(m_folder, DriveModels::model(m_row).stem);
+    const auto database = loadFile();
+    if (!database)
         return;
-    m_version = m_reader.Attribute(QStringLiteral("version"));
-    if (!m_reader.SelectNode(QStringLiteral("parameterset")) ||
-        !m_reader.ChildElement(QStringLiteral("menu")))
-        return;
+    m_version = database->version;
 
     std::set<QString> single;
     std::set<QString> twoLetter;
-    do {
-        const QString num = m_reader.Attribute(QStringLiteral("num"));
-        const QString alpha = m_reader.Attribute(QStringLiteral("alpha"));
-        const QString mode = m_reader.Attribute(QStringLiteral("mode"));
-        const QString option = m_reader.Attribute(QStringLiteral("option"));
-        if (!DriveModels::ModeMatches(m_filter, mode))
+    for (const DriveDatabase::Menu& menu : database->menus) {
+        if (!DriveDatabase::modeMatches(m_filter, menu.mode))
             continue;
-        QString caption = menuCaption();
+        QString caption = menu.captionFor(m_filter);
         if (caption == QLatin1String("Option Not Fitted"))
-            caption = QStringLiteral("Slot %1 setup").arg(num);
-        if (!option.isEmpty() || alpha == QLatin1String("AA"))
+            caption = QStringLiteral("Slot %1 setup").arg(menu.number);
+        if (!menu.option.isEmpty() || menu.alpha == QLatin1String("AA"))
             continue;
-        if (alpha.isEmpty())
-            single.insert(ParamNumber::MenuLabel(CXMLReader::ToNumber(num), caption));
-        else if (alpha.size() == 1)
-            single.insert(ParamNumber::MenuLabel(alpha, caption));
+        if (menu.alpha.isEmpty())
+            single.insert(ParamNumber::MenuLabel(menu.number, caption));
+        else if (menu.alpha.size() == 1)
+            single.insert(ParamNumber::MenuLabel(menu.alpha, caption));
         else
-            twoLetter.insert(ParamNumber::MenuLabel(alpha, caption));
-    } while (m_reader.NextElement(QStringLiteral("menu")));
+            twoLetter.insert(ParamNumber::MenuLabel(menu.alpha, caption));
+    }
 
     for (const QString& label : single)
         AppendOpenable(rootItem, label);
@@ -184,50 +126,41 @@ void ParamDatabase::LoadMenuList()
         AppendOpenable(rootItem, label);
 }
 
-bool ParamDatabase::seekMenu(int menu, const std::function<bool()>& matches)
-{
-    if (!loadFile() || !m_reader.SelectNode(QStringLiteral("parameterset")) ||
-        !m_reader.ChildElement(QStringLiteral("menu")))
-        return false;
-    do {
-        if (CXMLReader::ToNumber(m_reader.Attribute(QStringLiteral("num"))) == menu && matches())
-            return true;
-    } while (m_reader.NextElement(QStringLiteral("menu")));
-    return false;
-}
-
 void ParamDatabase::ExpandMenu(int menu, QStandardItem* item)
 {
     clearLowEntries();
-    if (!seekMenu(menu, [this] {
-            return DriveModels::ModeMatches(m_filter, m_reader.Attribute(QStringLiteral("mode")));
-        }))
+    const auto database = loadFile();
+    if (!database)
         return;
-    appendMenuParameters(menu, m_filter, item);
+    const DriveDatabase::Menu* found = database->findMenu(
+        menu, [this](const DriveDatabase::Menu& m) { return DriveDatabase::modeMatches(m_filter, m.mode); });
+    if (found)
+        appendMenuParameters(*found, m_filter, item);
 }
 
 void ParamDatabase::ExpandLegacyOptionMenu(int menu, const QString& option, QStandardItem* item)
 {
     removeChildren(item);
-    if (!seekMenu(menu, [&] { return m_reader.Attribute(QStringLiteral("option")) == option; }))
+    const auto database = loadFile();
+    if (!database)
         return;
-    appendMenuParameters(menu, QString(), item);
+    const DriveDatabase::Menu* found =
+        database->findMenu(menu, [&](const DriveDatabase::Menu& m) { return m.option == option; });
+    if (found)
+        appendMenuParameters(*found, QString(), item);
 }
 
-void ParamDatabase::appendMenuParameters(int menu, const QString& filter, QStandardItem* item)
+void ParamDatabase::appendMenuParameters(const DriveDatabase::Menu& menu, const QString& filter,
+                                         QStandardItem* item)
 {
-    // The menu's own attributes, before the reader moves down to its parameters.
-    const QString alpha = m_reader.Attribute(QStringLiteral("alpha"));
     const LabelStyle style = ParamNumber::StyleForRow(m_row);
-    if (!m_reader.ChildElement(QStringLiteral("parameter")))
-        return;
-    do {
-        const ParameterRead p = readParameter(filter);
-        if (!DriveModels::ModeMatches(filter, p.modes))
+    for (const DriveDatabase::Parameter& p : menu.parameters) {
+        if (!DriveDatabase::modeMatches(filter, p.modes))
             continue;
-        appendLeaf(item, ParamNumber::ParameterLabel(style, menu, alpha, p.number, p.caption));
-        store(p.number, QString(), p.units, p.caption);
-    } while (m_reader.NextElement(QStringLiteral("parameter")));
+        const QString caption = p.caption(filter);
+        appendLeaf(item, ParamNumber::ParameterLabel(style, menu.number, menu.alpha, p.number, caption));
+        store(p.number, QString(), UnitsText(p.unitsText(filter)), caption);
+    }
 }
 
 bool ParamDatabase::isMachineControl(const QString& id) const
@@ -240,56 +173,39 @@ void ParamDatabase::ExpandOption(int menu, const QString& id, QStandardItem* ite
 {
     clearLowEntries();
     removeChildren(item);
-    if (!loadFile() || !m_reader.SelectNode(QStringLiteral("optionset")) ||
-        !m_reader.ChildElement(QStringLiteral("option")))
-        return;
-    bool found = false;
-    do {
-        found = m_reader.Attribute(QStringLiteral("id")) == id;
-    } while (!found && m_reader.NextElement(QStringLiteral("option")));
-    if (!found || !m_reader.ChildElement(QString()))
+    const auto database = loadFile();
+    const DriveDatabase::Option* option = database ? database->findOption(id) : nullptr;
+    if (!option)
         return;
     const LabelStyle style = ParamNumber::StyleForRow(m_row);
     int lastNumber = -1;
-    do {
-        const QString name = m_reader.NodeName();
-        if (name == QLatin1String("parameter")) {
-            const ParameterRead p = readParameter(QString());
-            appendLeaf(item, ParamNumber::OptionParameterLabel(style, menu, p.number, p.caption));
-            store(p.number, ParamNumber::OptionAddressText(menu, p.number), p.units, p.caption);
-            lastNumber = p.number;
-        } else if (name == QLatin1String("slotset")) {
-            if (!isMachineControl(id) || m_protocolId == Protocol::TcpIp)
-                readSlotMenus(menu - 14, lastNumber + 1, item);
-            break;
-        }
-    } while (m_reader.NextElement());
+    for (const DriveDatabase::Parameter& p : option->parameters) {
+        const QString caption = p.caption(QString());
+        appendLeaf(item, ParamNumber::OptionParameterLabel(style, menu, p.number, caption));
+        store(p.number, ParamNumber::OptionAddressText(menu, p.number), UnitsText(p.unitsText(QString())),
+              caption);
+        lastNumber = p.number;
+    }
+    if (option->hasSlotSet && (!isMachineControl(id) || m_protocolId == Protocol::TcpIp))
+        appendSlotMenus(*option, menu - 14, lastNumber + 1, item);
 }
 
-void ParamDatabase::readSlotMenus(int slot, int firstIndex, QStandardItem* item)
+void ParamDatabase::appendSlotMenus(const DriveDatabase::Option& option, int slot, int firstIndex,
+                                    QStandardItem* item)
 {
-    if (!m_reader.ChildElement(QStringLiteral("slotmenu")))
-        return;
     const LabelStyle style = ParamNumber::StyleForRow(m_row);
     int index = firstIndex;
-    do {
-        const int slotMenu = CXMLReader::ToNumber(m_reader.Attribute(QStringLiteral("num")));
-        QString caption;
-        if (m_reader.ChildElement(QStringLiteral("caption"))) {
-            caption = m_reader.ElementText().trimmed();
-            m_reader.Parent();
+    for (const DriveDatabase::SlotMenu& slotMenu : option.slotMenus) {
+        appendLeaf(item, ParamNumber::SlotMenuHeading(slotMenu.number, slotMenu.caption));
+        for (const DriveDatabase::Parameter& p : slotMenu.parameters) {
+            const QString caption = p.caption(QString());
+            appendLeaf(item,
+                       ParamNumber::SlotParameterLabel(style, slot, slotMenu.number, p.number, caption));
+            store(index, ParamNumber::SlotAddressText(slot, slotMenu.number, p.number),
+                  UnitsText(p.unitsText(QString())), caption);
+            ++index;
         }
-        appendLeaf(item, ParamNumber::SlotMenuHeading(slotMenu, caption));
-        if (m_reader.ChildElement(QStringLiteral("parameter"))) {
-            do {
-                const ParameterRead p = readParameter(QString());
-                appendLeaf(item, ParamNumber::SlotParameterLabel(style, slot, slotMenu, p.number, p.caption));
-                store(index, ParamNumber::SlotAddressText(slot, slotMenu, p.number), p.units, p.caption);
-                ++index;
-            } while (m_reader.NextElement(QStringLiteral("parameter")));
-            m_reader.Parent();
-        }
-    } while (m_reader.NextElement(QStringLiteral("slotmenu")));
+    }
 }
 
 void ParamDatabase::ShowOptionList(const DriveModels::OptionList& list, QStandardItem* item)

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <functional>
-
+#include "drive/drivedatabase.h"
 #include "drivemodels.h"
 #include "drive/paramnumber.h"
 #include "drive/protocol.h"
-#include "xmlreader.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QStandardItem;
@@ -17,6 +16,7 @@ class QStandardItemModel;
 // What one selection dialog knows of the parameter database: the chosen model's file,
 // the mode filter and the three per-dialog text tables, and the operations that fill
 // the dialog's tree from the file. Nothing is cached: every read loads the file again.
+// The file is found and read by DriveDatabase, as the simulated drives read it.
 class ParamDatabase
 {
 public:
@@ -26,8 +26,7 @@ public:
 
     explicit ParamDatabase(QStandardItemModel& tree);
 
-    // <install>/paramdb/English/: the database is always the English one.
-    static QString DefaultFolder();
+    static QString DefaultFolder() { return DriveDatabase::defaultFolder(); }
     void setFolder(const QString& folder) { m_folder = folder; }
     QString folder() const { return m_folder; }
 
@@ -74,31 +73,18 @@ public:
     static QString RootText() { return QStringLiteral("Parameters"); }
 
 private:
-    struct ParameterRead
-    {
-        int number = 0;
-        QString modes;
-        QString caption;
-        QString units;
-    };
-    // Reads the current `parameter` element; `filter` picks its captions and units.
-    ParameterRead readParameter(const QString& filter);
-    QString menuCaption();
-    bool loadFile();
-    // Leaves the reader on the first "menu" of the parameter set numbered `menu` for which
-    // `matches` holds; false when there is none.
-    bool seekMenu(int menu, const std::function<bool()>& matches);
+    // The model's file read afresh; nothing when it is missing, broken or no database.
+    std::optional<DriveDatabase::Database> loadFile() const;
     void clearLowEntries();
     void store(int index, const QString& address, const QString& units, const QString& caption);
-    // Below the menu element the reader is on: a leaf and a stored row for each parameter
-    // whose modes match `filter` (an empty filter matches all).
-    void appendMenuParameters(int menu, const QString& filter, QStandardItem* item);
-    void readSlotMenus(int slot, int firstIndex, QStandardItem* item);
+    // A leaf and a stored row for each parameter of `menu` whose modes match `filter` (an
+    // empty filter matches all).
+    void appendMenuParameters(const DriveDatabase::Menu& menu, const QString& filter, QStandardItem* item);
+    void appendSlotMenus(const DriveDatabase::Option& option, int slot, int firstIndex, QStandardItem* item);
     bool isMachineControl(const QString& id) const;
     QString path() const;
 
     QStandardItemModel& m_tree;
-    CXMLReader m_reader;
     QString m_folder;
     QString m_fileName;
     QString m_version;

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 // Building the menu list and opening the largest menu of the full current-generation model:
-// each is one load and walk of the whole file, and must feel immediate when a tree item opens.
+// each is one read of the whole file, and must feel immediate when a tree item opens.
 namespace {
 
 const QString kFolder = QStringLiteral(VARNESK_PARAMDB_SOURCE_DIR);
@@ -66,18 +66,13 @@ void BM_ExpandLargestMenu(benchmark::State& state)
 }
 BENCHMARK(BM_ExpandLargestMenu)->Unit(benchmark::kMillisecond);
 
-// For comparison in the same run: parsing the file alone, without walking it.
+// For comparison in the same run: reading the file alone, without filling a tree.
 void BM_ParseFileOnly(benchmark::State& state)
 {
-    QStandardItemModel tree;
-    ParamDatabase db(tree);
-    db.setFolder(kFolder);
-    db.setModelRow(kFullModelRow);
-    db.LoadMenuList();
-    CXMLReader reader;
-    const QString path = kFolder + u'/' + db.fileName();
+    const QString path =
+        kFolder + u'/' + DriveDatabase::fileForModel(kFolder, DriveModels::model(kFullModelRow).stem);
     for (auto _ : state)
-        benchmark::DoNotOptimize(reader.Load(path));
+        benchmark::DoNotOptimize(DriveDatabase::read(path).ok());
 }
 BENCHMARK(BM_ParseFileOnly)->Unit(benchmark::kMillisecond);
 

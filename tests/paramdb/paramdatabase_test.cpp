@@ -1,7 +1,5 @@
 #include "paramdb/drivemodels.h"
 #include "paramdb/paramdatabase.h"
-#include "paramdb/xmlreader.h"
-#include "platform/userprompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -362,63 +360,6 @@ TEST_F(Database, ModeChangeRereadsTheListAndCollapsesOpenedMenus)
     EXPECT_EQ(db.root()->child(2)->text(), QStringLiteral("menu 04 - Current RFC"));
 }
 
-TEST(XmlReader, WalkSemanticsAndSharedPosition)
-{
-    QTemporaryDir dir;
-    const QString first = dir.filePath(QStringLiteral("a.xml"));
-    const QString second = dir.filePath(QStringLiteral("b.xml"));
-    for (const auto& [path, body] : {std::pair{first, "<r v=\"1\"><a><b>t</b></a><c/><d><e/></d></r>"},
-                                     std::pair{second, "<s v=\"2\"/>"}}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(body);
-    }
-    CXMLReader reader;
-    ASSERT_TRUE(reader.Load(first));
-    EXPECT_EQ(reader.NodeName(), QStringLiteral("r"));
-    EXPECT_FALSE(reader.SelectNode(QStringLiteral("r")));
-    EXPECT_EQ(reader.Attribute(QStringLiteral("v")), QStringLiteral("1"));
-    ASSERT_TRUE(reader.Advance()); // a
-    ASSERT_TRUE(reader.Advance()); // b
-    ASSERT_TRUE(reader.Advance()); // text
-    EXPECT_EQ(reader.NodeName(), QStringLiteral("#text"));
-    EXPECT_EQ(reader.Text(), QStringLiteral("t"));
-    ASSERT_TRUE(reader.Find()); // no sibling, no parent sibling: grandparent's sibling c
-    EXPECT_EQ(reader.NodeName(), QStringLiteral("c"));
-    ASSERT_TRUE(reader.Sibling());
-    EXPECT_EQ(reader.NodeName(), QStringLiteral("d"));
-    ASSERT_TRUE(reader.Advance());
-    EXPECT_EQ(reader.NodeName(), QStringLiteral("e"));
-    EXPECT_FALSE(reader.Climb()); // d has no next sibling
-    EXPECT_TRUE(reader.SelectNode(QStringLiteral("c")));
-    EXPECT_EQ(reader.Text(), QString());
-
-    // A second reader loading a file moves the first one too.
-    CXMLReader other;
-    ASSERT_TRUE(other.Load(second));
-    EXPECT_EQ(reader.NodeName(), QStringLiteral("s"));
-    EXPECT_FALSE(reader.Load(dir.filePath(QStringLiteral("missing.xml"))));
-    EXPECT_EQ(other.NodeName(), QString());
-}
-
-TEST(XmlReader, AttributeOfATextNodeIsReported)
-{
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("a.xml")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<r><a>text</a></r>");
-    f.close();
-    ScriptedUserPrompt prompt;
-    CXMLReader reader;
-    ASSERT_TRUE(reader.Load(f.fileName()));
-    reader.Advance();
-    reader.Advance();
-    EXPECT_EQ(reader.Attribute(QStringLiteral("x")), QString());
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("XML Error (0x80004005): Unspecified error"));
-    EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Warning);
-}
-
 TEST(DriveModelTable, RowsModesAndWriteWindow)
 {
     EXPECT_EQ(DriveModels::displayNames().size(), 40);
@@ -462,10 +403,6 @@ TEST(DriveModelTable, RowsModesAndWriteWindow)
         const QString stem = DriveModels::model(row).stem;
         EXPECT_EQ(stem.endsWith(QLatin1String("_en")), row >= 29) << row;
     }
-    EXPECT_TRUE(DriveModels::ModeMatches(QStringLiteral("RFC-A"), QStringLiteral("RFC-A RFC-S")));
-    EXPECT_TRUE(DriveModels::ModeMatches(QString(), QStringLiteral("opl")));
-    EXPECT_TRUE(DriveModels::ModeMatches(QStringLiteral("opl"), QString()));
-    EXPECT_FALSE(DriveModels::ModeMatches(QStringLiteral("rfc-a"), QStringLiteral("RFC-A")));
 }
 
 TEST(DriveModelTable, OptionListsSizesAndOrder)

@@ -1,11 +1,8 @@
 #include "simmodeltable.h"
 
-#include "platform/folders.h"
+#include "drive/drivedatabase.h"
 
 #include <QDir>
-#include <QFile>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <map>
@@ -71,71 +68,36 @@ std::vector<SimDrives::Parameter> SimTableFromDatabase(const QString& path)
 {
     const std::span<const SimDrives::Parameter> builtIn = SimDrives::builtInTable();
     std::vector<SimDrives::Parameter> table(builtIn.begin(), builtIn.end());
+    const DriveDatabase::ReadResult read = DriveDatabase::read(path);
+    if (!read.ok())
+        return table;
     std::set<std::pair<int, int>> known;
     for (const SimDrives::Parameter& p : builtIn)
         known.insert({p.menu, p.parameter});
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    QXmlStreamReader xml(&file);
     std::vector<SimDrives::Parameter> fromFile;
-    bool inParameterSet = false;
-    int menu = -1; // -1 outside a drive menu
-    int depth = 0;
-    int menuDepth = -1;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            const auto name = xml.name();
-            const auto attributes = xml.attributes();
-            if (depth == 2 && name == QLatin1String("parameterset")) {
-                inParameterSet = true;
-            } else if (inParameterSet && depth == 3 && name == QLatin1String("menu")) {
-                menu = attributes.value(QLatin1String("option")).isEmpty()
-                           ? attributes.value(QLatin1String("num")).toInt()
-                           : -1;
-                menuDepth = depth;
-            } else if (menu >= 0 && depth == menuDepth + 1 && name == QLatin1String("parameter")) {
-                const int parameter = attributes.value(QLatin1String("num")).toInt();
-                const bool ranged = attributes.hasAttribute(QLatin1String("max"));
-                const int dp = attributes.value(QLatin1String("dp")).toInt();
-                const double lo = attributes.value(QLatin1String("min")).toDouble();
-                const double hi = attributes.value(QLatin1String("max")).toDouble();
-                // The caption decides only whether a word toggles; any mode's caption will do.
-                QString caption;
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("caption") && caption.isEmpty())
-                        caption = xml.readElementText();
-                    else
-                        xml.skipCurrentElement();
-                }
-                // readNextStartElement consumed the parameter's end element.
-                --depth;
-                if (parameter > 0 && known.insert({menu, parameter}).second)
-                    fromFile.push_back(rowFor(menu, parameter, dp, lo, hi, ranged, caption));
-                // A built-in row takes the range of the entry (of any mode) that gives it
-                // its decimal places, so that it refuses what the drive would refuse.
-                for (SimDrives::Parameter& row : table) {
-                    if (ranged && row.menu == menu && row.parameter == parameter && row.decimals == dp &&
-                        !row.ranged) {
-                        row.ranged = true;
-                        row.minimum = lo;
-                        row.maximum = hi;
-                    }
+    // Every mode's entries: a drive answers them all, whatever the dialogs filter by.
+    for (const DriveDatabase::Menu& menu : read.database.menus) {
+        if (!menu.option.isEmpty() || menu.number < 0)
+            continue;
+        for (const DriveDatabase::Parameter& p : menu.parameters) {
+            // The caption decides only whether a word toggles; any mode's caption will do.
+            const QString caption = p.captions.empty() ? QString() : p.captions.front().text;
+            if (p.number > 0 && known.insert({menu.number, p.number}).second)
+                fromFile.push_back(
+                    rowFor(menu.number, p.number, p.decimals, p.minimum, p.maximum, p.ranged, caption));
+            // A built-in row takes the range of the entry (of any mode) that gives it
+            // its decimal places, so that it refuses what the drive would refuse.
+            for (SimDrives::Parameter& row : table) {
+                if (p.ranged && row.menu == menu.number && row.parameter == p.number &&
+                    row.decimals == p.decimals && !row.ranged) {
+                    row.ranged = true;
+                    row.minimum = p.minimum;
+                    row.maximum = p.maximum;
                 }
             }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == menuDepth)
-                menu = -1;
-            if (depth == 2)
-                inParameterSet = false;
-            --depth;
         }
     }
-    if (xml.hasError())
-        return std::vector<SimDrives::Parameter>(builtIn.begin(), builtIn.end());
     table.insert(table.end(), fromFile.begin(), fromFile.end());
     std::sort(table.begin(), table.end(), [](const SimDrives::Parameter& a, const SimDrives::Parameter& b) {
         return std::pair(a.menu, a.parameter) < std::pair(b.menu, b.parameter);
@@ -145,29 +107,16 @@ std::vector<SimDrives::Parameter> SimTableFromDatabase(const QString& path)
 
 std::vector<SimDrives::Parameter> SimTableForModel(const QString& folder, const QString& stem)
 {
-    const QDir dir(folder);
-    const QStringList files =
-        dir.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Unsorted);
-    for (const QString& name : files) {
-        if (name.toUpper().contains(stem.toUpper()))
-            return SimTableFromDatabase(dir.filePath(name));
-    }
+    const QString fileName = DriveDatabase::fileForModel(folder, stem);
+    if (!fileName.isEmpty())
+        return SimTableFromDatabase(QDir(folder).filePath(fileName));
     const std::span<const SimDrives::Parameter> builtIn = SimDrives::builtInTable();
     return {builtIn.begin(), builtIn.end()};
 }
 
 std::vector<DatabaseModel> DatabaseModels(const QString& folder)
 {
-    static const QRegularExpression version(QStringLiteral("_[Vv]\\d+(\\.\\d+)*$"));
-    std::vector<DatabaseModel> models;
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable,
-                                                     QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : files) {
-        QString stem = name.chopped(4);
-        stem.remove(version);
-        models.push_back({stem, name});
-    }
-    return models;
+    return DriveDatabase::models(folder);
 }
 
 QString DefaultSimModel()
@@ -177,7 +126,7 @@ QString DefaultSimModel()
 
 QString ModelDatabaseFolder()
 {
-    return Folders::installFolder() + QStringLiteral("/paramdb/English");
+    return DriveDatabase::defaultFolder();
 }
 
 const std::vector<SimDrives::Parameter>& ModelTable(const QString& model)

@@ -2,6 +2,8 @@
 
 #include "simdrives.h"
 
+#include "drive/drivedatabase.h"
+
 #include <QString>
 
 #include <vector>
@@ -14,24 +16,17 @@
 // built-in table alone.
 std::vector<SimDrives::Parameter> SimTableFromDatabase(const QString& path);
 
-// The table of the first "*.xml" file in `folder` whose name contains `stem` (compared
-// without regard to case), as the selection dialogs choose a model's file; the built-in
-// table when there is none.
+// The table of the model's file in `folder` (DriveDatabase::fileForModel, the rule the
+// selection dialogs choose a model's file by); the built-in table when there is none.
 std::vector<SimDrives::Parameter> SimTableForModel(const QString& folder, const QString& stem);
 
-// A drive model whose database the folder holds: its file, and the stem that names the
-// model in the comms settings (the file name without ".xml" and a trailing "_V01.08.00").
-struct DatabaseModel
-{
-    QString stem;
-    QString fileName;
-};
-// The models of the "*.xml" files in `folder`, by file name.
+// The models the comms settings offer: DriveDatabase's, whose stem names the model there.
+using DatabaseModel = DriveDatabase::ModelFile;
 std::vector<DatabaseModel> DatabaseModels(const QString& folder);
 
 // The drive model the simulated drives answer as: VARNESK_SIM_MODEL, else "Halvern_D4".
 QString DefaultSimModel();
-// Where the drive models' databases are installed.
+// Where the drive models' databases are installed: DriveDatabase::defaultFolder.
 QString ModelDatabaseFolder();
 // SimTableForModel of the installed databases (DefaultSimModel for an empty stem), read
 // once per model and process. The
