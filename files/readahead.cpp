@@ -89,8 +89,9 @@ void LinesAhead::run()
 }
 
 // One line [p, lf), `end` the end of what is readable: taken as a sample or as text,
-// in the same order of tests as the reader's own, or not taken.
-bool LinesAhead::take(const char* p, const char* lf, const char* end, qint64 offset)
+// in the same order of tests as the reader's own, or not taken. Inline: it runs once a
+// line in run().
+inline bool LinesAhead::take(const char* p, const char* lf, const char* end, qint64 offset)
 {
     std::int32_t time = 0;
     double value = 0.0;
@@ -114,7 +115,7 @@ bool LinesAhead::take(const char* p, const char* lf, const char* end, qint64 off
     return true;
 }
 
-void LinesAhead::addSample(qint64 offset, Sample sample)
+inline void LinesAhead::addSample(qint64 offset, Sample sample)
 {
     if (m_samples % kChunk == 0) {
         // Mapped, not from the heap: a chunk let go in the middle of the heap would stay

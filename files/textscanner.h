@@ -15,8 +15,9 @@
 #include <string_view>
 
 // The scope file's text scanner: lines found a block at a time, element lines in the
-// writer's own form parsed a word at a time, and the numbers of the other lines. Whatever
-// runs once a line stays inline here, so the loops that call it keep it inlined.
+// writer's own form parsed a word at a time, and the numbers of the other lines. The word
+// at a time parses and the line feeds stay inline here, so the loops that call them keep
+// them inlined.
 namespace ScopeFile {
 
 using Bytes = std::string_view;
@@ -78,35 +79,7 @@ inline std::uint64_t Load64(const char* p)
 // The line at `p` when it is `<E%d X="%d" Y="%.3f" />` exactly, up to its LF (`end` lies
 // past that LF): its time and value, and the result is past the LF. Nothing when the
 // line has any other form.
-inline const char* ParseFastLine(const char* p, const char* end, std::int32_t& time, double& value)
-{
-    if (end - p < 2 || p[0] != '<' || p[1] != 'E')
-        return nullptr;
-    const char* lineStart = p;
-    p += 2;
-    auto expect = [&](Bytes text) {
-        if (static_cast<std::size_t>(end - p) < text.size() || std::memcmp(p, text.data(), text.size()) != 0)
-            return false;
-        p += text.size();
-        return true;
-    };
-    std::uint64_t index = 0;
-    const int indexDigits = ReadDigits(p, end, index);
-    if (indexDigits == 0 || indexDigits > 10 || !expect(" X=\""))
-        return nullptr;
-    std::uint64_t digits = 0;
-    const int timeDigits = ReadDigits(p, end, digits);
-    if (timeDigits == 0 || timeDigits > 10)
-        return nullptr;
-    if (!expect("\" Y=\"") || !ParsePlainDecimal(p, end, value) || !expect("\" />"))
-        return nullptr;
-    if (p < end && *p == '\r')
-        ++p;
-    if (p == end || *p != '\n' || p - lineStart >= kSampleLineLimit)
-        return nullptr;
-    time = static_cast<std::int32_t>(static_cast<std::uint32_t>(digits));
-    return p + 1;
-}
+const char* ParseFastLine(const char* p, const char* end, std::int32_t& time, double& value);
 
 // The line [p, lf) when it is an element line `<E%d X="%d" Y="%.3f" />` with up to eight
 // digits for the index and the time and up to five before the point. Its fields stay
