@@ -104,8 +104,4 @@ ReadResult Read(QIODevice& device, Scope& scope, const Progress& progress = {});
 ReadResult ReadWithSecondHalfFrom(QIODevice& device, Scope& scope, qint64 from,
                                   const Progress& progress = {});
 
-// A real number as the file writes it, with "." or "," as the decimal point: a file
-// written under another locale reads back the same values.
-double ParseReal(const char* begin, const char* end);
-
 } // namespace ScopeFile
