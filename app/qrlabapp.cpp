@@ -375,7 +375,8 @@ CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)
     }
     // The scopes open now are asked about first (a Cancel, or a failed save, opens nothing),
     // and go only once the file that replaces them has been read.
-    const std::vector<CChildFrame*> replaced = m_frame ? m_frame->scopeList().all() : std::vector<CChildFrame*>();
+    const std::vector<CChildFrame*> replaced =
+        m_frame ? m_frame->scopeList().all() : std::vector<CChildFrame*>();
     if (m_frame && !m_frame->AgreeToCloseScopes())
         return nullptr;
     CChildFrame* scope = NewEmptyScope();

@@ -93,8 +93,9 @@ public:
             if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
                 const int extra = int(tab->text.count(QLatin1Char('&'))) *
                                   tab->fontMetrics.horizontalAdvance(QLatin1Char('&'));
-                const bool vertical = tab->shape == QTabBar::RoundedEast || tab->shape == QTabBar::RoundedWest ||
-                                      tab->shape == QTabBar::TriangularEast || tab->shape == QTabBar::TriangularWest;
+                const bool vertical =
+                    tab->shape == QTabBar::RoundedEast || tab->shape == QTabBar::RoundedWest ||
+                    tab->shape == QTabBar::TriangularEast || tab->shape == QTabBar::TriangularWest;
                 (vertical ? grown.rheight() : grown.rwidth()) += extra;
             }
         return grown;
@@ -212,8 +213,8 @@ QIcon ToolbarIcon(ToolbarGlyph glyph)
     case ToolbarGlyph::Open:
         painter.setPen(QPen(QColor(0x80, 0x60, 0x10), 1));
         painter.setBrush(QColor(0xF0, 0xC8, 0x50));
-        painter.drawPolygon(QPolygonF({QPointF(1.5, 3.5), QPointF(7, 3.5), QPointF(8.5, 5.5), QPointF(16.5, 5.5),
-                                       QPointF(16.5, 14.5), QPointF(1.5, 14.5)}));
+        painter.drawPolygon(QPolygonF({QPointF(1.5, 3.5), QPointF(7, 3.5), QPointF(8.5, 5.5),
+                                       QPointF(16.5, 5.5), QPointF(16.5, 14.5), QPointF(1.5, 14.5)}));
         break;
     case ToolbarGlyph::Save:
         painter.setPen(QPen(QColor(0x20, 0x30, 0x60), 1));

@@ -80,8 +80,8 @@ QJsonObject Snapshot(const QWidget& window)
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         // Qt's own parts are named "qt_..."; they are no place to click, and neither is a
         // pane behind another's tab.
-        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || !w->isVisible() ||
-            BehindATab(w))
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) ||
+            !w->isVisible() || BehindATab(w))
             continue;
         map.insert(Key(w), Entry(w, Text(w)));
     }
@@ -92,9 +92,10 @@ QJsonObject Snapshot(const QWidget& window)
         const QPoint at = bar->mapToGlobal(QPoint(0, 0));
         for (int i = 0; i < bar->count(); ++i) {
             const QRect tab = bar->tabRect(i).translated(at);
-            map.insert(QStringLiteral("tab/") + bar->tabText(i),
-                       QJsonObject{{QStringLiteral("rect"), QJsonArray{tab.x(), tab.y(), tab.width(), tab.height()}},
-                                   {QStringLiteral("text"), bar->tabText(i)}});
+            map.insert(
+                QStringLiteral("tab/") + bar->tabText(i),
+                QJsonObject{{QStringLiteral("rect"), QJsonArray{tab.x(), tab.y(), tab.width(), tab.height()}},
+                            {QStringLiteral("text"), bar->tabText(i)}});
         }
     }
     for (const QToolBar* bar : window.findChildren<QToolBar*>()) {

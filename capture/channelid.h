@@ -42,7 +42,10 @@ public:
     constexpr bool isDigital() const { return m_scopeIndex >= kAnalogChannelCount; }
     constexpr Set set() const { return isDigital() ? Set::Digital : Set::Analog; }
     // 0..7 or 0..3.
-    constexpr int indexInSet() const { return isDigital() ? m_scopeIndex - kAnalogChannelCount : m_scopeIndex; }
+    constexpr int indexInSet() const
+    {
+        return isDigital() ? m_scopeIndex - kAnalogChannelCount : m_scopeIndex;
+    }
     // 1..8 or 1..4, the number every user-visible text shows.
     constexpr int number() const { return indexInSet() + 1; }
 

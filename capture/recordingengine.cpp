@@ -299,7 +299,8 @@ QString RecordingEngine::ChannelTextPrefix(int channelNumber, const CChannel& c)
 
 QString RecordingEngine::ChannelErrorText(int channelNumber, const CChannel& c)
 {
-    return ChannelTextPrefix(channelNumber, c) + CommsResultText::channelError(c.commsError, c.menu, c.parameter);
+    return ChannelTextPrefix(channelNumber, c) +
+           CommsResultText::channelError(c.commsError, c.menu, c.parameter);
 }
 
 QString RecordingEngine::DroppedSlotsText(std::int64_t count)

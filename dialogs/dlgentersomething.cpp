@@ -46,7 +46,8 @@ void CDlgEnterSomething::updateOk()
 void CDlgEnterSomething::accept()
 {
     if (m_edit->text().isEmpty() && !m_emptyAllowed) {
-        UserPrompt::current().message(QStringLiteral("The field cannot be blank."), UserPrompt::Icon::Warning);
+        UserPrompt::current().message(QStringLiteral("The field cannot be blank."),
+                                      UserPrompt::Icon::Warning);
         return;
     }
     m_value = m_edit->text();

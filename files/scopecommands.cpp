@@ -3,10 +3,10 @@
 
 #include "chartrecorderdoc.h"
 
-#include "drive/addresskey.h"
 #include "capture/channelentry.h"
 #include "capture/settingkeys.h"
 #include "components/address/addressbook.h"
+#include "drive/addresskey.h"
 #include "platform/initext.h"
 
 #include <QFile>
@@ -24,7 +24,8 @@ const QString CChartRecorderDoc::kInvalidParameterText =
     QStringLiteral("Invalid parameter number: enter one such as 5.3 or #05.003.02.");
 const QString CChartRecorderDoc::kSourceLockedText =
     QStringLiteral("An enabled channel's source cannot change while recording.");
-const QString CChartRecorderDoc::kYMaxBelowMinText = QStringLiteral("Y-Axis maximum value is less than minimum.");
+const QString CChartRecorderDoc::kYMaxBelowMinText =
+    QStringLiteral("Y-Axis maximum value is less than minimum.");
 const QString CChartRecorderDoc::kYLimitsTooCloseText =
     QStringLiteral("Y-Axis limits are whole numbers: maximum and minimum must differ by at least 1.");
 const QString CChartRecorderDoc::kTimePerDivText =
@@ -45,9 +46,9 @@ struct PartMark
     bool marksChanged;
 };
 constexpr PartMark kPartMarks[] = {
-    {ScopePart::Channel, true},   {ScopePart::Address, true},   {ScopePart::ChartData, true},
-    {ScopePart::CursorData, true}, {ScopePart::Timebase, true}, {ScopePart::RunModes, true},
-    {ScopePart::ScopeInfo, true}, {ScopePart::Selection, false}, {ScopePart::CursorsShown, false},
+    {ScopePart::Channel, true},    {ScopePart::Address, true},    {ScopePart::ChartData, true},
+    {ScopePart::CursorData, true}, {ScopePart::Timebase, true},   {ScopePart::RunModes, true},
+    {ScopePart::ScopeInfo, true},  {ScopePart::Selection, false}, {ScopePart::CursorsShown, false},
     {ScopePart::Samples, true},
 };
 
@@ -165,8 +166,9 @@ CChartRecorderDoc::EditResult CChartRecorderDoc::setParameterText(ChannelId id, 
         break;
     }
     const CChannel& now = channel(id);
-    const bool same = HasParameter(now) && now.menu == t.address.menu && now.parameter == t.address.parameter &&
-                      now.bitNumber == t.address.bit && now.alphaMenu == t.letterMenu;
+    const bool same = HasParameter(now) && now.menu == t.address.menu &&
+                      now.parameter == t.address.parameter && now.bitNumber == t.address.bit &&
+                      now.alphaMenu == t.letterMenu;
     // The same parameter typed again keeps its description.
     if (!same)
         EditChannel(id, [&t](CChannel& c) {
@@ -182,7 +184,8 @@ CChartRecorderDoc::EditResult CChartRecorderDoc::setParameterText(ChannelId id, 
     return {};
 }
 
-CChartRecorderDoc::EditResult CChartRecorderDoc::setChosenParameter(ChannelId id, const ChosenParameter& chosen)
+CChartRecorderDoc::EditResult CChartRecorderDoc::setChosenParameter(ChannelId id,
+                                                                    const ChosenParameter& chosen)
 {
     if (sourceLocked(id))
         return {kSourceLockedText};
@@ -211,7 +214,8 @@ CChartRecorderDoc::EditResult CChartRecorderDoc::setChannelEnabled(ChannelId id,
     return {};
 }
 
-CChartRecorderDoc::EditResult CChartRecorderDoc::setNodeAddress(ChannelId id, const QString& address, int protocol)
+CChartRecorderDoc::EditResult CChartRecorderDoc::setNodeAddress(ChannelId id, const QString& address,
+                                                                int protocol)
 {
     if (address.isEmpty())
         return {};
@@ -240,8 +244,8 @@ bool CChartRecorderDoc::handOnFirstAddress(int protocol)
         return false;
     bool any = false;
     for (const ChannelId id : ChannelId::analogs()) {
-        if (id.indexInSet() == 0 || !ChannelEntry::IsUnsetIpAddress(channel(id).nodeAddr, QString(), protocol) ||
-            sourceLocked(id))
+        if (id.indexInSet() == 0 ||
+            !ChannelEntry::IsUnsetIpAddress(channel(id).nodeAddr, QString(), protocol) || sourceLocked(id))
             continue;
         setNodeAddress(id, first, protocol);
         any = true;
@@ -369,7 +373,8 @@ void CChartRecorderDoc::setGraphFont(const QString& name, std::int32_t size, std
 
 void CChartRecorderDoc::setCursorColour(int cursor, std::uint32_t colour)
 {
-    EditChartData([cursor, colour](ChartData& c) { (cursor == 1 ? c.cursor1Colour : c.cursor2Colour) = colour; });
+    EditChartData(
+        [cursor, colour](ChartData& c) { (cursor == 1 ? c.cursor1Colour : c.cursor2Colour) = colour; });
 }
 
 void CChartRecorderDoc::setCursorsVisible(bool visible)

@@ -64,7 +64,7 @@ enum class SaveStatus
 struct SaveResult
 {
     SaveStatus status = SaveStatus::WriteFailed;
-    int cause = 0; // 1 generic, 2 not found, 3 bad path, 4 too many open files, 5 access denied, ...
+    int cause = 0;  // 1 generic, 2 not found, 3 bad path, 4 too many open files, 5 access denied, ...
     QString reason; // the system's words for a failure ("Permission denied")
 };
 // Writes the file next to `path` under a temporary name and puts it in place only when

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "drive/drivedatabase.h"
-#include "drivemodels.h"
 #include "drive/paramnumber.h"
 #include "drive/protocol.h"
+#include "drivemodels.h"
 
 #include <QString>
 

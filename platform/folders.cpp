@@ -49,7 +49,8 @@ QString pluginFolder()
 QString userFolder(const QString& language)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return made(data + QLatin1Char('/') + QLatin1String(kCompany) + QLatin1Char('/') + QLatin1String(kProgram),
+    return made(data + QLatin1Char('/') + QLatin1String(kCompany) + QLatin1Char('/') +
+                    QLatin1String(kProgram),
                 language);
 }
 

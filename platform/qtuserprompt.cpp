@@ -2,10 +2,10 @@
 
 #include "colourref.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>

@@ -42,7 +42,8 @@ void SettingsStore::writeInt(const QString& section, const QString& key, int val
     m_settings->setValue(fullKey(section, key), value);
 }
 
-QString SettingsStore::readString(const QString& section, const QString& key, const QString& defaultValue) const
+QString SettingsStore::readString(const QString& section, const QString& key,
+                                  const QString& defaultValue) const
 {
     const QVariant v = m_settings->value(fullKey(section, key));
     return v.isValid() ? v.toString() : defaultValue;

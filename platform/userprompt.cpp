@@ -46,7 +46,8 @@ QStringList UserPrompt::filterToNameFilters(const QString& filter)
             break;
         QString shown = name;
         shown.remove(QRegularExpression(QStringLiteral("\\s*\\([^)]*\\)\\s*$")));
-        out << QStringLiteral("%1 (%2)").arg(shown, QString(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        out << QStringLiteral("%1 (%2)").arg(shown,
+                                             QString(patterns).replace(QLatin1Char(';'), QLatin1Char(' ')));
     }
     return out;
 }
@@ -110,8 +111,8 @@ QStringList ScriptedUserPrompt::texts() const
 {
     QStringList out;
     for (const Shown& s : shown)
-        if (s.kind == Shown::Kind::Message || s.kind == Shown::Kind::Question || s.kind == Shown::Kind::OkCancel ||
-            s.kind == Shown::Kind::YesNoCancel)
+        if (s.kind == Shown::Kind::Message || s.kind == Shown::Kind::Question ||
+            s.kind == Shown::Kind::OkCancel || s.kind == Shown::Kind::YesNoCancel)
             out << s.text;
     return out;
 }

@@ -15,7 +15,15 @@
 class UserPrompt
 {
 public:
-    enum class Icon { None, Information, Warning, Error, Question, Stop };
+    enum class Icon
+    {
+        None,
+        Information,
+        Warning,
+        Error,
+        Question,
+        Stop
+    };
 
     struct FileRequest
     {
@@ -49,7 +57,7 @@ public:
     {
         QString name;
         int pointSize = 8;
-        int weight = 400;    // 400 normal, 700 bold
+        int weight = 400; // 400 normal, 700 bold
         bool italic = false;
     };
 
@@ -60,7 +68,12 @@ public:
     virtual bool question(const QString& text, Icon icon = Icon::Question) = 0;
     // OK/Cancel; true for OK.
     virtual bool okCancel(const QString& text, Icon icon = Icon::Question) = 0;
-    enum class Choice { Yes, No, Cancel };
+    enum class Choice
+    {
+        Yes,
+        No,
+        Cancel
+    };
     virtual Choice yesNoCancel(const QString& text, Icon icon = Icon::Question) = 0;
     // Yes/No with a "Do not ask again" box; `doNotAskAgain` comes back as the box was left.
     virtual bool questionWithHide(const QString& text, bool& doNotAskAgain, Icon icon = Icon::Question) = 0;
@@ -104,7 +117,17 @@ class ScriptedUserPrompt final : public UserPrompt
 public:
     struct Shown
     {
-        enum class Kind { Message, Question, OkCancel, YesNoCancel, OpenFile, SaveFile, Colour, Font } kind;
+        enum class Kind
+        {
+            Message,
+            Question,
+            OkCancel,
+            YesNoCancel,
+            OpenFile,
+            SaveFile,
+            Colour,
+            Font
+        } kind;
         QString text; // the message, or the dialog title
         Icon icon = Icon::None;
     };
@@ -114,10 +137,10 @@ public:
     ScriptedUserPrompt(const ScriptedUserPrompt&) = delete;
     ScriptedUserPrompt& operator=(const ScriptedUserPrompt&) = delete;
 
-    std::deque<bool> answers;                 // question, okCancel and questionWithHide
-    std::deque<Choice> choices;               // yesNoCancel; empty answers Cancel
-    std::deque<bool> doNotAskAgain;           // questionWithHide's box
-    std::deque<FileAnswer> files;             // openFile and saveFile
+    std::deque<bool> answers;       // question, okCancel and questionWithHide
+    std::deque<Choice> choices;     // yesNoCancel; empty answers Cancel
+    std::deque<bool> doNotAskAgain; // questionWithHide's box
+    std::deque<FileAnswer> files;   // openFile and saveFile
     std::deque<std::optional<std::uint32_t>> colours;
     std::deque<std::optional<FontChoice>> fonts;
     std::vector<Shown> shown;

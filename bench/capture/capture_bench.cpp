@@ -108,7 +108,6 @@ void BM_PlotTick50ms(benchmark::State& state)
 }
 BENCHMARK(BM_PlotTick50ms)->Unit(benchmark::kMicrosecond);
 
-
 // After a stop with 12 channels x 2,000,000 samples: the full replot, then one zoom step and
 // one pan step redrawn at 1920 x 1080 (both graphs painted, as the screen would).
 struct BigScope : OffscreenScope
@@ -143,15 +142,18 @@ void BM_ReplotAfterStop12x2M(benchmark::State& state)
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kScopeChannelCount; ++i) {
-            const CChannel::HeldSamples held = s.doc.engine().channel(ChannelId::fromScopeIndex(i)).ShareHeld();
+            const CChannel::HeldSamples held =
+                s.doc.engine().channel(ChannelId::fromScopeIndex(i)).ShareHeld();
             std::memcpy(copies[i].data(), held.ring, held.count * sizeof(Sample));
         }
         benchmark::ClobberMemory();
-        copy = std::min(copy, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        copy =
+            std::min(copy, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         start = std::chrono::steady_clock::now();
         s.view.Replot(false);
         s.paint();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         replot = std::min(replot, seconds);
         state.SetIterationTime(seconds);
     }

@@ -48,8 +48,9 @@ QString tree()
 
 QProcessEnvironment environment(const QString& root)
 {
-    QProcessEnvironment env = IsolatedProgramEnvironment(root, tree() + QStringLiteral("/share/dornwick/varnesk"),
-                                                         tree() + QStringLiteral("/lib/varnesk/plugins"));
+    QProcessEnvironment env =
+        IsolatedProgramEnvironment(root, tree() + QStringLiteral("/share/dornwick/varnesk"),
+                                   tree() + QStringLiteral("/lib/varnesk/plugins"));
     // Leaks are not what is measured, and their report would hold up the end of each run.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     return env;
@@ -79,7 +80,8 @@ qint64 BareWakeupSlotsLost(int nodes)
             const qint64 lastSlot = qint64(kSeconds) * 1000;
             while (slot <= lastSlot) {
                 never.wait_until(lock, start + std::chrono::milliseconds(slot));
-                const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+                const qint64 now =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
                 // Slots after this one that passed while waking are lost, as the lanes count them.
                 lost += std::max<qint64>(0, std::min(now, lastSlot) - slot) * (kChannels / nodes);
                 slot = std::max(slot, now) + 1;

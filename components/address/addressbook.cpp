@@ -1,7 +1,7 @@
 #include "addressbook.h"
 
-#include "platform/initext.h"
 #include "drive/ipnode.h"
+#include "platform/initext.h"
 
 #include <algorithm>
 

@@ -199,7 +199,8 @@ QString CNumEdit::errorText() const
             .arg(m_form.maxHours);
     const NumTextForm shown = m_form;
     if (m_form.decimals <= 0)
-        return tr("Enter a whole number from %1 to %2.").arg(NumTextShow(m_min, shown), NumTextShow(m_max, shown));
+        return tr("Enter a whole number from %1 to %2.")
+            .arg(NumTextShow(m_min, shown), NumTextShow(m_max, shown));
     return tr("Enter a number from %1 to %2.").arg(NumTextShow(m_min, shown), NumTextShow(m_max, shown));
 }
 

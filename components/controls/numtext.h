@@ -25,7 +25,8 @@ struct NumTextForm
 
 // Whether a text may stand in the box while typing: a number's digits, a leading "-"
 // when negatives are allowed and one separator followed by no more than `decimals`
-// digits (a whole-number box lets a fraction stand, to refuse it when taken); a time's digits and up to two ":" with parts no longer than they can be.
+// digits (a whole-number box lets a fraction stand, to refuse it when taken); a time's digits and up to two
+// ":" with parts no longer than they can be.
 bool NumTextAllowed(const QString& text, const NumTextForm& form);
 
 // The text after `inserted` is put between `before` and `after` (both already allowed),

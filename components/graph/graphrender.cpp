@@ -225,8 +225,8 @@ void CGraph::renderCursorsAndCaptions(QPainter& painter, const Layout& l, bool i
     const double width = area.width() - l.lineHeight;
     const int maxLines = int(area.height() * 0.25 / l.lineHeight);
     double captionY = area.top() + l.lineHeight * 0.25;
-    for (const CaptionText& line :
-         CaptionStrip(captions, width, maxLines, [&fm](const QString& t) { return fm.horizontalAdvance(t); })) {
+    for (const CaptionText& line : CaptionStrip(
+             captions, width, maxLines, [&fm](const QString& t) { return fm.horizontalAdvance(t); })) {
         painter.setPen(line.colour);
         painter.drawText(QRectF(area.left() + l.lineHeight * 0.5, captionY, width, l.lineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.text);

@@ -521,7 +521,7 @@ TEST(AppCommands, HidingAChannelPaneHidesItsGraph)
     EXPECT_FALSE(frame.commands().action(kViewDigital)->isChecked());
     EXPECT_TRUE(view.digitalGraph().isHidden());
     EXPECT_FALSE(view.analogGraph().isHidden());
-    EXPECT_GT(view.analogGraph().height(), view.height() / 2); // the analog graph takes the room
+    EXPECT_GT(view.analogGraph().height(), view.height() / 2);      // the analog graph takes the room
     ASSERT_TRUE(frame.commands().action(kViewAnalog)->isChecked()); // alone in front again
     frame.commands().action(kViewAnalog)->trigger();
     EXPECT_TRUE(view.analogGraph().isHidden());
@@ -627,7 +627,8 @@ TEST(AppCommands, TheShippedPresetsOpenWithTheirChannelsBound)
         const char* file;
         std::vector<std::pair<int, QString>> bound; // channel index and label
     } cases[] = {
-        {"Motor speed and current.sco", {{0, "#05.004"}, {1, "#04.001"}, {2, "#04.002"}, {8, "#10.001"}, {9, "#10.002"}}},
+        {"Motor speed and current.sco",
+         {{0, "#05.004"}, {1, "#04.001"}, {2, "#04.002"}, {8, "#10.001"}, {9, "#10.002"}}},
         {"DC bus and power.sco", {{0, "#05.005"}, {1, "#05.003"}, {2, "#05.002"}}},
         {"Status bits.sco",
          {{0, "#05.004"}, {8, "#10.040.01"}, {9, "#10.040.02"}, {10, "#10.040.03"}, {11, "#10.040.04"}}},
@@ -693,11 +694,13 @@ TEST(AppCommands, DefaultWindowLayoutPutsEveryPaneBack)
             // The channel panels share the left column's tabs, the other four the right one's.
             QDockWidget* analog = frame.panes().pane(kPaneAnalog);
             EXPECT_EQ(frame.dockWidgetArea(analog), Qt::LeftDockWidgetArea);
-            EXPECT_EQ(frame.tabifiedDockWidgets(analog), QList<QDockWidget*>{frame.panes().pane(kPaneDigital)});
+            EXPECT_EQ(frame.tabifiedDockWidgets(analog),
+                      QList<QDockWidget*>{frame.panes().pane(kPaneDigital)});
             EXPECT_EQ(frame.dockWidgetArea(cursors), Qt::RightDockWidgetArea);
             QList<QDockWidget*> right = frame.tabifiedDockWidgets(cursors);
             std::sort(right.begin(), right.end());
-            QList<QDockWidget*> others{triggers, frame.panes().pane(kPaneTimebase), frame.panes().pane(kPaneSummary)};
+            QList<QDockWidget*> others{triggers, frame.panes().pane(kPaneTimebase),
+                                       frame.panes().pane(kPaneSummary)};
             std::sort(others.begin(), others.end());
             EXPECT_EQ(right, others);
             // In front: the analog channels and the timebase.

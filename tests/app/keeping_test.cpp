@@ -165,7 +165,8 @@ TEST(Keeping, NothingRecordedGoesWithoutTheUsersWord)
             const std::uint32_t before = doc->channel(ChannelId::analog(0)).heldCount();
             trigger(kStartScope);
             ASSERT_TRUE(testsupport::waitFor([&] {
-                return doc->runState() == RunState::Running && doc->channel(ChannelId::analog(0)).heldCount() > 4 &&
+                return doc->runState() == RunState::Running &&
+                       doc->channel(ChannelId::analog(0)).heldCount() > 4 &&
                        doc->channel(ChannelId::analog(0)).heldCount() != before;
             }));
         };
@@ -235,7 +236,8 @@ TEST(Keeping, NothingRecordedGoesWithoutTheUsersWord)
             scope->document()->StopCommand();
         } else {
             const std::vector<CChildFrame*>& open = app->mainFrame()->scopeList().all();
-            EXPECT_EQ(!scope.isNull() && std::find(open.begin(), open.end(), scope.data()) != open.end(), row.kept);
+            EXPECT_EQ(!scope.isNull() && std::find(open.begin(), open.end(), scope.data()) != open.end(),
+                      row.kept);
         }
         if ((row.command == Open || row.command == Recent) && !row.kept)
             EXPECT_EQ(frame.activeScope()->document()->pathName(), fileB);

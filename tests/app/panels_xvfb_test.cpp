@@ -33,9 +33,9 @@ const QString kTimebase = QStringLiteral("Pane61448/");
 int PaneOf(const QString& title)
 {
     static const QHash<QString, int> panes{
-        {QStringLiteral("Analog Channels"), 61440},    {QStringLiteral("Digital Channels"), 61442},
-        {QStringLiteral("Triggers"), 61446},           {QStringLiteral("Timebase & Scaling"), 61448},
-        {QStringLiteral("Cursors"), 61441},            {QStringLiteral("Channel Summary"), 61455}};
+        {QStringLiteral("Analog Channels"), 61440}, {QStringLiteral("Digital Channels"), 61442},
+        {QStringLiteral("Triggers"), 61446},        {QStringLiteral("Timebase & Scaling"), 61448},
+        {QStringLiteral("Cursors"), 61441},         {QStringLiteral("Channel Summary"), 61455}};
     return panes.value(title);
 }
 
@@ -101,11 +101,14 @@ struct ProgramOnX : ::testing::Test
     bool keys(const QStringList& names) { return x.xdotool(QStringList{QStringLiteral("key")} + names); }
     bool type(const QString& text)
     {
-        static const QHash<QChar, QString> named{
-            {QLatin1Char(':'), QStringLiteral("colon")},     {QLatin1Char('.'), QStringLiteral("period")},
-            {QLatin1Char('/'), QStringLiteral("slash")},     {QLatin1Char('-'), QStringLiteral("minus")},
-            {QLatin1Char('('), QStringLiteral("parenleft")}, {QLatin1Char(')'), QStringLiteral("parenright")},
-            {QLatin1Char('_'), QStringLiteral("underscore")}, {QLatin1Char('#'), QStringLiteral("numbersign")}};
+        static const QHash<QChar, QString> named{{QLatin1Char(':'), QStringLiteral("colon")},
+                                                 {QLatin1Char('.'), QStringLiteral("period")},
+                                                 {QLatin1Char('/'), QStringLiteral("slash")},
+                                                 {QLatin1Char('-'), QStringLiteral("minus")},
+                                                 {QLatin1Char('('), QStringLiteral("parenleft")},
+                                                 {QLatin1Char(')'), QStringLiteral("parenright")},
+                                                 {QLatin1Char('_'), QStringLiteral("underscore")},
+                                                 {QLatin1Char('#'), QStringLiteral("numbersign")}};
         QStringList names;
         for (const QChar c : text)
             names << named.value(c, QString(c));
@@ -218,9 +221,9 @@ TEST_F(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
     const QRect analogGraph = x.rectOf(map, QStringLiteral("analogGraph"));
     const QRect digitalGraph = x.rectOf(map, QStringLiteral("digitalGraph"));
     EXPECT_EQ(window.size(), x.screenSize());
-    const double graphsShare = double(analogGraph.width() * analogGraph.height() +
-                                      digitalGraph.width() * digitalGraph.height()) /
-                               double(window.width() * window.height());
+    const double graphsShare =
+        double(analogGraph.width() * analogGraph.height() + digitalGraph.width() * digitalGraph.height()) /
+        double(window.width() * window.height());
     EXPECT_GT(graphsShare, 1.0 / 3.0) << analogGraph.width() << " x " << analogGraph.height() << " and "
                                       << digitalGraph.width() << " x " << digitalGraph.height();
 
@@ -532,8 +535,7 @@ TEST_F(PanelsUnderXvfb, ExitAsksAboutTheRecordingAndYesSavesIt)
     ASSERT_TRUE(tool.waitForFinished(30000));
     const QString info = QString::fromUtf8(tool.readAllStandardOutput());
     EXPECT_EQ(tool.exitCode(), 0) << info.toStdString();
-    const QRegularExpressionMatch samples =
-        QRegularExpression(QStringLiteral("(\\d+) samples")).match(info);
+    const QRegularExpressionMatch samples = QRegularExpression(QStringLiteral("(\\d+) samples")).match(info);
     ASSERT_TRUE(samples.hasMatch()) << info.toStdString();
     EXPECT_GT(samples.captured(1).toInt(), 10) << info.toStdString();
 }

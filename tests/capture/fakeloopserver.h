@@ -34,8 +34,8 @@ public:
     QObject* window = nullptr;
 
     // A sample of an integer object (type 1) stamped at `stampMs`.
-    void sample(const QString& node, int menu, int parameter, std::int32_t raw, double stampMs, int decimals = 0,
-                int bit = 0)
+    void sample(const QString& node, int menu, int parameter, std::int32_t raw, double stampMs,
+                int decimals = 0, int bit = 0)
     {
         ObjectRecord r;
         r.objectType = 1;
@@ -56,7 +56,10 @@ public:
         queue.push_back({code, node, r});
     }
 
-    std::int32_t RegisterUser(std::int32_t, std::int32_t, std::int32_t, const QString&) override { return ++users; }
+    std::int32_t RegisterUser(std::int32_t, std::int32_t, std::int32_t, const QString&) override
+    {
+        return ++users;
+    }
     std::int32_t DeleteUser(std::int32_t) override
     {
         loop.clear();
@@ -94,7 +97,8 @@ public:
             loop.push_back({node, record, period});
         return code;
     }
-    std::int32_t RemoveFromLoop(std::int32_t, std::int32_t, const QString& node, const ObjectRecord& record) override
+    std::int32_t RemoveFromLoop(std::int32_t, std::int32_t, const QString& node,
+                                const ObjectRecord& record) override
     {
         removed.push_back({node, record, 0});
         return 0;

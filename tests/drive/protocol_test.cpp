@@ -97,10 +97,8 @@ TEST(ParameterTexts, TypedAddressAndLabelRoundTrip)
         const char* label;
     };
     const Case cases[] = {
-        {"#05.003", {5, 3, 0}, "#05.003"},
-        {"5.3", {5, 3, 0}, "#05.003"},
-        {"#10.040.3", {10, 40, 3}, "#10.040.03"},
-        {"#99.999.32", {99, 999, 32}, "#99.999.32"},
+        {"#05.003", {5, 3, 0}, "#05.003"},        {"5.3", {5, 3, 0}, "#05.003"},
+        {"#10.040.3", {10, 40, 3}, "#10.040.03"}, {"#99.999.32", {99, 999, 32}, "#99.999.32"},
         {"#0.0", {0, 0, 0}, "#00.000"},
     };
     for (const Case& c : cases) {
@@ -139,8 +137,8 @@ TEST(ParameterTexts, TreeLabelsOfEveryStyleReadBackToTheirAddress)
         {LabelStyle::Letter, 27, "AB", 123, "AB123", {27, 123, 0}},
     };
     for (const Case& c : cases) {
-        const QString label =
-            ParamNumber::ParameterLabel(c.style, c.menu, QString::fromLatin1(c.letters), c.parameter, "Speed");
+        const QString label = ParamNumber::ParameterLabel(c.style, c.menu, QString::fromLatin1(c.letters),
+                                                          c.parameter, "Speed");
         const ParamNumber::LabelReading reading = ParamNumber::ReadLabel(c.style, label);
         ASSERT_TRUE(reading.isParameter) << label.toStdString();
         EXPECT_EQ(reading.parameterText, QString::fromLatin1(c.text));

@@ -194,8 +194,8 @@ TEST_F(DocTest, AFileThatCannotBeCreatedIsReportedAndNothingIsLost)
     prompt.files.push_back({dir.filePath("missing/x.sco"), {true}});
     EXPECT_FALSE(doc.OnFileSaveAs());
     // Where and why, in the system's words, once.
-    EXPECT_EQ(prompt.texts(),
-              QStringList{"File could not be opened: " + dir.filePath("missing/x.sco") + "\nNo such file or directory"});
+    EXPECT_EQ(prompt.texts(), QStringList{"File could not be opened: " + dir.filePath("missing/x.sco") +
+                                          "\nNo such file or directory"});
     EXPECT_TRUE(doc.pathName().isEmpty());
 }
 
@@ -344,8 +344,9 @@ TEST_F(DocTest, EachSaveFailureShowsOnlyItsOwnMessage)
     doc.setPathName(longName);
     prompt.choices = {UserPrompt::Choice::Yes};
     EXPECT_FALSE(doc.SaveModified());
-    EXPECT_EQ(prompt.texts(), (QStringList{saveChanges, cannotOpen, saveChanges,
-                                           "File could not be opened: " + longName + "\nFile name too long"}));
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{saveChanges, cannotOpen, saveChanges,
+                           "File could not be opened: " + longName + "\nFile name too long"}));
     prompt.shown.clear();
     prompt.files.push_back({missing, {true}});
     EXPECT_FALSE(doc.OnFileSaveAs());

@@ -5,8 +5,8 @@
 #include "capture/recordingengine.h"
 #include "comms/comms.h"
 #include "components/address/addressbook.h"
-#include "platform/clock.h"
 #include "drive/ipnode.h"
+#include "platform/clock.h"
 #include "platform/userprompt.h"
 
 #include <QSignalSpy>
@@ -76,95 +76,213 @@ TEST(ScopeCommands, RefuseMarkAndAnnounceByOneTable)
         {"enable without a parameter", nullptr, [](Doc& d) { return d.setChannelEnabled(a3, true); },
          QStringLiteral("A parameter must be selected before the channel can be enabled."), false, 0, 0, 0,
          [](const Doc& d) { return !d.channel(a3).enabled; }},
-        {"enable with a parameter", Channel(a3, kSpeed), [](Doc& d) { return d.setChannelEnabled(a3, true); }, {},
-         true, 1, 0, 0, [](const Doc& d) { return d.channel(a3).enabled; }},
-        {"typed parameter, auto enable", nullptr, [](Doc& d) { return d.setParameterText(a1, "503", true); }, {},
-         true, 2, 0, 0,
-         [](const Doc& d) { return d.channel(a1).menu == 5 && d.channel(a1).parameter == 3 && d.channel(a1).enabled; }},
-        {"typed parameter, no auto enable", nullptr, [](Doc& d) { return d.setParameterText(a1, "AB.12", false); },
-         {}, true, 1, 0, 0,
+        {"enable with a parameter",
+         Channel(a3, kSpeed),
+         [](Doc& d) { return d.setChannelEnabled(a3, true); },
+         {},
+         true,
+         1,
+         0,
+         0,
+         [](const Doc& d) { return d.channel(a3).enabled; }},
+        {"typed parameter, auto enable",
+         nullptr,
+         [](Doc& d) { return d.setParameterText(a1, "503", true); },
+         {},
+         true,
+         2,
+         0,
+         0,
+         [](const Doc& d) {
+             return d.channel(a1).menu == 5 && d.channel(a1).parameter == 3 && d.channel(a1).enabled;
+         }},
+        {"typed parameter, no auto enable",
+         nullptr,
+         [](Doc& d) { return d.setParameterText(a1, "AB.12", false); },
+         {},
+         true,
+         1,
+         0,
+         0,
          [](const Doc& d) {
              return d.channel(a1).menu == 27 && d.channel(a1).alphaMenu && !d.channel(a1).enabled;
          }},
         // Refused whole: the channel keeps its parameter, its state and its letter form.
         {"bit beyond a parameter", Channel(a1, kSpeedOn),
-         [](Doc& d) { return d.setParameterText(a1, "5.2.99", true); }, Doc::kInvalidParameterText, false, 0, 0, 0,
-         [](const Doc& d) { return d.channel(a1).parameter == 3 && d.channel(a1).enabled; }},
-        {"too many digits", Channel(a1, kSpeed), [](Doc& d) { return d.setParameterText(a1, "1234567", true); },
-         Doc::kInvalidParameterText, false, 0, 0, 0, [](const Doc& d) { return d.channel(a1).menu == 5; }},
-        {"menu beyond the letters", Channel(a1, [](CChannel& c) {
-             c.menu = 27;
-             c.parameter = 12;
-             c.alphaMenu = true;
-             c.enabled = true;
-         }),
-         [](Doc& d) { return d.setParameterText(a1, "100.1", true); }, Doc::kInvalidParameterText, false, 0, 0, 0,
-         [](const Doc& d) { return d.channel(a1).menu == 27 && d.channel(a1).alphaMenu; }},
-        {"the same parameter again keeps its description", Channel(a1, kSpeedOn),
-         [](Doc& d) { return d.setParameterText(a1, "#05.003", true); }, {}, false, 0, 0, 0,
+         [](Doc& d) { return d.setParameterText(a1, "5.2.99", true); }, Doc::kInvalidParameterText, false, 0,
+         0, 0, [](const Doc& d) { return d.channel(a1).parameter == 3 && d.channel(a1).enabled; }},
+        {"too many digits", Channel(a1, kSpeed),
+         [](Doc& d) { return d.setParameterText(a1, "1234567", true); }, Doc::kInvalidParameterText, false, 0,
+         0, 0, [](const Doc& d) { return d.channel(a1).menu == 5; }},
+        {"menu beyond the letters",
+         Channel(a1,
+                 [](CChannel& c) {
+                     c.menu = 27;
+                     c.parameter = 12;
+                     c.alphaMenu = true;
+                     c.enabled = true;
+                 }),
+         [](Doc& d) { return d.setParameterText(a1, "100.1", true); }, Doc::kInvalidParameterText, false, 0,
+         0, 0, [](const Doc& d) { return d.channel(a1).menu == 27 && d.channel(a1).alphaMenu; }},
+        {"the same parameter again keeps its description",
+         Channel(a1, kSpeedOn),
+         [](Doc& d) { return d.setParameterText(a1, "#05.003", true); },
+         {},
+         false,
+         0,
+         0,
+         0,
          [](const Doc& d) { return d.channel(a1).paramDesc == "Speed"; }},
-        {"empty text clears and switches off", Channel(a1, kSpeedOn),
-         [](Doc& d) { return d.setParameterText(a1, "  ", true); }, {}, true, 1, 0, 0,
-         [](const Doc& d) { return d.channel(a1).menu == 0 && !d.channel(a1).enabled && d.channel(a1).paramDesc.isEmpty(); }},
-        {"digital offset is fixed", nullptr, [](Doc& d) { return d.setOffset(d2, 7); }, Doc::kFixedDisplayText,
-         false, 0, 0, 0, [](const Doc& d) { return d.channel(d2).offset == 2; }},
-        {"scaling below 0 is 0", nullptr, [](Doc& d) { return d.setScaling(a1, -50); }, {}, true, 1, 0, 0,
+        {"empty text clears and switches off",
+         Channel(a1, kSpeedOn),
+         [](Doc& d) { return d.setParameterText(a1, "  ", true); },
+         {},
+         true,
+         1,
+         0,
+         0,
+         [](const Doc& d) {
+             return d.channel(a1).menu == 0 && !d.channel(a1).enabled && d.channel(a1).paramDesc.isEmpty();
+         }},
+        {"digital offset is fixed", nullptr, [](Doc& d) { return d.setOffset(d2, 7); },
+         Doc::kFixedDisplayText, false, 0, 0, 0, [](const Doc& d) { return d.channel(d2).offset == 2; }},
+        {"scaling below 0 is 0",
+         nullptr,
+         [](Doc& d) { return d.setScaling(a1, -50); },
+         {},
+         true,
+         1,
+         0,
+         0,
          [](const Doc& d) { return d.channel(a1).scaling == 0; }},
-        {"offset", nullptr, [](Doc& d) { return d.setOffset(a1, -250); }, {}, true, 1, 0, 0,
+        {"offset",
+         nullptr,
+         [](Doc& d) { return d.setOffset(a1, -250); },
+         {},
+         true,
+         1,
+         0,
+         0,
          [](const Doc& d) { return d.channel(a1).offset == -250; }},
-        {"colour", nullptr,
+        {"colour",
+         nullptr,
          [](Doc& d) {
              d.setChannelColour(a1, 0x123456);
              return Done();
          },
-         {}, true, 1, 0, 0, [](const Doc& d) { return d.channel(a1).colour == 0x123456; }},
-        {"clear", Channel(a1, kSpeedOn),
+         {},
+         true,
+         1,
+         0,
+         0,
+         [](const Doc& d) { return d.channel(a1).colour == 0x123456; }},
+        {"clear",
+         Channel(a1, kSpeedOn),
          [](Doc& d) {
              d.clearChannel(a1);
              return Done();
          },
-         {}, true, 1, 0, 0,
+         {},
+         true,
+         1,
+         0,
+         0,
          [](const Doc& d) { return d.channel(a1).menu == 0 && d.channel(a1).nodeAddr == "1"; }},
-        {"node address", nullptr, [](Doc& d) { return d.setNodeAddress(a3, "7", 1); }, {}, true, 1, 0, 0,
+        {"node address",
+         nullptr,
+         [](Doc& d) { return d.setNodeAddress(a3, "7", 1); },
+         {},
+         true,
+         1,
+         0,
+         0,
          [](const Doc& d) {
              AddressEntry entry;
-             return d.channel(a3).nodeAddr == "7" && AddressBook::LoadAddress(d.addressesFile(), "CH3", entry) &&
-                    entry.address == "7" && entry.protocol == protocolId(Protocol::Ansi);
+             return d.channel(a3).nodeAddr == "7" &&
+                    AddressBook::LoadAddress(d.addressesFile(), "CH3", entry) && entry.address == "7" &&
+                    entry.protocol == protocolId(Protocol::Ansi);
          }},
         // Selecting is looking, not editing, though the selection is saved with the scope.
-        {"select a channel", nullptr,
+        {"select a channel",
+         nullptr,
          [](Doc& d) {
              d.selectChannel(d2);
              return Done();
          },
-         {}, false, 0, 1, 0, [](const Doc& d) { return d.chartData().selectedDigiChannel == 1; }},
-        {"cursors shown", nullptr,
+         {},
+         false,
+         0,
+         1,
+         0,
+         [](const Doc& d) { return d.chartData().selectedDigiChannel == 1; }},
+        {"cursors shown",
+         nullptr,
          [](Doc& d) {
              d.setCursorsVisible(true);
              return Done();
          },
-         {}, false, 0, 1, 0, [](const Doc& d) { return d.chartData().cursorsVisible; }},
-        {"time/div", nullptr, [](Doc& d) { return d.setTimePerDiv(1000); }, {}, true, 0, 1, 0,
+         {},
+         false,
+         0,
+         1,
+         0,
+         [](const Doc& d) { return d.chartData().cursorsVisible; }},
+        {"time/div",
+         nullptr,
+         [](Doc& d) { return d.setTimePerDiv(1000); },
+         {},
+         true,
+         0,
+         1,
+         0,
          [](const Doc& d) { return d.chartData().timePerDiv == 1000; }},
-        {"time/div unchanged", nullptr, [](Doc& d) { return d.setTimePerDiv(100); }, {}, false, 0, 1, 0, nullptr},
+        {"time/div unchanged",
+         nullptr,
+         [](Doc& d) { return d.setTimePerDiv(100); },
+         {},
+         false,
+         0,
+         1,
+         0,
+         nullptr},
         {"time/div zero", nullptr, [](Doc& d) { return d.setTimePerDiv(0); },
          QStringLiteral("Seconds / Division must be between 0.01 and 60.00."), false, 0, 0, 0,
          [](const Doc& d) { return d.chartData().timePerDiv == 100; }},
-        {"time/div negative", nullptr, [](Doc& d) { return d.setTimePerDiv(-1000); }, Doc::kTimePerDivText, false,
-         0, 0, 0, nullptr},
+        {"time/div negative", nullptr, [](Doc& d) { return d.setTimePerDiv(-1000); }, Doc::kTimePerDivText,
+         false, 0, 0, 0, nullptr},
         {"time/div beyond 60 s", nullptr, [](Doc& d) { return d.setTimePerDiv(60010); }, Doc::kTimePerDivText,
          false, 0, 0, 0, nullptr},
-        {"sample rate", nullptr, [](Doc& d) { return d.setSampleRate(50); }, {}, true, 0, 1, 0,
+        {"sample rate",
+         nullptr,
+         [](Doc& d) { return d.setSampleRate(50); },
+         {},
+         true,
+         0,
+         1,
+         0,
          [](const Doc& d) { return d.chartData().sampleRate == 50; }},
         {"sample rate not offered", nullptr, [](Doc& d) { return d.setSampleRate(7); }, Doc::kSampleRateText,
          false, 0, 0, 0, nullptr},
-        {"autoscale", nullptr,
+        {"autoscale",
+         nullptr,
          [](Doc& d) {
              d.setAutoscale(false);
              return Done();
          },
-         {}, true, 0, 1, 0, nullptr},
-        {"Y limits", nullptr, [](Doc& d) { return d.setYLimits(-3, 7.9); }, {}, true, 0, 1, 0,
+         {},
+         true,
+         0,
+         1,
+         0,
+         nullptr},
+        {"Y limits",
+         nullptr,
+         [](Doc& d) { return d.setYLimits(-3, 7.9); },
+         {},
+         true,
+         0,
+         1,
+         0,
          [](const Doc& d) { return d.chartData().yAxisMin == -3 && d.chartData().yAxisMax == 7; }},
         {"Y limits the wrong way round", nullptr, [](Doc& d) { return d.setYLimits(5, 1); },
          QStringLiteral("Y-Axis maximum value is less than minimum."), false, 0, 0, 0, nullptr},
@@ -172,38 +290,68 @@ TEST(ScopeCommands, RefuseMarkAndAnnounceByOneTable)
         {"Y limits within one whole number", nullptr, [](Doc& d) { return d.setYLimits(-0.5, 0.5); },
          Doc::kYLimitsTooCloseText, false, 0, 0, 0,
          [](const Doc& d) { return d.chartData().yAxisMin == -20 && d.chartData().yAxisMax == 20; }},
-        {"Y maximum alone", nullptr, [](Doc& d) { return d.setYMaximum(-20); }, Doc::kYMaxBelowMinText, false, 0, 0,
-         0, nullptr},
-        {"cursor colour", nullptr,
+        {"Y maximum alone", nullptr, [](Doc& d) { return d.setYMaximum(-20); }, Doc::kYMaxBelowMinText, false,
+         0, 0, 0, nullptr},
+        {"cursor colour",
+         nullptr,
          [](Doc& d) {
              d.setCursorColour(2, 0x00FF00);
              return Done();
          },
-         {}, true, 0, 1, 0, [](const Doc& d) { return d.chartData().cursor2Colour == 0x00FF00; }},
-        {"Y-axis label", nullptr,
+         {},
+         true,
+         0,
+         1,
+         0,
+         [](const Doc& d) { return d.chartData().cursor2Colour == 0x00FF00; }},
+        {"Y-axis label",
+         nullptr,
          [](Doc& d) {
              d.setYAxisLabel("rpm");
              return Done();
          },
-         {}, true, 0, 1, 0, nullptr},
-        {"run modes", nullptr,
+         {},
+         true,
+         0,
+         1,
+         0,
+         nullptr},
+        {"run modes",
+         nullptr,
          [](Doc& d) {
              d.ApplyRunModes(StopAfter(11));
              return Done();
          },
-         {}, true, 0, 0, 1, [](const Doc& d) { return d.runModes().stopAfterTime == 11; }},
-        {"run modes unchanged", nullptr,
+         {},
+         true,
+         0,
+         0,
+         1,
+         [](const Doc& d) { return d.runModes().stopAfterTime == 11; }},
+        {"run modes unchanged",
+         nullptr,
          [](Doc& d) {
              d.ApplyRunModes(RunModes());
              return Done();
          },
-         {}, false, 0, 0, 1, nullptr},
-        {"scope information", nullptr,
+         {},
+         false,
+         0,
+         0,
+         1,
+         nullptr},
+        {"scope information",
+         nullptr,
          [](Doc& d) {
              d.setScopeInfo("Rig 4");
              return Done();
          },
-         {}, true, 0, 0, 0, [](const Doc& d) { return d.scopeInfo() == "Rig 4"; }},
+         {},
+         true,
+         0,
+         0,
+         0,
+         [](const Doc& d) { return d.scopeInfo() == "Rig 4"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +381,8 @@ TEST(ScopeCommands, ChannelOnesAddressIsHandedOnToChannelsWithoutOne)
 {
     constexpr int kTcpIp = 4;
     Doc doc(std::make_unique<CComms>(nullptr), Clock::system());
-    doc.EditChannel(ChannelId::analog(1), [](CChannel& c) { c.nodeAddr = QString::fromLatin1(kDefaultIpNodeAddress); });
+    doc.EditChannel(ChannelId::analog(1),
+                    [](CChannel& c) { c.nodeAddr = QString::fromLatin1(kDefaultIpNodeAddress); });
     doc.EditChannel(ChannelId::analog(2), [](CChannel& c) { c.nodeAddr = "(127.0.0.9)"; });
     EXPECT_FALSE(doc.handOnFirstAddress(kTcpIp)); // channel 1 has none to give
     doc.setNodeAddress(a1, "(127.0.0.2:1502)", kTcpIp);

@@ -34,7 +34,9 @@ TEST(CaptionStrip, WrapsAtWordsAndCutsAWordWiderThanTheLine)
     };
     const Case cases[] = {
         {"Channel 1, node 1: Communications failure", 1000, {"Channel 1, node 1: Communications failure"}},
-        {"Channel 1, node 1: Communications failure", 200, {"Channel 1, node 1:", "Communications", "failure"}},
+        {"Channel 1, node 1: Communications failure",
+         200,
+         {"Channel 1, node 1:", "Communications", "failure"}},
         {"Channel 1: (192.168.100.10)", 100, {"Channel 1:", "(192.168.1", "00.10)"}},
         {"  two   spaces  ", 300, {"two spaces"}},
         {"", 300, {}},

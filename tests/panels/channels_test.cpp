@@ -189,7 +189,8 @@ TEST_F(ChannelsPanel, TextThatIsNoParameterIsRefusedWithItsReason)
         const char* typed;
         bool enabled;
     };
-    const Case cases[] = {{"5.2.99", true}, {"1234567", true}, {"5.1000", true}, {"1234567", false}, {"xyz", false}};
+    const Case cases[] = {
+        {"5.2.99", true}, {"1234567", true}, {"5.1000", true}, {"1234567", false}, {"xyz", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         newScope();
@@ -482,7 +483,8 @@ TEST_F(ChannelsPanel, DigitalPanelHasFourChannelsWithFixedOffsetsItCannotEdit)
     EXPECT_TRUE(channel(ChannelId::digital(1)).enabled);
     EXPECT_FALSE(channel(analog(1)).enabled);
     EXPECT_EQ(channel(ChannelId::digital(1)).nodeAddr, QStringLiteral("4"));
-    EXPECT_EQ(IniText::fromFile(doc->addressesFile()).readString(QStringLiteral("CH2Comms"), QStringLiteral("Address")),
+    EXPECT_EQ(IniText::fromFile(doc->addressesFile())
+                  .readString(QStringLiteral("CH2Comms"), QStringLiteral("Address")),
               QStringLiteral("4"));
 }
 
@@ -553,7 +555,8 @@ TEST_F(ChannelsPanel, ALearntKnobTipComesBackOnAnOpenPanel)
     ASSERT_EQ(panel->knobTip(), nullptr);
     CKnobTip::Relearn();
     EXPECT_NE(panel->knobTip(), nullptr);
-    SettingsStore::instance().writeInt(QStringLiteral("Settings"), QStringLiteral("KnobMultiTurnTipShown"), 1);
+    SettingsStore::instance().writeInt(QStringLiteral("Settings"), QStringLiteral("KnobMultiTurnTipShown"),
+                                       1);
 }
 
 TEST_F(ChannelsPanel, ColourAndDescriptionAreTheChannels)
@@ -688,7 +691,8 @@ TEST_F(ChannelsPanel, BoxesShowTheLongestParameterAndNodeWholeAtThePanelsNarrowe
             // What the box draws its text in holds the whole text.
             QStyleOptionFrame frame;
             frame.initFrom(box.edit);
-            const QRect inside = box.edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box.edit);
+            const QRect inside =
+                box.edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box.edit);
             EXPECT_GE(inside.width(), box.edit->fontMetrics().horizontalAdvance(box.text))
                 << box.edit->objectName().toStdString();
         }

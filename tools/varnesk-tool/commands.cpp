@@ -61,7 +61,8 @@ QString ObjectErrorLine(const QString& node, const ParameterText& parameter, int
         lastStatus != CommsResult::Ok)
         code = lastStatus;
     return QStringLiteral("node %1, %2: %3")
-        .arg(node, parameter.toText(), CommsResultText::channelError(code, parameter.menu, parameter.parameter));
+        .arg(node, parameter.toText(),
+             CommsResultText::channelError(code, parameter.menu, parameter.parameter));
 }
 
 int ReportComError(const ComError& error)
@@ -190,5 +191,6 @@ reports "%1".
 QString HelpText()
 {
     return QString::fromLatin1(kCommandsHelp) + QString::fromLatin1(kOptionsHelp) +
-           QString::fromLatin1(kClosingHelp).arg(CommsResultText::channelError(toCode(CommsResult::CommsFailure), 0, 0));
+           QString::fromLatin1(kClosingHelp)
+               .arg(CommsResultText::channelError(toCode(CommsResult::CommsFailure), 0, 0));
 }
