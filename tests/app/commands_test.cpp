@@ -603,13 +603,13 @@ TEST(AppCommands, CommunicationsReAddressesTheChannelsForTheNewProtocol)
         frame.commands().action(kCommsSettings)->trigger();
         return seen;
     };
-    ASSERT_TRUE(chooseProtocol(4));
+    ASSERT_TRUE(chooseProtocol(protocolId(Protocol::TcpIp)));
     RecordingEngine& engine = scope.document()->engine();
     EXPECT_EQ(engine.channel(ChannelId::analog(0)).nodeAddr, QStringLiteral("(192.168.100.10)"));
     EXPECT_EQ(engine.channel(ChannelId::analog(1)).nodeAddr, QStringLiteral("(127.0.0.2)"));
     EXPECT_EQ(engine.channel(ChannelId::digital(1)).nodeAddr,
               QStringLiteral("(127.0.0.2)")); // digital 2 shares the key
-    ASSERT_TRUE(chooseProtocol(3));
+    ASSERT_TRUE(chooseProtocol(protocolId(Protocol::QrRtu)));
     EXPECT_EQ(engine.channel(ChannelId::analog(0)).nodeAddr, QStringLiteral("1"));
     EXPECT_EQ(engine.channel(ChannelId::analog(1)).nodeAddr, QStringLiteral("7"));
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();

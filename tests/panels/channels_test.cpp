@@ -51,7 +51,7 @@ public:
     void showHelp(int topic) override { helpTopics.push_back(topic); }
 
     CChartRecorderDoc* doc = nullptr;
-    int protocolId = 8; // the simulated drives
+    int protocolId = ::protocolId(kDefaultProtocol);
     bool autoOn = true;
     std::vector<int> helpTopics;
 };
@@ -362,7 +362,7 @@ TEST_F(ChannelsPanel, WhileRecordingAnEnabledChannelsSourceIsLocked)
 
 TEST_F(ChannelsPanel, LeavingChannelOneUnderTcpIpHandsItsAddressToChannelsWithoutOne)
 {
-    host.protocolId = 4;
+    host.protocolId = ::protocolId(Protocol::TcpIp);
     doc->EditChannel(analog(2), [](CChannel& c) { c.nodeAddr = QStringLiteral("(127.0.0.9)"); });
     doc->EditChannel(
         analog(5), [](CChannel& c) { c.nodeAddr = QString::fromLatin1(CAddressEdit::kDefaultUnsetIpText); });
@@ -380,7 +380,7 @@ TEST_F(ChannelsPanel, LeavingChannelOneUnderTcpIpHandsItsAddressToChannelsWithou
 
     // Under node numbers nothing is handed on.
     newScope();
-    host.protocolId = 3;
+    host.protocolId = ::protocolId(Protocol::QrRtu);
     open();
     typeInto(address(), QStringLiteral("7"));
     click(find<CStateButton>(QStringLiteral("channelButton2")));

@@ -297,7 +297,7 @@ struct FakeScope
 class Multiple : public Dialogs
 {
 protected:
-    void openMultiple(int protocol = 3)
+    void openMultiple(int protocol = protocolId(Protocol::QrRtu))
     {
         dialog.setProtocolId(protocol);
         dialog.setScope(scope.access());
@@ -324,7 +324,7 @@ protected:
 
 TEST_F(Multiple, OpensWithOverwriteCheckedAndTheScopeInformation)
 {
-    openMultiple(3);
+    openMultiple(protocolId(Protocol::QrRtu));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Multiple Scope Parameters"));
     EXPECT_TRUE(dialog.overwriteCheck()->isChecked());
     EXPECT_EQ(dialog.informationEdit()->toPlainText(), QStringLiteral("old text"));
@@ -336,7 +336,7 @@ TEST_F(Multiple, OpensWithOverwriteCheckedAndTheScopeInformation)
 TEST_F(Multiple, TcpNodeAddressComesFromTheControl)
 {
     dialog.addressEdit()->setText(QStringLiteral("  (127.0.0.5)  "));
-    openMultiple(4);
+    openMultiple(protocolId(Protocol::TcpIp));
     EXPECT_EQ(dialog.nodeAddress(), QStringLiteral("(127.0.0.5)"));
     dialog.addressEdit()->setText(QStringLiteral("(127.0.0.9)"));
     EXPECT_EQ(dialog.nodeAddress(), QStringLiteral("(127.0.0.9)"));
@@ -352,7 +352,7 @@ TEST_F(Multiple, TcpNodeAddressComesFromTheControl)
 
 TEST_F(Multiple, LinesCarryKindCountTextNodeAndDescription)
 {
-    openMultiple(3);
+    openMultiple(protocolId(Protocol::QrRtu));
     dialog.targetList()->setCurrentIndex(5);
     pick(dialog, QStringLiteral("menu 05 - Motor"), QStringLiteral("#05.003 - Speed"));
     EXPECT_EQ(dialog.descriptionValue()->text(), QStringLiteral("Speed"));
@@ -370,7 +370,7 @@ TEST_F(Multiple, LinesCarryKindCountTextNodeAndDescription)
 
 TEST_F(Multiple, InvalidTextMaximaAndTheTwelfthLine)
 {
-    openMultiple(3);
+    openMultiple(protocolId(Protocol::QrRtu));
     add(QStringLiteral("#5.3x"));
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(prompt.shown[0].text, kInvalidFormat);
@@ -406,7 +406,7 @@ TEST_F(Multiple, InvalidTextMaximaAndTheTwelfthLine)
 
 TEST_F(Multiple, DuplicatesAskFirst)
 {
-    openMultiple(3);
+    openMultiple(protocolId(Protocol::QrRtu));
     add(QStringLiteral("#05.003"));
     prompt.answers = {false};
     add(QStringLiteral("#05.003"));
@@ -422,7 +422,7 @@ TEST_F(Multiple, DuplicatesAskFirst)
 
 TEST_F(Multiple, OverwriteOnPlacesLinesInOrder)
 {
-    openMultiple(3);
+    openMultiple(protocolId(Protocol::QrRtu));
     scope.use(0, 9, 9);
     scope.use(1, 9, 9);
     scope.use(2, 9, 9);
@@ -447,7 +447,7 @@ TEST_F(Multiple, OverwriteOnPlacesLinesInOrder)
 
 TEST_F(Multiple, OverwriteOffFillsFreeChannelsAndDropsWhatDoesNotFit)
 {
-    openMultiple(3);
+    openMultiple(protocolId(Protocol::QrRtu));
     scope.use(0, 9, 1);
     scope.use(2, 9, 3);
     for (int i = 8; i < 12; ++i)
@@ -470,7 +470,7 @@ TEST_F(Multiple, OverwriteOffFillsFreeChannelsAndDropsWhatDoesNotFit)
 
 TEST_F(Multiple, LineThatDoesNotParseStopsTheRest)
 {
-    openMultiple(3);
+    openMultiple(protocolId(Protocol::QrRtu));
     add(QStringLiteral("#05.003"));
     add(QStringLiteral("#05.004"));
     add(QStringLiteral("#05.005"));
@@ -483,7 +483,7 @@ TEST_F(Multiple, LineThatDoesNotParseStopsTheRest)
 
 TEST_F(Multiple, CancelChangesNothing)
 {
-    openMultiple(3);
+    openMultiple(protocolId(Protocol::QrRtu));
     add(QStringLiteral("#05.003"));
     dialog.informationEdit()->setPlainText(QStringLiteral("changed"));
     dialog.reject();

@@ -287,7 +287,7 @@ TEST_F(Database, SlotSetupMenusListOptionModulesAndOpenThem)
     // A machine-control module shows its slot menus only over TCP/IP (protocol 4).
     QStandardItem* axis = openItem(slot, QStringLiteral("VX-Axis1"));
     EXPECT_EQ(childTexts(axis), (QStringList{"#15.001 - Module ID", "#15.004 - Axis speed"}));
-    db.setProtocolId(4);
+    db.setProtocolId(protocolId(Protocol::TcpIp));
     db.OpenItem(axis);
     EXPECT_EQ(childTexts(axis), (QStringList{"#15.001 - Module ID", "#15.004 - Axis speed",
                                              "Slot menu: 2 Setup", "S1.02.003 - Gain", "S1.02.123 - Filter",
