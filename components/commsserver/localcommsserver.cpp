@@ -176,21 +176,45 @@ std::int32_t LocalCommsServer::GetNamedSettings(const QString& name, CommsSettin
 
 std::int32_t LocalCommsServer::SetNamedSettings(const QString& name, const CommsSettingsRecord& in)
 {
-    return CommsSettings::fromRecord(in).save(name) ? 0 : toCode(SettingsResult::NotWritten);
+    // A record has no room for the drive model: the set keeps the one it has.
+    CommsSettings settings = CommsSettings::fromRecord(in);
+    CommsSettings stored;
+    if (CommsSettings::load(name, stored))
+        settings.driveModel = stored.driveModel;
+    return settings.save(name) ? 0 : toCode(SettingsResult::NotWritten);
 }
 
 std::int32_t LocalCommsServer::SetSettings(const CommsSettingsRecord& in)
 {
-    const CommsSettings settings = CommsSettings::fromRecord(in);
+    CommsSettings settings = CommsSettings::fromRecord(in);
+    {
+        // A record has no room for the drive model: the current one stays.
+        std::lock_guard lock(m_mutex);
+        settings.driveModel = m_settings.driveModel;
+    }
+    apply(settings);
+    return 0;
+}
+
+std::int32_t LocalCommsServer::ApplyNamedCommsSettings(const QString& name)
+{
+    CommsSettings settings;
+    if (!CommsSettings::load(name, settings))
+        return toCode(SettingsResult::NotFound);
+    apply(settings);
+    return 0;
+}
+
+void LocalCommsServer::apply(const CommsSettings& settings)
+{
     {
         std::lock_guard lock(m_mutex);
         if (settings == m_settings)
-            return 0;
+            return;
         m_settings = settings;
         ++m_settingsGeneration;
     }
     m_wake.notify_all();
-    return 0;
 }
 
 std::int32_t LocalCommsServer::GetSettings(CommsSettingsRecord& out)
