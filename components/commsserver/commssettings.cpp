@@ -24,13 +24,13 @@ template <typename... F> Overloaded(F...) -> Overloaded<F...>;
 constexpr bool kindsMatchMembers()
 {
     for (const CommsSettingKey& k : kCommsSettingKeys) {
-        const bool matches = std::visit(
-            Overloaded{[&](std::int32_t CommsSettings::*) { return k.kind == CommsKeyKind::Int; },
-                       [&](bool CommsSettings::*) { return k.kind == CommsKeyKind::Flag; },
-                       [&](QString CommsSettings::*) {
-                           return k.kind == CommsKeyKind::Device || k.kind == CommsKeyKind::Name;
-                       }},
-            k.member);
+        const bool matches =
+            std::visit(Overloaded{[&](std::int32_t CommsSettings::*) { return k.kind == CommsKeyKind::Int; },
+                                  [&](bool CommsSettings::*) { return k.kind == CommsKeyKind::Flag; },
+                                  [&](QString CommsSettings::*) {
+                                      return k.kind == CommsKeyKind::Device || k.kind == CommsKeyKind::Name;
+                                  }},
+                       k.member);
         if (!matches)
             return false;
     }
@@ -80,9 +80,9 @@ CommsSettings CommsSettings::settled() const
                                   if (k.kind == CommsKeyKind::Device) {
                                       const QByteArray bytes = deviceBytes(s.*m);
                                       // A NUL ends the path in a record, and so here.
-                                      s.*m = QString::fromUtf8(bytes.constData(),
-                                                               static_cast<qsizetype>(qstrnlen(
-                                                                   bytes.constData(), bytes.size())));
+                                      s.*m = QString::fromUtf8(
+                                          bytes.constData(),
+                                          static_cast<qsizetype>(qstrnlen(bytes.constData(), bytes.size())));
                                   } else {
                                       s.*m = (s.*m).trimmed();
                                   }
@@ -109,10 +109,12 @@ CommsSettings CommsSettings::fromRecord(const CommsSettingsRecord& record)
     if ((v[6] & kUnitIdFlag) != 0)
         s.tcpUnitId = (v[6] >> kUnitIdShift) & 0xFF;
     s.registerOffset = v[7];
+    s = s.settled();
+    // The device as the record holds it, all of its 40 bytes if it fills them.
     char bytes[kCommsDeviceBytes + 1] = {};
     std::memcpy(bytes, &v[kDeviceFirst], kCommsDeviceBytes);
     s.device = QString::fromUtf8(bytes, static_cast<qsizetype>(std::strlen(bytes)));
-    return s.settled();
+    return s;
 }
 
 CommsSettingsRecord CommsSettings::toRecord() const
@@ -142,16 +144,12 @@ bool CommsSettings::load(const QString& profilePath, CommsSettings& out)
     CommsSettings s;
     for (const CommsSettingKey& k : kCommsSettingKeys) {
         const QString key = keyText(k.name);
-        std::visit(Overloaded{[&](std::int32_t CommsSettings::*m) {
-                                  s.*m = ini.readInt(kCommsSection, key, s.*m);
-                              },
-                              [&](bool CommsSettings::*m) {
-                                  s.*m = ini.readInt(kCommsSection, key, s.*m ? 1 : 0) != 0;
-                              },
-                              [&](QString CommsSettings::*m) {
-                                  s.*m = ini.readString(kCommsSection, key, s.*m);
-                              }},
-                   k.member);
+        std::visit(
+            Overloaded{
+                [&](std::int32_t CommsSettings::*m) { s.*m = ini.readInt(kCommsSection, key, s.*m); },
+                [&](bool CommsSettings::*m) { s.*m = ini.readInt(kCommsSection, key, s.*m ? 1 : 0) != 0; },
+                [&](QString CommsSettings::*m) { s.*m = ini.readString(kCommsSection, key, s.*m); }},
+            k.member);
     }
     out = s.settled();
     return true;
@@ -165,15 +163,17 @@ bool CommsSettings::save(const QString& profilePath) const
     IniText ini = IniText::fromFile(profilePath);
     for (const CommsSettingKey& k : kCommsSettingKeys) {
         const QString key = keyText(k.name);
-        std::visit(Overloaded{[&](std::int32_t CommsSettings::*m) { ini.writeInt(kCommsSection, key, this->*m); },
-                              [&](bool CommsSettings::*m) { ini.writeInt(kCommsSection, key, this->*m ? 1 : 0); },
-                              [&](QString CommsSettings::*m) { ini.writeString(kCommsSection, key, this->*m); }},
-                   k.member);
+        std::visit(
+            Overloaded{[&](std::int32_t CommsSettings::*m) { ini.writeInt(kCommsSection, key, this->*m); },
+                       [&](bool CommsSettings::*m) { ini.writeInt(kCommsSection, key, this->*m ? 1 : 0); },
+                       [&](QString CommsSettings::*m) { ini.writeString(kCommsSection, key, this->*m); }},
+            k.member);
     }
     return ini.saveTo(profilePath);
 }
 
-bool CommsSettings::saveKey(const QString& profilePath, std::int32_t CommsSettings::*member, std::int32_t value)
+bool CommsSettings::saveKey(const QString& profilePath, std::int32_t CommsSettings::*member,
+                            std::int32_t value)
 {
     return !profilePath.isEmpty() &&
            IniFile(profilePath).writeInt(kCommsSection, keyText(commsSettingKey(member).name), value);

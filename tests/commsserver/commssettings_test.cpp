@@ -133,7 +133,8 @@ const KeyCase kKeyCases[] = {
 };
 
 // A profile file holding `lines` of section "port" as a user or an older program wrote them.
-QString writeProfile(const QTemporaryDir& dir, const QString& name, const QList<QPair<QString, QString>>& lines)
+QString writeProfile(const QTemporaryDir& dir, const QString& name,
+                     const QList<QPair<QString, QString>>& lines)
 {
     IniText ini;
     for (const auto& [key, value] : lines)
@@ -213,7 +214,8 @@ TEST(CommsSettingsKeys, AValueOutOfRangeGivesWhatTheRecordGives)
     for (const KeyCase& c : kKeyCases) {
         if (!c.outOfRange)
             continue;
-        const QString path = writeProfile(dir, QStringLiteral("r.ini"), {{QLatin1String(c.key), outOfRangeText(c)}});
+        const QString path =
+            writeProfile(dir, QStringLiteral("r.ini"), {{QLatin1String(c.key), outOfRangeText(c)}});
         EXPECT_EQ(readBack(dir, path).value(QLatin1String(c.key)), QString::fromUtf8(c.gives)) << c.key;
 
         // A set read from a file and one taken from its settings record agree.
