@@ -4,6 +4,7 @@
 
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
+#include "components/commsserver/commssettings.h"
 #include "platform/userprompt.h"
 #include "platform/waithook.h"
 
@@ -148,10 +149,7 @@ bool CComms::ApplyNamedSettings()
     if (m_settingsName.isEmpty())
         return false;
     try {
-        CommsSettingsRecord record;
-        if (Server().GetNamedSettings(m_settingsName, record) != 0)
-            return false;
-        return Server().SetSettings(record) == 0;
+        return Server().ApplyNamedCommsSettings(m_settingsName) == 0;
     } catch (const ComError&) {
         return false;
     }
@@ -171,11 +169,21 @@ CommsSettingsRecord CComms::ReadSet()
 
 std::int32_t CComms::GetProtocol()
 {
+    if (!m_server) {
+        CommsSettings stored;
+        CommsSettings::load(m_settingsName, stored); // no set: the defaults
+        return stored.protocol;
+    }
     return ReadSet().protocol();
 }
 
 void CComms::SetProtocol(std::int32_t id)
 {
+    if (!m_server) {
+        if (!m_settingsName.isEmpty())
+            CommsSettings::saveKey(m_settingsName, &CommsSettings::protocol, id);
+        return;
+    }
     CommsSettingsRecord record = ReadSet();
     record.setProtocol(id);
     if (m_settingsName.isEmpty())

@@ -51,7 +51,9 @@ public:
     bool StoreCurrentSettings();
     // The named set -> the current server settings; false when it cannot be applied.
     bool ApplyNamedSettings();
-    // The protocol id of the named set (the current set when no name is given).
+    // The protocol id of the named set (the current set when no name is given). Without a
+    // server the named set's file is read and written here, the default protocol when
+    // there is none.
     std::int32_t GetProtocol();
     void SetProtocol(std::int32_t id);
 

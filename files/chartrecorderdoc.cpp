@@ -157,10 +157,11 @@ void CChartRecorderDoc::SetStarterChannels()
 
 int CChartRecorderDoc::profileProtocol() const
 {
-    return m_settingsProfile.isEmpty()
-               ? protocolId(kDefaultProtocol)
-               : IniText::fromFile(m_settingsProfile)
-                     .readInt(QStringLiteral("port"), QStringLiteral("Protocol"), protocolId(kDefaultProtocol));
+    if (m_settingsProfile.isEmpty())
+        return protocolId(kDefaultProtocol);
+    CComms profile(m_engine->comms().server());
+    profile.setSettingsName(m_settingsProfile);
+    return profile.GetProtocol();
 }
 
 void CChartRecorderDoc::completeAddresses()
@@ -469,9 +470,11 @@ QString CChartRecorderDoc::ApplyAddresses(const std::vector<ScopeFile::AddressLi
                 if (entry.protocol != profileProtocol())
                     note = QStringLiteral("Protocol set to %1 by the file")
                                .arg(protocolShortName(protocolOr(entry.protocol, kDefaultProtocol)));
-                if (!m_settingsProfile.isEmpty())
-                    IniFile(m_settingsProfile)
-                        .writeInt(QStringLiteral("port"), QStringLiteral("Protocol"), entry.protocol);
+                if (!m_settingsProfile.isEmpty()) {
+                    CComms profile(m_engine->comms().server());
+                    profile.setSettingsName(m_settingsProfile);
+                    profile.SetProtocol(entry.protocol);
+                }
                 if (m_protocolHandler)
                     m_protocolHandler(entry.protocol);
                 else if (m_engine->comms().server()) {

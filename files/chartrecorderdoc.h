@@ -180,7 +180,7 @@ public:
     const QString& scopeInfo() const { return m_info; }
     // True while the scope came from a ".dat" file and has not been saved as a scope file.
     bool loadedFromDataFile() const { return m_fromDat; }
-    // The comms settings profile that takes the loaded protocol ("port"/"Protocol").
+    // The comms settings set that takes the loaded protocol, through the comms link.
     void setSettingsProfile(const QString& path) { m_settingsProfile = path; }
     // How the engine records: the comms settings profile every start applies, and the check
     // of each node before a start (false when the node cannot be reached).

@@ -94,6 +94,16 @@ public:
     // request is dropped, or its reply thrown away when it comes, so that the user can
     // queue the next one at once. 0, or -11 for an unknown user.
     virtual std::int32_t AbandonReply(std::int32_t /*user*/) { return 0; }
+    // Our own addition: the set stored under `name` becomes the current settings, whole,
+    // with the drive model that a settings record has no room for. 0, or the code of the
+    // failing step. A server without it applies the set's record.
+    virtual std::int32_t ApplyNamedCommsSettings(const QString& name)
+    {
+        CommsSettingsRecord record;
+        if (const std::int32_t code = GetNamedSettings(name, record); code != 0)
+            return code;
+        return SetSettings(record);
+    }
 };
 
 // Checks that a node answers over the chosen protocol.

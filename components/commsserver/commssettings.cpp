@@ -3,79 +3,116 @@
 #include "platform/initext.h"
 
 #include <QFileInfo>
-#include <QStringList>
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
-const QString kSection = QStringLiteral("port");
 constexpr int kDeviceFirst = 9;
-constexpr int kDeviceBytes = 40;
 constexpr std::int32_t kAccess32Flag = 1;
 constexpr std::int32_t kLowWordFirstFlag = 2;
 constexpr std::int32_t kUnitIdFlag = 4;
 constexpr int kUnitIdShift = 8;
 
+template <typename... F> struct Overloaded : F...
+{
+    using F::operator()...;
+};
+template <typename... F> Overloaded(F...) -> Overloaded<F...>;
+
+// Each row's member has the type its kind reads and writes.
+constexpr bool kindsMatchMembers()
+{
+    for (const CommsSettingKey& k : kCommsSettingKeys) {
+        const bool matches =
+            std::visit(Overloaded{[&](std::int32_t CommsSettings::*) { return k.kind == CommsKeyKind::Int; },
+                                  [&](bool CommsSettings::*) { return k.kind == CommsKeyKind::Flag; },
+                                  [&](QString CommsSettings::*) {
+                                      return k.kind == CommsKeyKind::Device || k.kind == CommsKeyKind::Name;
+                                  }},
+                       k.member);
+        if (!matches)
+            return false;
+    }
+    return true;
+}
+static_assert(kindsMatchMembers());
+
+QString keyText(QStringView name)
+{
+    return QString::fromRawData(name.data(), name.size());
+}
+
 // At most 39 bytes of UTF-8, cut on a character boundary so the text stays valid.
 QByteArray deviceBytes(const QString& device)
 {
     QByteArray bytes = device.toUtf8();
-    if (bytes.size() < kDeviceBytes)
+    if (bytes.size() < kCommsDeviceBytes)
         return bytes;
-    int cut = kDeviceBytes - 1;
+    int cut = kCommsDeviceBytes - 1;
     while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
         --cut;
     return bytes.left(cut);
 }
 
-// The record has no room for a name, and records never leave the process: a model's name
-// travels as its number in this process-wide list (1 and up; 0 is the default model).
-std::mutex g_modelsMutex;
-QStringList g_models;
-
-std::int32_t modelNumber(const QString& model)
-{
-    if (model.isEmpty())
-        return 0;
-    std::lock_guard lock(g_modelsMutex);
-    qsizetype at = g_models.indexOf(model);
-    if (at < 0) {
-        g_models.append(model);
-        at = g_models.size() - 1;
-    }
-    return static_cast<std::int32_t>(at + 1);
-}
-
-QString modelOfNumber(std::int32_t number)
-{
-    std::lock_guard lock(g_modelsMutex);
-    return number >= 1 && number <= g_models.size() ? g_models[number - 1] : QString();
-}
-
 } // namespace
+
+const CommsSettingKey& commsSettingKey(std::int32_t CommsSettings::*member)
+{
+    for (const CommsSettingKey& k : kCommsSettingKeys) {
+        if (const auto* m = std::get_if<std::int32_t CommsSettings::*>(&k.member); m && *m == member)
+            return k;
+    }
+    Q_UNREACHABLE();
+}
+
+CommsSettings CommsSettings::settled() const
+{
+    const CommsSettings defaults;
+    CommsSettings s = *this;
+    for (const CommsSettingKey& k : kCommsSettingKeys) {
+        std::visit(Overloaded{[&](std::int32_t CommsSettings::*m) {
+                                  if (s.*m < k.lowest || s.*m > k.highest)
+                                      s.*m = defaults.*m;
+                              },
+                              [&](bool CommsSettings::*) {},
+                              [&](QString CommsSettings::*m) {
+                                  if (k.kind == CommsKeyKind::Device) {
+                                      const QByteArray bytes = deviceBytes(s.*m);
+                                      // A NUL ends the path in a record, and so here.
+                                      s.*m = QString::fromUtf8(
+                                          bytes.constData(),
+                                          static_cast<qsizetype>(qstrnlen(bytes.constData(), bytes.size())));
+                                  } else {
+                                      s.*m = (s.*m).trimmed();
+                                  }
+                              }},
+                   k.member);
+    }
+    return s;
+}
 
 CommsSettings CommsSettings::fromRecord(const CommsSettingsRecord& record)
 {
     const auto& v = record.values;
-    const CommsSettings defaults;
     CommsSettings s;
     s.protocol = v[0];
-    // A record that was never filled in (zeros) must not give a baud rate or timeout of 0.
-    s.baud = v[1] > 0 ? v[1] : defaults.baud;
-    s.parity = v[2] >= 0 && v[2] <= 2 ? v[2] : defaults.parity;
-    s.stopBits = v[3] == 1 || v[3] == 2 ? v[3] : defaults.stopBits;
-    s.tcpPort = v[4] > 0 && v[4] <= 65535 ? v[4] : defaults.tcpPort;
-    s.timeoutMs = v[5] > 0 ? v[5] : defaults.timeoutMs;
+    // A record that was never filled in (zeros) gives no baud rate or timeout of 0: settled().
+    s.baud = v[1];
+    s.parity = v[2];
+    s.stopBits = v[3];
+    s.tcpPort = v[4];
+    s.timeoutMs = v[5];
     s.access32 = (v[6] & kAccess32Flag) != 0;
     s.lowWordFirst = (v[6] & kLowWordFirstFlag) != 0;
     // A record without a unit id (zeros) keeps the default rather than naming unit 0.
-    s.tcpUnitId = (v[6] & kUnitIdFlag) != 0 ? (v[6] >> kUnitIdShift) & 0xFF : defaults.tcpUnitId;
+    if ((v[6] & kUnitIdFlag) != 0)
+        s.tcpUnitId = (v[6] >> kUnitIdShift) & 0xFF;
     s.registerOffset = v[7];
-    s.driveModel = modelOfNumber(v[8]);
-    char bytes[kDeviceBytes + 1] = {};
-    std::memcpy(bytes, &v[kDeviceFirst], kDeviceBytes);
+    s = s.settled();
+    // The device as the record holds it, all of its 40 bytes if it fills them.
+    char bytes[kCommsDeviceBytes + 1] = {};
+    std::memcpy(bytes, &v[kDeviceFirst], kCommsDeviceBytes);
     s.device = QString::fromUtf8(bytes, static_cast<qsizetype>(std::strlen(bytes)));
     return s;
 }
@@ -94,7 +131,6 @@ CommsSettingsRecord CommsSettings::toRecord() const
     if (tcpUnitId >= 0 && tcpUnitId <= 255)
         v[6] |= kUnitIdFlag | (tcpUnitId << kUnitIdShift);
     v[7] = registerOffset;
-    v[8] = modelNumber(driveModel);
     const QByteArray bytes = deviceBytes(device);
     std::memcpy(&v[kDeviceFirst], bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return record;
@@ -106,20 +142,16 @@ bool CommsSettings::load(const QString& profilePath, CommsSettings& out)
         return false;
     const IniText ini = IniText::fromFile(profilePath);
     CommsSettings s;
-    s.protocol = ini.readInt(kSection, QStringLiteral("Protocol"), s.protocol);
-    s.device = ini.readString(kSection, QStringLiteral("Device"), s.device);
-    s.baud = ini.readInt(kSection, QStringLiteral("Baud"), s.baud);
-    s.parity = ini.readInt(kSection, QStringLiteral("Parity"), s.parity);
-    s.stopBits = ini.readInt(kSection, QStringLiteral("StopBits"), s.stopBits);
-    s.tcpPort = ini.readInt(kSection, QStringLiteral("TcpPort"), s.tcpPort);
-    s.timeoutMs = ini.readInt(kSection, QStringLiteral("TimeoutMs"), s.timeoutMs);
-    s.access32 = ini.readInt(kSection, QStringLiteral("Access32"), s.access32 ? 1 : 0) != 0;
-    s.registerOffset = ini.readInt(kSection, QStringLiteral("RegisterOffset"), s.registerOffset);
-    s.lowWordFirst = ini.readInt(kSection, QStringLiteral("LowWordFirst"), s.lowWordFirst ? 1 : 0) != 0;
-    s.tcpUnitId = ini.readInt(kSection, QStringLiteral("TcpUnitId"), s.tcpUnitId);
-    s.driveModel = ini.readString(kSection, QStringLiteral("DriveModel"), s.driveModel).trimmed();
-    // Values out of range and an over-long device are taken the way a settings record takes them.
-    out = fromRecord(s.toRecord());
+    for (const CommsSettingKey& k : kCommsSettingKeys) {
+        const QString key = keyText(k.name);
+        std::visit(
+            Overloaded{
+                [&](std::int32_t CommsSettings::*m) { s.*m = ini.readInt(kCommsSection, key, s.*m); },
+                [&](bool CommsSettings::*m) { s.*m = ini.readInt(kCommsSection, key, s.*m ? 1 : 0) != 0; },
+                [&](QString CommsSettings::*m) { s.*m = ini.readString(kCommsSection, key, s.*m); }},
+            k.member);
+    }
+    out = s.settled();
     return true;
 }
 
@@ -129,17 +161,20 @@ bool CommsSettings::save(const QString& profilePath) const
         return false;
     // Keep whatever else the file holds: the program writes its own keys there too.
     IniText ini = IniText::fromFile(profilePath);
-    ini.writeInt(kSection, QStringLiteral("Protocol"), protocol);
-    ini.writeString(kSection, QStringLiteral("Device"), device);
-    ini.writeInt(kSection, QStringLiteral("Baud"), baud);
-    ini.writeInt(kSection, QStringLiteral("Parity"), parity);
-    ini.writeInt(kSection, QStringLiteral("StopBits"), stopBits);
-    ini.writeInt(kSection, QStringLiteral("TcpPort"), tcpPort);
-    ini.writeInt(kSection, QStringLiteral("TimeoutMs"), timeoutMs);
-    ini.writeInt(kSection, QStringLiteral("Access32"), access32 ? 1 : 0);
-    ini.writeInt(kSection, QStringLiteral("RegisterOffset"), registerOffset);
-    ini.writeInt(kSection, QStringLiteral("LowWordFirst"), lowWordFirst ? 1 : 0);
-    ini.writeInt(kSection, QStringLiteral("TcpUnitId"), tcpUnitId);
-    ini.writeString(kSection, QStringLiteral("DriveModel"), driveModel);
+    for (const CommsSettingKey& k : kCommsSettingKeys) {
+        const QString key = keyText(k.name);
+        std::visit(
+            Overloaded{[&](std::int32_t CommsSettings::*m) { ini.writeInt(kCommsSection, key, this->*m); },
+                       [&](bool CommsSettings::*m) { ini.writeInt(kCommsSection, key, this->*m ? 1 : 0); },
+                       [&](QString CommsSettings::*m) { ini.writeString(kCommsSection, key, this->*m); }},
+            k.member);
+    }
     return ini.saveTo(profilePath);
+}
+
+bool CommsSettings::saveKey(const QString& profilePath, std::int32_t CommsSettings::*member,
+                            std::int32_t value)
+{
+    return !profilePath.isEmpty() &&
+           IniFile(profilePath).writeInt(kCommsSection, keyText(commsSettingKey(member).name), value);
 }

@@ -102,6 +102,14 @@ QSpinBox* spinOf(QWidget* parent, const QString& name, int lowest, int highest, 
     return spin;
 }
 
+// A spin box over the range of the settings key that holds `member`.
+QSpinBox* spinOf(QWidget* parent, const QString& name, const CommsSettings& settings,
+                 std::int32_t CommsSettings::*member)
+{
+    const CommsSettingKey& key = commsSettingKey(member);
+    return spinOf(parent, name, key.lowest, key.highest, settings.*member);
+}
+
 } // namespace
 
 QString CDlgCommsSettings::protocolName(std::int32_t protocol)
@@ -225,10 +233,10 @@ QGroupBox* CDlgCommsSettings::makeTcpGroup(const CommsSettings& settings)
 {
     m_tcpGroup = new QGroupBox(tr("Ethernet (Modbus TCP)"), this);
     m_tcpGroup->setObjectName(QStringLiteral("tcpGroup"));
-    m_tcpPort = spinOf(m_tcpGroup, QStringLiteral("tcpPortSpin"), 1, 65535, settings.tcpPort);
+    m_tcpPort = spinOf(m_tcpGroup, QStringLiteral("tcpPortSpin"), settings, &CommsSettings::tcpPort);
     m_tcpPort->setToolTip(
         tr("Used for node addresses without a port of their own; (a.b.c.d:port) names one."));
-    m_unitId = spinOf(m_tcpGroup, QStringLiteral("unitIdSpin"), 0, 255, settings.tcpUnitId);
+    m_unitId = spinOf(m_tcpGroup, QStringLiteral("unitIdSpin"), settings, &CommsSettings::tcpUnitId);
     m_unitId->setToolTip(tr("The IP address picks the drive; change this only where the drive or a gateway "
                             "needs a unit id other than 1."));
     auto* form = new QFormLayout(m_tcpGroup);

@@ -73,6 +73,7 @@ public:
     std::int32_t SetNamedSettings(const QString& name, const CommsSettingsRecord& in) override;
     void GetReplyRecord(std::int32_t user, ObjectRecord& out) override;
     std::int32_t AbandonReply(std::int32_t user) override;
+    std::int32_t ApplyNamedCommsSettings(const QString& name) override;
     std::int32_t GetLoopSlotsDropped(std::int32_t user, const QString& nodeAddress,
                                      const ObjectRecord& record, std::int64_t& dropped) override;
 
@@ -165,6 +166,8 @@ private:
     };
 
     std::int32_t registerUser(QObject* window, std::int32_t message);
+    // Makes `settings` the current settings; the lanes remake their transports when they differ.
+    void apply(const CommsSettings& settings);
     std::int32_t queueRequest(std::int32_t user, const QString& nodeAddress, const ObjectRecord& record,
                               bool write);
     std::map<std::uint64_t, LoopObject>::iterator

@@ -7,7 +7,9 @@
 #include "platform/userprompt.h"
 #include "platform/waithook.h"
 
+#include <QFile>
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -595,6 +597,22 @@ TEST_F(CommsTest, DestroyingAnOpenLinkDeletesItsUser)
     ASSERT_TRUE(local->OpenForRequests());
     EXPECT_CALL(server, DeleteUser(4)).WillOnce(Return(0));
     local.reset();
+}
+
+// Without a server the named set's file is read and written by the link itself, its
+// protocol key alone.
+TEST(CommsWithoutServer, TheProtocolIsReadAndWrittenInTheNamedSet)
+{
+    QTemporaryDir dir;
+    CComms comms(nullptr);
+    EXPECT_EQ(comms.GetProtocol(), protocolId(kDefaultProtocol)); // no name
+    comms.setSettingsName(dir.filePath("profile.ini"));
+    EXPECT_EQ(comms.GetProtocol(), protocolId(kDefaultProtocol)); // no file
+    comms.SetProtocol(protocolId(Protocol::TcpIp));
+    EXPECT_EQ(comms.GetProtocol(), protocolId(Protocol::TcpIp));
+    QFile file(dir.filePath("profile.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[port]\r\nProtocol=4\r\n"));
 }
 
 TEST(CommsWithoutServer, FailsWithoutCrashing)
