@@ -9,7 +9,6 @@
 // Node address rules shared by everyone who takes an address over from the address
 // control or a file.
 
-
 // The address with the defaults applied: an empty address or the loopback address in
 // parentheses becomes the default IP node address under protocol 4 and "1" under any
 // other protocol; under protocol 3 an address longer than three characters becomes "1".

@@ -1,7 +1,7 @@
 #include "chartrecorderdoc.h"
 
-#include "drive/addresskey.h"
 #include "datfile.h"
+#include "drive/addresskey.h"
 #include "rawexport.h"
 
 #include "capture/recordingengine.h"

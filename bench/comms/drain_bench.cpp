@@ -7,7 +7,6 @@
 #include "components/commsserver/localcommsserver.h"
 #include "platform/clock.h"
 
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -25,7 +25,6 @@ inline constexpr const char* kSettingsDialogClassId = "{8512E861-73C7-4AA3-A194-
 inline constexpr std::int32_t kRequiredVersion = 0x10200;
 } // namespace CommsServerIds
 
-
 // The data message: posted to a registered window when loop samples or errors are
 // queued. Its event type is the registered message number (1315); wParam is 60.
 inline constexpr int kCommsDataMessage = 1315;

@@ -1,8 +1,8 @@
 #include "commstest.h"
 
+#include "commsserver.h"
 #include "drive/commsresult.h"
 #include "drive/paramnumber.h"
-#include "commsserver.h"
 #include "platform/clock.h"
 
 #include <QDeadlineTimer>
@@ -175,12 +175,10 @@ QString CommsTest::resultText(const CommsSettings& settings, const QString& node
 {
     const LinkProblem& problem = outcome.problem;
     const int timeoutMs = settings.responseTimeoutMs();
-    const CommsResultText::TestRead read{outcome.code,
-                                         nodeAddress,
-                                         {menu, parameter, 0},
-                                         protocolOr(settings.protocol, kDefaultProtocol),
-                                         settings.tcpPort,
-                                         valueText(outcome.record)};
+    const CommsResultText::TestRead read{
+        outcome.code,         nodeAddress,
+        {menu, parameter, 0}, protocolOr(settings.protocol, kDefaultProtocol),
+        settings.tcpPort,     valueText(outcome.record)};
     if (std::optional<QString> answer = CommsResultText::testAnswer(read))
         return *answer;
     switch (problem.kind) {

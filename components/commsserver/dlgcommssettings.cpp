@@ -2,8 +2,8 @@
 
 #include "commstest.h"
 #include "components/address/addressedit.h"
-#include "modbus/registerrule.h"
 #include "drive/ipnode.h"
+#include "modbus/registerrule.h"
 #include "serialports.h"
 #include "sim/simmodeltable.h"
 
@@ -284,7 +284,10 @@ QGroupBox* CDlgCommsSettings::makeTestGroup()
     m_testNode->setObjectName(QStringLiteral("testNodeEdit"));
     m_testNode->setProtocol(m_protocol->currentData().toInt());
     m_testNode->setValidateInput(1);
-    m_testNode->setPlaceholderText(QStringLiteral("%1 or %2").arg(QString::fromLatin1(kDefaultIpNodeAddress), QString::fromLatin1(kDefaultIpNodeAddress).chopped(1) + QStringLiteral(":1502)")));
+    m_testNode->setPlaceholderText(
+        QStringLiteral("%1 or %2")
+            .arg(QString::fromLatin1(kDefaultIpNodeAddress),
+                 QString::fromLatin1(kDefaultIpNodeAddress).chopped(1) + QStringLiteral(":1502)")));
     m_testParameter = new QLineEdit(kDefaultTestParameter, m_testGroup);
     m_testParameter->setMaximumWidth(
         m_testParameter->fontMetrics().horizontalAdvance(QStringLiteral("#99.999")) * 2);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "drive/commsresult.h"
 #include "commssettings.h"
+#include "drive/commsresult.h"
 #include "objectrecord.h"
 
 #include <QString>

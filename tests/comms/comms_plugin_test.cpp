@@ -135,7 +135,8 @@ TEST_F(CommsPluginTest, LoopSamplesArriveWithTheDataMessage)
     ASSERT_TRUE(comms.OpenForLoop(&window));
     ASSERT_EQ(comms.AddToLoop("1", Parameter(5, 1), 10), 0);
     ASSERT_EQ(comms.AddToLoop("1", Parameter(45, 99), 10), 0);
-    ASSERT_TRUE(testsupport::waitFor([&] { return window.samples.size() >= 10 && !window.errors.empty(); }, 10000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return window.samples.size() >= 10 && !window.errors.empty(); }, 10000));
     for (const ObjectRecord& s : window.samples) {
         EXPECT_EQ(s.menu, 5);
         EXPECT_EQ(s.parameter, 1);

@@ -555,7 +555,8 @@ TEST_F(CommsTest, StoreCurrentSettings)
 TEST_F(CommsTest, ProtocolOfTheNamedOrCurrentSet)
 {
     EXPECT_CALL(server, GetSettings(_))
-        .WillRepeatedly(DoAll(SetArgReferee<0>(RecordWithProtocol(protocolId(Protocol::Simulated))), Return(0)));
+        .WillRepeatedly(
+            DoAll(SetArgReferee<0>(RecordWithProtocol(protocolId(Protocol::Simulated))), Return(0)));
     EXPECT_EQ(comms.GetProtocol(), 8); // no name: the current set
 
     comms.setSettingsName("p");

@@ -272,7 +272,8 @@ TEST(DriveSimRtu, ServesItsNodeThroughAPseudoTerminalAndRecovers)
     record.decimals = 0;
     EXPECT_EQ(transport.write("3", record), toCode(CommsResult::Ok));
     EXPECT_EQ(readAll(transport, "3", parameters({{20, 2}})).records[0].rawValue, 777);
-    EXPECT_EQ(readAll(transport, "3", parameters({{99, 1}})).status[0], toCode(CommsResult::ParameterDoesNotExist));
+    EXPECT_EQ(readAll(transport, "3", parameters({{99, 1}})).status[0],
+              toCode(CommsResult::ParameterDoesNotExist));
 
     // No drive answers node 4 on this line; node 3 goes on answering regardless.
     EXPECT_TRUE(readAll(transport, "4", presetsAndFreeParameters()).all(toCode(CommsResult::CommsFailure)));

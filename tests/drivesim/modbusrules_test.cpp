@@ -280,7 +280,8 @@ TEST(ModbusTransport, ASilentTcpDriveTimesOutOnceAndIsLeftAlone)
     std::array<std::int32_t, 2> status{};
 
     tcp.read("(127.0.0.2)", records, status);
-    EXPECT_EQ(status, (std::array<std::int32_t, 2>{toCode(CommsResult::CommsFailure), toCode(CommsResult::CommsFailure)}));
+    EXPECT_EQ(status, (std::array<std::int32_t, 2>{toCode(CommsResult::CommsFailure),
+                                                   toCode(CommsResult::CommsFailure)}));
     EXPECT_EQ(received.size(), 12); // one read request: 7-byte header, 5-byte PDU
     tcp.read("(127.0.0.2)", records, status);
     EXPECT_EQ(status[0], toCode(CommsResult::CommsFailure));
