@@ -27,7 +27,7 @@ QString profilePath(const char* name)
 CommsSettings sample()
 {
     CommsSettings s;
-    s.protocol = 3;
+    s.protocol = protocolId(Protocol::QrRtu);
     s.baud = 57600;
     s.parity = 2;
     s.stopBits = 2;

@@ -164,7 +164,7 @@ TEST(CommsLoopOverModbus, TcpSamplesStopWithTheSimulatorAndReturnWithIt)
     ASSERT_TRUE(sim.start(args));
 
     CommsSettings settings;
-    settings.protocol = 4;
+    settings.protocol = protocolId(Protocol::TcpIp);
     settings.tcpPort = port;
     settings.timeoutMs = 300;
     LoopOverModbus loop(settings, "(127.0.0.2)");
@@ -190,7 +190,7 @@ TEST(CommsLoopOverModbus, RtuSamplesStopWithTheSimulatorAndReturnWithIt)
     ASSERT_TRUE(sim.start(args));
 
     CommsSettings settings;
-    settings.protocol = 3;
+    settings.protocol = protocolId(Protocol::QrRtu);
     settings.device = cable.endA();
     settings.baud = 115200;
     settings.timeoutMs = 300;
@@ -233,7 +233,7 @@ TEST(NodeCheckOverModbus, EveryAnswerOfTheDriveCountsAsReachable)
         DriveSimProcess sim;
         ASSERT_TRUE(sim.start(QStringList{"--tcp", QStringLiteral("127.0.0.2:%1").arg(port)} + c.switches));
         CommsSettings settings;
-        settings.protocol = 4;
+        settings.protocol = protocolId(Protocol::TcpIp);
         settings.tcpPort = port;
         settings.timeoutMs = 300;
         LocalCommsServer server(Clock::system());

@@ -73,7 +73,7 @@ protected:
         // Not 127.0.0.1: the program replaces that node address by its default one.
         port = FreeTcpPort(QHostAddress("127.0.0.2"));
         ASSERT_NE(port, 0);
-        settings.protocol = 4;
+        settings.protocol = protocolId(Protocol::TcpIp);
         settings.tcpPort = port;
         settings.timeoutMs = 300;
     }
@@ -258,7 +258,7 @@ TEST(DriveSimRtu, ServesItsNodeThroughAPseudoTerminalAndRecovers)
     ASSERT_TRUE(sim.start(args));
 
     CommsSettings settings;
-    settings.protocol = 3;
+    settings.protocol = protocolId(Protocol::QrRtu);
     settings.device = cable.endA();
     settings.baud = 115200;
     settings.timeoutMs = 300;

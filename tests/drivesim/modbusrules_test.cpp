@@ -198,7 +198,7 @@ TEST(ModbusTransport, RefusesWithoutConnecting)
 {
     qputenv("VARNESK_LOOPBACK_ONLY", "1");
     CommsSettings settings;
-    settings.protocol = 4;
+    settings.protocol = protocolId(Protocol::TcpIp);
     settings.tcpPort = 1502;
     ModbusTransport tcp(ModbusTransport::Kind::Tcp, settings);
 
@@ -238,7 +238,7 @@ TEST(ModbusTransport, ADeadLinkFailsAtOnceUntilItsRetryIsDue)
 {
     QTemporaryDir dir;
     CommsSettings settings;
-    settings.protocol = 3;
+    settings.protocol = protocolId(Protocol::QrRtu);
     settings.device = dir.filePath("no-such-serial-device");
     ModbusTransport rtu(ModbusTransport::Kind::Rtu, settings);
     std::array<ObjectRecord, 2> records{parameterRecord(1, 21), parameterRecord(1, 22)};
@@ -272,7 +272,7 @@ TEST(ModbusTransport, ASilentTcpDriveTimesOutOnceAndIsLeftAlone)
     });
 
     CommsSettings settings;
-    settings.protocol = 4;
+    settings.protocol = protocolId(Protocol::TcpIp);
     settings.tcpPort = silent.serverPort();
     settings.timeoutMs = 100;
     ModbusTransport tcp(ModbusTransport::Kind::Tcp, settings);

@@ -379,14 +379,14 @@ TEST(ScopeCommands, RefuseMarkAndAnnounceByOneTable)
 // as none.
 TEST(ScopeCommands, ChannelOnesAddressIsHandedOnToChannelsWithoutOne)
 {
-    constexpr int kTcpIp = 4;
+    constexpr int kTcpIp = protocolId(Protocol::TcpIp);
     Doc doc(std::make_unique<CComms>(nullptr), Clock::system());
     doc.EditChannel(ChannelId::analog(1),
                     [](CChannel& c) { c.nodeAddr = QString::fromLatin1(kDefaultIpNodeAddress); });
     doc.EditChannel(ChannelId::analog(2), [](CChannel& c) { c.nodeAddr = "(127.0.0.9)"; });
     EXPECT_FALSE(doc.handOnFirstAddress(kTcpIp)); // channel 1 has none to give
     doc.setNodeAddress(a1, "(127.0.0.2:1502)", kTcpIp);
-    EXPECT_FALSE(doc.handOnFirstAddress(1)); // only under TCP/IP
+    EXPECT_FALSE(doc.handOnFirstAddress(protocolId(Protocol::Ansi))); // only under TCP/IP
     EXPECT_TRUE(doc.handOnFirstAddress(kTcpIp));
     for (const ChannelId id : ChannelId::analogs()) {
         const QString expected = id == ChannelId::analog(2) ? "(127.0.0.9)" : "(127.0.0.2:1502)";
