@@ -123,6 +123,8 @@ struct BigScope : OffscreenScope
             for (std::int32_t t = 0; t < kSamples; ++t)
                 c.Push(t, i < 8 ? std::sin(t * 0.001 + i) * 10.0 : double((t / (50 + i)) & 1));
         }
+        // As a stop or a load leaves it: the recording's time reaches its last sample.
+        doc.engine().extendElapsedToSamples();
     }
 };
 
