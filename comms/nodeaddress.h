@@ -10,9 +10,6 @@
 // control or a file.
 
 // The address with the defaults applied: an empty address or the loopback address in
-// parentheses becomes the default IP node address under protocol 4 and "1" under any
-// other protocol; under protocol 3 an address longer than three characters becomes "1".
+// parentheses becomes the protocol's default node address (defaultNodeAddress); under Modbus
+// RTU an address longer than three characters becomes "1".
 QString ApplyNodeAddressDefaults(const QString& address, std::int32_t protocol);
-
-// The address a channel takes under `protocol` when none is stored.
-QString DefaultNodeAddress(std::int32_t protocol);

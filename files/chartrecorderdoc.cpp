@@ -142,7 +142,7 @@ void CChartRecorderDoc::SetStarterChannels()
                                             {ChannelId::digital(1), 10, 40, 2}};
     // The node of the program's protocol, which the user's comms settings of an earlier run
     // may have made Modbus TCP: node "1" is no address there.
-    const QString node = DefaultNodeAddress(profileProtocol());
+    const QString node = defaultNodeAddress(protocolOr(profileProtocol(), kDefaultProtocol));
     for (const Starter& s : kStarters) {
         settleChannel(s.id, [&](CChannel& c) {
             c.objectType = 1;
