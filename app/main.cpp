@@ -2,6 +2,7 @@
 #include "mainframe.h"
 #include "qrlabapp.h"
 
+#include "automation/automationserver.h"
 #include "dialogs/guiwaithook.h"
 #include "platform/qtuserprompt.h"
 #include "platform/userprompt.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
             return code;
     }
 
+    AutomationServer::KeepToExistingBus();
     QApplication application(argc, argv);
     // Tests and scripts run the program headless: every message then goes to standard
     // error and each question is answered No, so that no box waits for a click.

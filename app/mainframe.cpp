@@ -14,6 +14,7 @@
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
 #include "dialogs/dlgentersomething.h"
+#include "dialogs/dlghelper.h"
 #include "files/chartrecorderdoc.h"
 #include "panels/panelchannels.h"
 #include "panels/panelcursors.h"
@@ -40,6 +41,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -160,6 +164,51 @@ void CMainFrame::showChannelPane(bool digital)
 void CMainFrame::showHelp(int topic)
 {
     m_app.ShowHelpTopic(topic);
+}
+
+void CMainFrame::setTimeDivKnob(int position)
+{
+    if (CPanelTimebase* panel = m_panes->timebasePanel())
+        panel->SetTimeDivKnob(position);
+}
+
+void CMainFrame::setSampleRateKnob(int index)
+{
+    if (CPanelTimebase* panel = m_panes->timebasePanel())
+        panel->SetRateKnob(index);
+}
+
+void CMainFrame::showChannelInPanel(ChannelId id)
+{
+    showChannelPane(id.isDigital());
+    if (CPanelChannels* panel = m_panes->channelsPanel(id.isDigital()))
+        panel->SelectChannel(id.indexInSet());
+}
+
+void CMainFrame::showChannelOverview(std::function<void()> closed)
+{
+    const CChartRecorderDoc* doc = activeDocument();
+    if (!doc) {
+        if (closed)
+            closed();
+        return;
+    }
+    std::array<ChannelSettings, CDlgHelper::kChannels> channels;
+    for (int i = 0; i < CDlgHelper::kChannels; ++i)
+        channels[std::size_t(i)] = doc->channel(ChannelId::analog(i));
+    auto* dialog = new CDlgHelper(channels, this);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    // However it goes (OK, Escape, the program closing with it open), the caller hears of it
+    // once.
+    auto pending = std::make_shared<std::function<void()>>(std::move(closed));
+    const auto answer = [pending] {
+        if (auto f = std::exchange(*pending, nullptr))
+            f();
+    };
+    connect(dialog, &QDialog::finished, dialog, answer);
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    connect(dialog, &QObject::destroyed, answer);
+    dialog->open();
 }
 
 QLabel* CMainFrame::statusPane(int index) const

@@ -2,6 +2,7 @@
 
 #include "scopelist.h"
 
+#include "automation/autoscopehost.h"
 #include "capture/channelid.h"
 #include "panels/panelhost.h"
 
@@ -23,8 +24,8 @@ enum class RunState : std::int32_t;
 // (menus, toolbar, enabling) and the panes (docks, layouts, themes), and routes between
 // them and the active scope: a new scope gets the panes, the active scope's model
 // reaches the panels through the notifications below, and the commands that open a
-// dialog for the active scope live here. It is the panels' host.
-class CMainFrame : public QMainWindow, public PanelHost
+// dialog for the active scope live here. It is the panels' and the automation object's host.
+class CMainFrame : public QMainWindow, public PanelHost, public AutoScopeHost
 {
     Q_OBJECT
 
@@ -60,7 +61,7 @@ public:
     void UpdateTitle();
 
     // Every panel reloads its controls from the active scope.
-    void RefreshAllPanels();
+    void RefreshAllPanels() override;
     // The start-up hand-off runs once the event loop is up (after the splash, if any).
     void PostStartupHandoff();
 
@@ -88,6 +89,12 @@ public:
     bool autoEnable() const override;
     void showChannelPane(bool digital) override;
     void showHelp(int topic) override;
+
+    // The automation object's host (the active scope and the protocol are the panels').
+    void setTimeDivKnob(int position) override;
+    void setSampleRateKnob(int index) override;
+    void showChannelInPanel(ChannelId id) override;
+    void showChannelOverview(std::function<void()> closed) override;
 
 signals:
     // Each panel reloads its controls from the active scope.

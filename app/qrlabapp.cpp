@@ -10,6 +10,8 @@
 #include "splashwnd.h"
 #include "widgetmap.h"
 
+#include "automation/automationserver.h"
+#include "automation/autoscope.h"
 #include "comms/comms.h"
 #include "components/commsserver/comerror.h"
 #include "components/commsserver/commsserver.h"
@@ -129,11 +131,12 @@ bool CQRLabApp::InitInstance()
 
     ICommsServer* server = connectCommsServer();
     if (!server || !storeCommsSettings(server)) {
-        delete m_frame;
+        dropFrame();
         return fail(2);
     }
+    startAutomation();
     if (!openFirstScope()) {
-        delete m_frame;
+        dropFrame();
         return fail(3);
     }
     showFrame();
@@ -228,6 +231,30 @@ bool CQRLabApp::openFirstScope()
     return OpenScopeFile(m_commandLine.fileToOpen) != nullptr;
 }
 
+void CQRLabApp::startAutomation()
+{
+    m_autoScope = std::make_unique<CAutoScope>(*m_frame);
+    m_automation = std::make_unique<AutomationServer>(*m_autoScope, m_commandLine.automation);
+    connect(m_automation.get(), &AutomationServer::lastClientLeft, this, &CQRLabApp::EndForLastClient);
+    m_automation->Register();
+}
+
+void CQRLabApp::EndForLastClient()
+{
+    if (!m_frame)
+        return;
+    m_frame->CloseAgreedScopes();
+    m_frame->close();
+}
+
+void CQRLabApp::dropFrame()
+{
+    // The automation object answers for the frame: it goes first.
+    m_automation.reset();
+    m_autoScope.reset();
+    delete m_frame;
+}
+
 void CQRLabApp::showFrame()
 {
     m_frame->panes().ApplyUserLayout();
@@ -300,7 +327,7 @@ void CQRLabApp::ExitInstance()
         return;
     m_exited = true;
     delete m_help;
-    delete m_frame;
+    dropFrame();
     if (!m_commsSettingsName.isEmpty())
         QFile::remove(m_commsSettingsName);
     if (m_translator) {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class AutomationServer;
+class CAutoScope;
 class CChildFrame;
 class CHelpWindow;
 class CMainFrame;
@@ -58,6 +60,10 @@ public:
     static QString RememberedCommsSettingsPath();
     const StartupRules::CommandLine& commandLine() const { return m_commandLine; }
     CMainFrame* mainFrame() const { return m_frame; }
+    // The automation object, and its place on the session bus (registered() says whether
+    // it got one).
+    CAutoScope* autoScope() const { return m_autoScope.get(); }
+    AutomationServer* automationServer() const { return m_automation.get(); }
 
     bool IsDialogHidden(int dialogNumber) const;
     void SetDialogHidden(int dialogNumber, bool hidden);
@@ -106,6 +112,13 @@ private:
     ICommsServer* connectCommsServer();
     bool storeCommsSettings(ICommsServer* server);
     bool openFirstScope();
+    // The automation object on the bus, before the first scope opens.
+    void startAutomation();
+    // An activation start whose last client left: the scopes go unasked, nobody being there
+    // to answer, and the program ends.
+    void EndForLastClient();
+    // The frame and what hangs on it go when start-up fails or the program ends.
+    void dropFrame();
     void showFrame();
     // Puts the settings kept by RememberCommsSettings into the new settings profile.
     bool RestoreCommsSettings();
@@ -124,6 +137,8 @@ private:
     std::unique_ptr<QPluginLoader> m_languageLibrary;
     std::unique_ptr<QTranslator> m_translator;
     QPointer<CMainFrame> m_frame;
+    std::unique_ptr<CAutoScope> m_autoScope;
+    std::unique_ptr<AutomationServer> m_automation;
     QPointer<CHelpWindow> m_help;
     ScopeReader m_readScope;
     int m_exitCode = 0;

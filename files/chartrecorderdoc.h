@@ -121,6 +121,26 @@ public:
     void clearChannel(ChannelId id);
     // A whole record taken over (Select Multiple, the write window).
     void assignChannel(ChannelId id, const CChannel& record);
+    // A drive object bound to a channel by another program: every field at once, the node
+    // address with its addresses-file entry under `protocol`, and the channel switched on.
+    // While the scope records, an enabled channel's source is refused (kSourceLockedText).
+    struct BoundObject
+    {
+        std::int32_t objectType = 1;
+        std::int32_t menu = 0;
+        std::int32_t parameter = 0;
+        std::int32_t arrayIndex = 0;
+        std::int32_t bitNumber = 0;
+        bool alphaMenu = false;
+        QString description;
+        QString nodeAddress;
+        QString application;
+        QString project;
+        QString drive;
+    };
+    EditResult bindObject(ChannelId id, const BoundObject& object, int protocol);
+    // The bound object moves to another menu and parameter, all else kept; refused as above.
+    EditResult moveObject(ChannelId id, std::int32_t menu, std::int32_t parameter);
     void selectChannel(ChannelId id);
 
     // Chart edits.

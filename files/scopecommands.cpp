@@ -293,6 +293,45 @@ void CChartRecorderDoc::assignChannel(ChannelId id, const CChannel& record)
     EditChannel(id, [&record](CChannel& c) { c.CopyFrom(record); });
 }
 
+CChartRecorderDoc::EditResult CChartRecorderDoc::bindObject(ChannelId id, const BoundObject& o, int protocol)
+{
+    const CChannel& now = channel(id);
+    const bool sameSource = now.objectType == o.objectType && now.menu == o.menu &&
+                            now.parameter == o.parameter && now.arrayIndex == o.arrayIndex &&
+                            now.bitNumber == o.bitNumber && now.nodeAddr == o.nodeAddress;
+    if (!sameSource && sourceLocked(id))
+        return {kSourceLockedText};
+    setNodeAddress(id, o.nodeAddress, protocol);
+    EditChannel(id, [&o](CChannel& c) {
+        c.objectType = o.objectType;
+        c.menu = o.menu;
+        c.parameter = o.parameter;
+        c.arrayIndex = o.arrayIndex;
+        c.bitNumber = o.bitNumber;
+        c.alphaMenu = o.alphaMenu;
+        c.paramDesc = o.description;
+        c.applicationName = o.application;
+        c.projectName = o.project;
+        c.driveName = o.drive;
+        c.slot = 0;
+        c.enabled = true;
+    });
+    return {};
+}
+
+CChartRecorderDoc::EditResult CChartRecorderDoc::moveObject(ChannelId id, std::int32_t menu,
+                                                            std::int32_t parameter)
+{
+    const CChannel& now = channel(id);
+    if ((now.menu != menu || now.parameter != parameter) && sourceLocked(id))
+        return {kSourceLockedText};
+    EditChannel(id, [menu, parameter](CChannel& c) {
+        c.menu = menu;
+        c.parameter = parameter;
+    });
+    return {};
+}
+
 void CChartRecorderDoc::selectChannel(ChannelId id)
 {
     EditChartData([id](ChartData& c) {

@@ -290,12 +290,30 @@ void CPanelTimebase::onTimeDivKnob(int position)
         return;
     const TimebaseRules::TimeDiv moved =
         TimebaseRules::TimeDivKnobMoved(doc->chartData().timePerDiv, m_turn, position);
-    m_turn = moved.turn;
-    const auto result = edit(*doc, [&](CChartRecorderDoc& d) { return d.setTimePerDiv(moved.timePerDivMs); });
+    applyTimeDivKnob(*doc, moved.turn, moved.timePerDivMs);
+}
+
+void CPanelTimebase::SetTimeDivKnob(int position)
+{
+    CChartRecorderDoc* doc = document();
+    if (!doc)
+        return;
+    const TimebaseRules::TimeDiv set = TimebaseRules::TimeDivKnobSet(m_turn, position);
+    {
+        const QScopedValueRollback guard(m_guard, true);
+        m_timeDivKnob->setPosition(std::clamp(position, 0, TimebaseRules::kTurnMs));
+    }
+    applyTimeDivKnob(*doc, set.turn, set.timePerDivMs);
+}
+
+void CPanelTimebase::applyTimeDivKnob(CChartRecorderDoc& doc, int turn, int timePerDivMs)
+{
+    m_turn = turn;
+    const auto result = edit(doc, [&](CChartRecorderDoc& d) { return d.setTimePerDiv(timePerDivMs); });
     showTimeDivRefusal(result.refusal);
     // The knob stays where it was turned (its bottom stands for the shortest time).
     const QScopedValueRollback guard(m_guard, true);
-    setBox(m_timeDivBox, doc->chartData().timePerDiv / 10);
+    setBox(m_timeDivBox, doc.chartData().timePerDiv / 10);
 }
 
 void CPanelTimebase::onTimeDivBox()
@@ -329,6 +347,17 @@ void CPanelTimebase::onRateKnob(int index)
     showRate(*doc);
     if (!result.applied())
         UserPrompt::current().message(result.refusal, UserPrompt::Icon::Warning);
+}
+
+void CPanelTimebase::SetRateKnob(int index)
+{
+    if (index < 0 || index >= int(TimebaseRules::kSampleRates.size()))
+        return;
+    {
+        const QScopedValueRollback guard(m_guard, true);
+        m_rateKnob->setPosition(index);
+    }
+    onRateKnob(index);
 }
 
 void CPanelTimebase::onRateList(int index)

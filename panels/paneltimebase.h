@@ -36,6 +36,11 @@ public:
     // The rate controls are usable only while the scope is stopped.
     void OnRunState(RunState state);
     int turn() const { return m_turn; }
+    // The knobs set from outside the panel (automation), as if the user had put them there:
+    // the time/div knob to `position` (0..10,000 ms) within its current turn, the rate knob
+    // to `index` in the rate table.
+    void SetTimeDivKnob(int position);
+    void SetRateKnob(int index);
     bool isWide() const { return m_wide; }
 
 protected:
@@ -71,6 +76,8 @@ private:
     void showYAxis(const CChartRecorderDoc& doc);
     void showTimeDivRefusal(const QString& refusal);
     void onTimeDivKnob(int position);
+    // The time/div knob's outcome: the scope takes the time, the box and any refusal show.
+    void applyTimeDivKnob(CChartRecorderDoc& doc, int turn, int timePerDivMs);
     void onRateKnob(int index);
     void onRateList(int index);
     void onAutoscale(bool on);

@@ -34,6 +34,12 @@ TimeDiv TimeDivKnobMoved(int timePerDivMs, int turn, int position)
             std::clamp(position + turn * kTurnMs, ChartData::kMinTimePerDiv, ChartData::kMaxTimePerDiv)};
 }
 
+TimeDiv TimeDivKnobSet(int turn, int position)
+{
+    const int within = std::clamp(position, 0, kTurnMs);
+    return {turn, std::clamp(within + turn * kTurnMs, ChartData::kMinTimePerDiv, ChartData::kMaxTimePerDiv)};
+}
+
 KnobPlace TimeDivPlace(int timePerDivMs)
 {
     const int t = std::clamp(timePerDivMs, 0, kTurns * kTurnMs);

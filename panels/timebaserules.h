@@ -31,6 +31,9 @@ struct TimeDiv
 // Where the knob of a scope at `timePerDivMs` in `turn` has gone when it reports `position`.
 // The bottom of the first turn stands for the shortest time the scope takes.
 TimeDiv TimeDivKnobMoved(int timePerDivMs, int turn, int position);
+// Where the knob set to `position` within its current `turn` leaves the time per division.
+// A knob set by a program jumps, it is not turned: it stays in its turn, never wrapping.
+TimeDiv TimeDivKnobSet(int turn, int position);
 // Where a time per division shows: its turn and the knob's position in it. The longest
 // time is the top of the last turn, not a seventh turn.
 struct KnobPlace

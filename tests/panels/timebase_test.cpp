@@ -47,6 +47,17 @@ TEST(TimebaseRules, EstimateRateAndTurns)
     EXPECT_EQ(under.turn, 5);
     EXPECT_EQ(TimeDivKnobMoved(under.timePerDivMs, under.turn, 9990).timePerDivMs, 59990);
     EXPECT_EQ(TimeDivKnobMoved(100, 0, 350).timePerDivMs, 350);
+    // Set, not turned: a jump from one end of the turn to the other stays in the turn, and the
+    // position is kept within the turn's 0..10,000 ms.
+    struct Set
+    {
+        int turn, position, ms;
+    };
+    for (const Set c : {Set{0, 9900, 9900}, Set{0, 25000, 10000}, Set{0, 0, ChartData::kMinTimePerDiv},
+                        Set{2, 2500, 22500}, Set{5, -7, 50000}, Set{5, 10000, 60000}}) {
+        EXPECT_EQ(TimeDivKnobSet(c.turn, c.position).timePerDivMs, c.ms) << c.turn << " " << c.position;
+        EXPECT_EQ(TimeDivKnobSet(c.turn, c.position).turn, c.turn);
+    }
 
     // Where a time shows: six turns, 60 s at the top of the last one rather than a seventh.
     struct Place
