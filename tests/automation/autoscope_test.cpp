@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -414,4 +416,29 @@ TEST(AutoScopeWithoutScope, EveryMemberAnswersMinusOne)
     EXPECT_EQ(call(QStringLiteral("ReadNoFreeChannels")), int16(-1));
     EXPECT_EQ(startTrace(Trace{}), int16(-1));
     EXPECT_EQ(call(QStringLiteral("ShowParameters")), QStringLiteral("()"));
+}
+
+// Started by activation, the program is its clients' until someone works it by hand.
+TEST(AutoScopeActivationStart, EndsWhenItsLastClientLeavesUnlessUsedByHand)
+{
+    ASSERT_TRUE(g_bus && g_bus->ok());
+    const ScriptedUserPrompt prompt;
+    for (const bool byHand : {false, true}) {
+        CQRLabApp app(QStringList{QStringLiteral("-Automation")});
+        ASSERT_TRUE(app.InitInstance());
+        AutomationServer& server = *app.automationServer();
+        ASSERT_TRUE(server.registered());
+        QSignalSpy ended(&server, &AutomationServer::lastClientLeft);
+        if (byHand)
+            QTest::keyClick(app.mainFrame(), Qt::Key_Shift);
+        // gdbus calls, is answered, and leaves the bus.
+        EXPECT_EQ(call(QStringLiteral("ReadNoFreeChannels")), int16(5));
+        EXPECT_TRUE(
+            waitFor([&] { return server.clients().isEmpty() && !ended.isEmpty() == !byHand; }, 20000));
+        EXPECT_EQ(ended.count(), byHand ? 0 : 1) << byHand;
+        EXPECT_EQ(app.mainFrame()->isVisible(), byHand);
+        if (byHand)
+            for (CChildFrame* scope : app.mainFrame()->scopeList().all())
+                scope->document()->DiscardChanges();
+    }
 }
