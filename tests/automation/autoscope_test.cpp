@@ -19,8 +19,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,7 +113,8 @@ struct Trace
 
 QString startTrace(const Trace& t)
 {
-    const auto n = [](int v) { return QString::number(v); };
+    // As the README writes them: a 16-bit argument spelled out for gdbus.
+    const auto n = [](int v) { return QStringLiteral("int16 %1").arg(v); };
     return call(QStringLiteral("StartTrace"),
                 {t.node, t.description, n(t.type), n(t.menu), n(t.parameter), n(t.arrayIndex), n(t.bit),
                  t.application, t.project, t.drive, n(t.channel)});
@@ -395,6 +399,35 @@ TEST_F(AutoScopeOverDbus, MessagesOfACallShowAfterItsAnswer)
     EXPECT_EQ(getProperty(QStringLiteral("LastErrorString")),
               QStringLiteral("(<\"%1\">,)").arg(CChartRecorderDoc::kSourceLockedText));
     EXPECT_EQ(doc->channel(ChannelId::analog(0)).parameter, 3);
+}
+
+// The README's Python example, run as it stands against the program.
+TEST_F(AutoScopeOverDbus, TheReadmePythonExampleBindsAChannel)
+{
+    QFile readme(QStringLiteral(VARNESK_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("```python\n"));
+    ASSERT_GE(start, 0);
+    const qsizetype body = start + 10;
+    const QString script = text.mid(body, text.indexOf(QStringLiteral("```"), body) - body);
+    const QString python =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    ASSERT_FALSE(python.isEmpty());
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), g_bus->address());
+    run.setProcessEnvironment(env);
+    run.start(python, {QStringLiteral("-c"), script});
+    ASSERT_TRUE(waitFor([&] { return run.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    // Bound without an error, one of the eight channels taken.
+    EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()).trimmed(), QStringLiteral("0  7"));
+    const CChannel& c = doc->channel(ChannelId::analog(0));
+    EXPECT_EQ(c.menu, 18);
+    EXPECT_EQ(c.parameter, 11);
+    EXPECT_EQ(c.paramDesc, QStringLiteral("Line speed"));
 }
 
 TEST(AutoScopeWithoutScope, EveryMemberAnswersMinusOne)

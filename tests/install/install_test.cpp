@@ -95,10 +95,11 @@ TEST(Install, InstalledPrefixHasWhatTheProgramNeedsAndRunsWithoutFolderVariables
     const QString data = prefix + QStringLiteral("/" VARNESK_DATA_RELDIR);
     const QString plugins = prefix + QStringLiteral("/" VARNESK_PLUGIN_RELDIR);
     const QString languages = prefix + QStringLiteral("/" VARNESK_LANGUAGE_RELDIR);
-    for (const QString& file : {bin + "/varnesk", bin + "/varnesk-tool", bin + "/varnesk-drivesim",
-                                plugins + "/libvarnesk_commsserver.so", plugins + "/libvarnesk_modbus.so",
-                                plugins + "/libvelquist.so.1", languages + "/libvarnesk_lang_german.so",
-                                data + "/Splash.bmp", data + "/PaneIcons.bmp"})
+    for (const QString& file :
+         {bin + "/varnesk", bin + "/varnesk-tool", bin + "/varnesk-drivesim",
+          plugins + "/libvarnesk_commsserver.so", plugins + "/libvarnesk_modbus.so",
+          plugins + "/libvelquist.so.1", languages + "/libvarnesk_lang_german.so", data + "/Splash.bmp",
+          data + "/PaneIcons.bmp", prefix + "/share/dbus-1/interfaces/Varnesk.AutoScope.xml"})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     for (const QString& folder : {data + "/paramdb/English", data + "/help/english"})
         EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
