@@ -30,7 +30,8 @@ public:
     bool Register();
     bool registered() const { return m_registered; }
 
-    // The programs that called and are still on the bus.
+    // The programs that called a method and are still on the bus. Property reads and writes
+    // are answered by the bus library without the caller's name: they count for no one.
     const QSet<QString>& clients() const { return m_clients; }
     // The user worked the program's windows: it stays when its clients go.
     bool userControl() const { return m_userControl; }
