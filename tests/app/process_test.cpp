@@ -1,5 +1,6 @@
 #include "app/startuprules.h"
 #include "isolatedfolders.h"
+#include "programrun.h"
 #include "qtprinters.h"
 
 #include <QDir>
@@ -23,27 +24,9 @@ QProcessEnvironment programEnvironment()
     return env;
 }
 
-struct ProgramRun
+testsupport::ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& env)
 {
-    int exitCode = -1;
-    bool finished = false;
-    QString errors;
-};
-
-ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 60000)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VARNESK_APP_EXE), arguments);
-    ProgramRun r;
-    r.finished = p.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitCode();
-    r.errors = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    return testsupport::runProgram(QStringLiteral(VARNESK_APP_EXE), arguments, env);
 }
 
 QString activationFile()
@@ -66,7 +49,7 @@ TEST(AppProcess, RegistrationSwitchesExactly)
 
     for (const char* sw : {"/REGSERVER", "/regserver"}) {
         QFile::remove(activationFile());
-        const ProgramRun r = runProgram({QString::fromLatin1(sw)}, env);
+        const testsupport::ProgramRun r = runProgram({QString::fromLatin1(sw)}, env);
         EXPECT_TRUE(r.finished) << sw;
         EXPECT_EQ(r.exitCode, 0) << sw;
         EXPECT_TRUE(QFile::exists(activationFile())) << sw;
@@ -75,13 +58,13 @@ TEST(AppProcess, RegistrationSwitchesExactly)
     for (const char* sw : {"/UNREGSERVER", "/unregserver"}) {
         ASSERT_TRUE(
             StartupRules::writeActivationFile(StartupRules::dbusServicesFolder(), QStringLiteral("x")));
-        const ProgramRun r = runProgram({QString::fromLatin1(sw)}, env);
+        const testsupport::ProgramRun r = runProgram({QString::fromLatin1(sw)}, env);
         EXPECT_EQ(r.exitCode, 0) << sw;
         EXPECT_FALSE(QFile::exists(activationFile())) << sw;
     }
 
     QFile::remove(activationFile());
-    const ProgramRun mixed = runProgram({QStringLiteral("/RegServer")}, env);
+    const testsupport::ProgramRun mixed = runProgram({QStringLiteral("/RegServer")}, env);
     EXPECT_TRUE(mixed.finished);
     EXPECT_NE(mixed.exitCode, 0);
     EXPECT_TRUE(mixed.errors.contains(kMissingServer)) << mixed.errors.toStdString();
@@ -94,7 +77,7 @@ TEST(AppProcess, StartsUpWithoutLoadingImagePlugins)
 {
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
-    const ProgramRun run = runProgram({QStringLiteral("--exit-when-shown")}, env);
+    const testsupport::ProgramRun run = runProgram({QStringLiteral("--exit-when-shown")}, env);
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("loaded library"))) << "the plugin log is on";
@@ -120,7 +103,7 @@ TEST(AppProcess, SecondInstanceIsRefusedAndTheFirstRunsOn)
     ASSERT_TRUE(QFile::exists(lock)) << first.readAllStandardError().toStdString();
     ASSERT_EQ(first.state(), QProcess::Running);
 
-    const ProgramRun second = runProgram({}, env);
+    const testsupport::ProgramRun second = runProgram({}, env);
     EXPECT_TRUE(second.finished);
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.errors.count(QString::fromLatin1(StartupRules::kSecondInstanceText)), 1)

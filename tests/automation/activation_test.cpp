@@ -3,6 +3,7 @@
 #include "app/startuprules.h"
 #include "isolatedfolders.h"
 #include "privatebus.h"
+#include "programrun.h"
 #include "qtprinters.h"
 #include "waitfor.h"
 #include "xsession.h"
@@ -42,27 +43,9 @@ QProcessEnvironment programEnvironment()
     return env;
 }
 
-struct ProgramRun
+testsupport::ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& env)
 {
-    bool finished = false;
-    int exitCode = -1;
-    QString errors;
-};
-
-ProgramRun runProgram(const QStringList& arguments, const QProcessEnvironment& env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VARNESK_APP_EXE), arguments);
-    ProgramRun r;
-    r.finished = p.waitForFinished(60000);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitCode();
-    r.errors = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    return testsupport::runProgram(QStringLiteral(VARNESK_APP_EXE), arguments, env);
 }
 
 bool crashed(const QString& errors)
@@ -76,7 +59,7 @@ bool crashed(const QString& errors)
 TEST(AutomationProcess, StartsByActivationAndEndsWhenItsLastClientLeaves)
 {
     const QProcessEnvironment env = programEnvironment();
-    const ProgramRun registration = runProgram({QStringLiteral("/regserver")}, env);
+    const testsupport::ProgramRun registration = runProgram({QStringLiteral("/regserver")}, env);
     ASSERT_EQ(registration.exitCode, 0) << (registration.errors).toStdString();
     ASSERT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") +
                                   QStringLiteral("/dbus-1/services/Varnesk.AutoScope.service")));
@@ -133,7 +116,7 @@ TEST(AutomationProcess, ANameAlreadyOwnedLeavesAutomationOffAndTheProgramStarts)
     ASSERT_TRUE(holder.registerService(kService));
 
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    const ProgramRun run = runProgram({QStringLiteral("--exit-when-shown")}, env);
+    const testsupport::ProgramRun run = runProgram({QStringLiteral("--exit-when-shown")}, env);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << (run.errors).toStdString();
     EXPECT_EQ(run.errors.count(kNameTakenText), 1) << (run.errors).toStdString();
@@ -155,7 +138,7 @@ TEST(AutomationProcess, WithoutASessionBusAutomationIsOffAndNoBusIsLaunched)
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
 
-    const ProgramRun run = runProgram({QStringLiteral("--exit-when-shown")}, env);
+    const testsupport::ProgramRun run = runProgram({QStringLiteral("--exit-when-shown")}, env);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << (run.errors).toStdString();
     EXPECT_EQ(run.errors.count(kNoBusText), 1) << (run.errors).toStdString();
