@@ -11,6 +11,7 @@ namespace AppIds {
 enum class Command
 {
     // File menu.
+    kFileNew,
     kFileOpen,
     kFileOpenPreset,
     kFileSave,
@@ -18,9 +19,11 @@ enum class Command
     kFileSaveRawData,
     kFileClose,
     kSelectMultiple,
+    kScopeInfo,
     kAppExit,
     // Settings menu: comms, recording and themes.
     kCommsSettings,
+    kOptionalDialogs,
     kAutoEnable,
     kStartScope,
     kStopScope,
@@ -59,6 +62,7 @@ enum class Command
     kHelpContents,
     kHelpIndex,
     kHelpSearch,
+    kHelpWebsite,
     kAppAbout,
     kCount
 };

@@ -6,6 +6,7 @@
 #include "pictures.h"
 #include "qrlabapp.h"
 #include "scopelist.h"
+#include "scopestarts.h"
 #include "themes.h"
 
 #include "files/chartrecorderdoc.h"
@@ -58,6 +59,9 @@ void CFrameCommands::buildFileMenu()
 {
     QMenu* file = m_frame.menuBar()->addMenu(tr("&File"));
     m_menus.push_back(file);
+    QAction* newScope = add(file, Command::kFileNew, tr("&New"), tr("Create a new scope\nNew"));
+    newScope->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    connect(newScope, &QAction::triggered, &m_frame, [this] { m_app.scopeStarts().NewScope(); });
     QAction* open = add(file, Command::kFileOpen, tr("&Open..."), tr("Open an existing scope\nOpen"));
     open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     connect(open, &QAction::triggered, &m_frame, [this] { m_frame.OnOpen(false); });
@@ -90,6 +94,9 @@ void CFrameCommands::buildFileMenu()
                 tr("Select multiple parameters for analog and digital scope channels\nSelect Multiple "
                    "Parameters")),
             &QAction::triggered, &m_frame, &CMainFrame::OnSelectMultiple);
+    connect(add(file, Command::kScopeInfo, tr("Scope &Information..."),
+                tr("Edit user information for this scope\nScope information")),
+            &QAction::triggered, &m_frame, &CMainFrame::OnScopeInfo);
     file->addSeparator();
     for (int i = 0; i < AppIds::kRecentFileCount; ++i) {
         QAction* recent = add(file, Command::kCount, QString(), QString());
@@ -114,6 +121,9 @@ void CFrameCommands::buildSettingsMenu()
     connect(add(settingsMenu, Command::kCommsSettings, tr("&Communications..."),
                 tr("Edit communications settings\nComms Settings")),
             &QAction::triggered, &m_frame, &CMainFrame::OnCommsSettings);
+    connect(add(settingsMenu, Command::kOptionalDialogs, tr("&Optional Dialogs..."),
+                tr("Show/hide optional dialogs")),
+            &QAction::triggered, &m_frame, &CMainFrame::OnOptionalDialogs);
     QAction* autoEnable = add(settingsMenu, Command::kAutoEnable, tr("Auto enable"),
                               tr("Select to automatically enable channel after losing focus with a valid "
                                  "parameter in the parameter edit box."));
@@ -262,6 +272,9 @@ void CFrameCommands::buildHelpMenu()
     connect(add(help, Command::kHelpSearch, tr("&Search"), tr("Search the help file\nSearch")),
             &QAction::triggered, &m_app, &CQRLabApp::ShowHelpSearch);
     help->addSeparator();
+    connect(add(help, Command::kHelpWebsite, tr("Dornwick &Website"),
+                tr("Visit the Orvane Dornwick Website\nQR Website")),
+            &QAction::triggered, &m_app, &CQRLabApp::ShowWebsite);
     connect(add(help, Command::kAppAbout, tr("&About Varnesk..."),
                 tr("Display program information, version number and copyright\nAbout")),
             &QAction::triggered, &m_app, &CQRLabApp::ShowAbout);
@@ -277,8 +290,10 @@ void CFrameCommands::buildToolbar()
     m_toolbar->setToolButtonStyle(text ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     m_toolbar->setIconSize(QSize(18, 16));
     // The buttons whose commands work, in their groups; kCount separates groups.
-    const std::pair<Command, ToolbarGlyph> buttons[] = {{Command::kFileOpen, ToolbarGlyph::Open},
+    const std::pair<Command, ToolbarGlyph> buttons[] = {{Command::kFileNew, ToolbarGlyph::New},
+                                                        {Command::kFileOpen, ToolbarGlyph::Open},
                                                         {Command::kFileSave, ToolbarGlyph::Save},
+                                                        {Command::kScopeInfo, ToolbarGlyph::ScopeInfo},
                                                         {Command::kCount, {}},
                                                         {Command::kDefaultZoom, ToolbarGlyph::DefaultZoom},
                                                         {Command::kZoom, ToolbarGlyph::Zoom},
@@ -366,6 +381,8 @@ void CFrameCommands::Update()
         action(c)->setEnabled(stopped);
     action(Command::kShowGrid)->setChecked(doc && doc->chartData().showGrid);
     action(Command::kSelectMultiple)->setEnabled(stopped);
+    // The scope's notes are edited while it is stopped.
+    action(Command::kScopeInfo)->setEnabled(doc && state == RunState::Stopped);
     for (Command c :
          {Command::kFileSave, Command::kFileSaveAs, Command::kFileSaveRawData, Command::kFileClose})
         action(c)->setEnabled(doc != nullptr);

@@ -15,6 +15,8 @@
 #include "components/commsserver/commsserver.h"
 #include "dialogs/dlgentersomething.h"
 #include "dialogs/dlghelper.h"
+#include "dialogs/dlgoptionaldlgs.h"
+#include "dialogs/dlgscopeinfo.h"
 #include "files/chartrecorderdoc.h"
 #include "panels/panelchannels.h"
 #include "panels/panelcursors.h"
@@ -455,6 +457,28 @@ void CMainFrame::OnYAxisLabel()
     // The view may have gone while the dialog was open.
     if (CChartRecorderView* now = activeView(); now == v)
         v->ApplyYAxisLabel(dialog.value());
+}
+
+void CMainFrame::OnScopeInfo()
+{
+    CChartRecorderDoc* doc = activeDocument();
+    if (!doc || doc->runState() != RunState::Stopped)
+        return;
+    CDlgScopeInfo dialog(this);
+    dialog.setText(doc->scopeInfo());
+    connect(&dialog, &CDlgScopeInfo::helpRequested, &m_app, &CQRLabApp::ShowHelpTopic);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The scope may have gone while the dialog was open; an unchanged text changes nothing.
+    if (activeDocument() == doc)
+        doc->setScopeInfo(dialog.text());
+}
+
+void CMainFrame::OnOptionalDialogs()
+{
+    CDlgOptionalDlgs dialog(this);
+    connect(&dialog, &CDlgOptionalDlgs::helpRequested, &m_app, &CQRLabApp::ShowHelpTopic);
+    dialog.exec();
 }
 
 void CMainFrame::OnSelectMultiple()

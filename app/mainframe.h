@@ -81,6 +81,10 @@ public:
     void OnSelectMultiple();
     // "Set Y-Axis Label...".
     void OnYAxisLabel();
+    // "Scope Information...": the active scope's notes, while it is stopped.
+    void OnScopeInfo();
+    // "Optional Dialogs...".
+    void OnOptionalDialogs();
 
     bool isReady() const { return m_ready; }
 

@@ -7,6 +7,7 @@
 #include "languagelibrary.h"
 #include "mainframe.h"
 #include "scopelist.h"
+#include "scopestarts.h"
 #include "splashwnd.h"
 #include "widgetmap.h"
 
@@ -24,6 +25,7 @@
 #include "view/chartrecorderview.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -33,6 +35,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 
 #include <clocale>
 #include <cstdio>
@@ -123,6 +126,8 @@ bool CQRLabApp::InitInstance()
         return fail(1);
 
     m_frame = new CMainFrame(*this);
+    m_scopeStarts = new CScopeStarts(*this, *m_frame);
+    connect(m_frame, &CMainFrame::startupHandoff, m_scopeStarts, &CScopeStarts::RunStartupDialog);
 
     // A registered automation service follows the program to where it now lies.
     const QString services = StartupRules::dbusServicesFolder();
@@ -223,7 +228,9 @@ bool CQRLabApp::storeCommsSettings(ICommsServer* server)
 
 bool CQRLabApp::openFirstScope()
 {
-    if (!m_splashEnabled)
+    // No start-up dialog without the splash (automation, "/nosplash", a smoke test) or for a
+    // start that only shows itself.
+    if (!m_splashEnabled || m_commandLine.exitWhenShown)
         m_skipStartupDialog = true;
     if (m_commandLine.fileToOpen.isEmpty())
         return NewEmptyScope() != nullptr;
@@ -363,7 +370,6 @@ CChildFrame* CQRLabApp::NewEmptyScope()
         return nullptr;
     const QString title = QLatin1String(kUntitledBase) + QString::number(++m_untitledCount);
     auto* frame = new CChildFrame(title, m_commsSettingsName);
-    frame->document()->SetStarterChannels();
     m_frame->AddScope(frame);
     return frame;
 }
@@ -485,6 +491,13 @@ QString CQRLabApp::VersionBoxText()
         .arg(QStringLiteral(VARNESK_FILE_VERSION));
 }
 
+const QString CQRLabApp::kWebsite = QStringLiteral("https://dornwick.example.com/");
+
+void CQRLabApp::ShowWebsite()
+{
+    QDesktopServices::openUrl(QUrl(kWebsite));
+}
+
 void CQRLabApp::ShowAbout()
 {
     QLibrary library(Folders::pluginFolder() + QStringLiteral("/kestabout"));
@@ -512,6 +525,10 @@ void CQRLabApp::runSmokeTest()
     // so a test can see the traces move on a real display.
     const QString folder = m_commandLine.smokeTestOutput;
     QDir().mkpath(folder);
+    // A new scope records nothing: the shipped preset of the simulated drive's speed and
+    // current gives it channels.
+    if (!OpenScopeFile(installFolder() + QStringLiteral("/presets/") + QLatin1String(kSmokeTestPreset), true))
+        m_exitCode = 4;
     QTimer::singleShot(300, this, [this] {
         if (m_frame)
             m_frame->StartCommand();

@@ -12,6 +12,7 @@
 class AutomationServer;
 class CAutoScope;
 class CChildFrame;
+class CScopeStarts;
 class CHelpWindow;
 class CMainFrame;
 class ICommsServer;
@@ -30,6 +31,8 @@ public:
     static constexpr const char* kCompany = "Dornwick";
     static constexpr const char* kProgram = "Varnesk";
     static constexpr const char* kUntitledBase = "Varnesk";
+    // The preset a smoke test ("--smoke-test") records.
+    static constexpr const char* kSmokeTestPreset = "Motor speed and current.sco";
 
     // `arguments` without the program name.
     explicit CQRLabApp(QStringList arguments, QObject* parent = nullptr);
@@ -60,6 +63,8 @@ public:
     static QString RememberedCommsSettingsPath();
     const StartupRules::CommandLine& commandLine() const { return m_commandLine; }
     CMainFrame* mainFrame() const { return m_frame; }
+    // The New command and the start-up dialog's choice.
+    CScopeStarts& scopeStarts() const { return *m_scopeStarts; }
     // The automation object, and its place on the session bus (registered() says whether
     // it got one).
     CAutoScope* autoScope() const { return m_autoScope.get(); }
@@ -99,6 +104,9 @@ public:
     void ShowHelpTopic(int dialogTemplate);
     // Through the optional about library, else the version box.
     void ShowAbout();
+    // The maker's web address, opened by the desktop.
+    void ShowWebsite();
+    static const QString kWebsite;
     static QString VersionBoxText();
 
     // Enabled unless the command line suppressed it.
@@ -137,6 +145,7 @@ private:
     std::unique_ptr<QPluginLoader> m_languageLibrary;
     std::unique_ptr<QTranslator> m_translator;
     QPointer<CMainFrame> m_frame;
+    CScopeStarts* m_scopeStarts = nullptr; // the frame's child
     std::unique_ptr<CAutoScope> m_autoScope;
     std::unique_ptr<AutomationServer> m_automation;
     QPointer<CHelpWindow> m_help;

@@ -209,7 +209,27 @@ QIcon ToolbarIcon(ToolbarGlyph glyph)
         painter.drawLine(QPointF(16, y), QPointF(16 - half, y - half));
         painter.drawLine(QPointF(16, y), QPointF(16 - half, y + half));
     };
+    // A sheet with its corner folded, for New and the scope's notes.
+    const auto sheet = [&painter] {
+        painter.setPen(QPen(QColor(0x50, 0x50, 0x60), 1));
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(QPolygonF({QPointF(3.5, 1.5), QPointF(11, 1.5), QPointF(14.5, 5),
+                                       QPointF(14.5, 14.5), QPointF(3.5, 14.5)}));
+        painter.drawPolyline(QPolygonF({QPointF(11, 1.5), QPointF(11, 5), QPointF(14.5, 5)}));
+    };
     switch (glyph) {
+    case ToolbarGlyph::New:
+        sheet();
+        // A trace on the new sheet.
+        painter.setPen(QPen(QColor(0x20, 0xA0, 0x30), 1.5));
+        painter.drawPolyline(QPolygonF({QPointF(5, 11), QPointF(7.5, 7), QPointF(10, 10), QPointF(13, 7)}));
+        break;
+    case ToolbarGlyph::ScopeInfo:
+        sheet();
+        painter.setPen(QPen(QColor(0x30, 0x50, 0x90), 1));
+        for (const double y : {6.5, 9.0, 11.5})
+            painter.drawLine(QPointF(5.5, y), QPointF(12.5, y));
+        break;
     case ToolbarGlyph::Open:
         painter.setPen(QPen(QColor(0x80, 0x60, 0x10), 1));
         painter.setBrush(QColor(0xF0, 0xC8, 0x50));

@@ -9,6 +9,7 @@ void ApplyTheme(QMainWindow& frame, int number);
 
 enum class ToolbarGlyph
 {
+    New,
     Open,
     Save,
     DefaultZoom,
@@ -18,7 +19,8 @@ enum class ToolbarGlyph
     PanBoth,
     Start,
     Stop,
-    Comms
+    Comms,
+    ScopeInfo
 };
 // The toolbar's 18 x 16 button pictures, drawn rather than shipped.
 QIcon ToolbarIcon(ToolbarGlyph glyph);

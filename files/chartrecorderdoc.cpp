@@ -125,36 +125,6 @@ void CChartRecorderDoc::StopCommand()
     m_engine->Stop(false);
 }
 
-void CChartRecorderDoc::SetStarterChannels()
-{
-    struct Starter
-    {
-        ChannelId id;
-        int menu;
-        int parameter;
-        int bit;
-    };
-    // Output frequency, motor current, speed reference; two bits of the status word.
-    static constexpr Starter kStarters[] = {{ChannelId::analog(0), 5, 1, 0},
-                                            {ChannelId::analog(1), 4, 2, 0},
-                                            {ChannelId::analog(2), 5, 3, 0},
-                                            {ChannelId::digital(0), 10, 40, 1},
-                                            {ChannelId::digital(1), 10, 40, 2}};
-    // The node of the program's protocol, which the user's comms settings of an earlier run
-    // may have made Modbus TCP: node "1" is no address there.
-    const QString node = defaultNodeAddress(protocolOr(profileProtocol(), kDefaultProtocol));
-    for (const Starter& s : kStarters) {
-        settleChannel(s.id, [&](CChannel& c) {
-            c.objectType = 1;
-            c.menu = s.menu;
-            c.parameter = s.parameter;
-            c.bitNumber = s.bit;
-            c.nodeAddr = node;
-            c.enabled = true;
-        });
-    }
-}
-
 int CChartRecorderDoc::profileProtocol() const
 {
     if (m_settingsProfile.isEmpty())

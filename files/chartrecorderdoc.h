@@ -181,9 +181,6 @@ public:
     static constexpr int kDiscardRecordingDialog = 901; // its "Do not ask again" in "HideDialogs"
     static const QString kSaveChangesQuestion;
     void StopCommand();
-    // The channels a new empty scope starts with until the new-chart dialog exists: a few
-    // parameters of simulated drive 1 that move, so Start shows traces at once.
-    void SetStarterChannels();
     // The analog channels take the offset, scaling and other settings kept at the last
     // load or stop back from the settings file; true when it held any.
     bool RestoreKeptAnalogSettings();

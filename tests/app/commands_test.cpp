@@ -567,15 +567,15 @@ TEST(AppCommands, TheToolbarHoldsEveryWorkingCommandInItsGroups)
         }
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
         std::optional<Command> id; // none: an action of no known command
-        for (Command candidate : {kFileOpen, kFileSave, kDefaultZoom, kZoom, kCursors, kPan, kPanBoth,
-                                  kStopScope, kStartScope, kCommsSettings})
+        for (Command candidate : {kFileNew, kFileOpen, kFileSave, kScopeInfo, kDefaultZoom, kZoom, kCursors,
+                                  kPan, kPanBoth, kStopScope, kStartScope, kCommsSettings})
             if (frame.commands().action(candidate) == a)
                 id = candidate;
         ids.push_back(id);
     }
-    EXPECT_EQ(ids, (std::vector<std::optional<Command>>{kFileOpen, kFileSave, kSeparator, kDefaultZoom, kZoom,
-                                                        kCursors, kPan, kPanBoth, kSeparator, kStopScope,
-                                                        kStartScope, kSeparator, kCommsSettings}));
+    EXPECT_EQ(ids, (std::vector<std::optional<Command>>{
+                       kFileNew, kFileOpen, kFileSave, kScopeInfo, kSeparator, kDefaultZoom, kZoom, kCursors,
+                       kPan, kPanBoth, kSeparator, kStopScope, kStartScope, kSeparator, kCommsSettings}));
     // A button is its command: Zoom from the toolbar switches the view to zoom.
     auto* zoomButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(frame.commands().action(kZoom)));
     ASSERT_TRUE(zoomButton);
