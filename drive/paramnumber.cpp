@@ -3,6 +3,12 @@
 #include <QChar>
 
 namespace ParamNumber {
+
+const char* const kInvalidFormatText =
+    "Invalid parameter number format.\n\nValid formats are:\n#mm.ppp (Halvern family drives only)\n#ZZpp "
+    "(Osprin drives only)\n#mm.pp \n#m.pp\n#mm.p\n#m.p\nWhere m = menu number, Z = menu letters A-Z, AA, AB "
+    "and p = parameter number.";
+
 namespace {
 
 // The C library's decimal conversion: leading blanks and one sign are accepted.

@@ -23,6 +23,9 @@ enum class LabelStyle
 
 namespace ParamNumber {
 
+// What a dialog shows when a typed text is no parameter number in any form it takes.
+extern const char* const kInvalidFormatText;
+
 // Fills `address` as far as the parse got; true when the text is a valid address.
 bool Parse(QStringView text, bool threeDigit, ParamAddress& address);
 // Padded: "05.003" (three-digit) or "05.03", with ".07" for a bit; else "5.3", "5.3.7".

@@ -2,6 +2,7 @@
 
 #include "capture/channel.h"
 #include "components/address/addressedit.h"
+#include "drive/paramnumber.h"
 #include "platform/userprompt.h"
 
 #include <QCheckBox>
@@ -16,15 +17,6 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-namespace {
-
-const char* const kInvalidFormat =
-    "Invalid parameter number format.\n\nValid formats are:\n#mm.ppp (Halvern family drives only)\n#ZZpp "
-    "(Osprin drives only)\n#mm.pp \n#m.pp\n#mm.p\n#m.p\nWhere m = menu number, Z = menu letters A-Z, AA, AB "
-    "and p = parameter number.";
-
-} // namespace
 
 CDlgSelectMultiple::CDlgSelectMultiple(QWidget* parent)
     : CDlgParameterBase(kHelpTopic, parent), m_address(new CAddressEdit(this)),
@@ -170,7 +162,7 @@ void CDlgSelectMultiple::select()
         return;
     ParamAddress address;
     if (!ParamNumber::Parse(ParamNumber::ConvertLetterForm(typed).text, true, address)) {
-        UserPrompt::current().message(tr(kInvalidFormat), UserPrompt::Icon::Warning);
+        UserPrompt::current().message(tr(ParamNumber::kInvalidFormatText), UserPrompt::Icon::Warning);
         parameterEdit()->setFocus();
         return;
     }
