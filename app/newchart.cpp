@@ -88,14 +88,17 @@ CNewChart::CNewChart(std::function<int()> protocol, std::function<void()> commsS
 
     auto* timeGroup = new QGroupBox(tr("Timebase"), this);
     auto* timeLayout = new QVBoxLayout(timeGroup);
-    timeLayout->addWidget(m_timeDiv, 1, Qt::AlignHCenter);
+    timeLayout->addWidget(m_timeDiv, 0, Qt::AlignHCenter);
     timeLayout->addWidget(m_seconds, 0, Qt::AlignHCenter);
     auto* secondsLabel = new QLabel(tr("Seconds / Division"), timeGroup);
     secondsLabel->setBuddy(m_seconds);
     timeLayout->addWidget(secondsLabel, 0, Qt::AlignHCenter);
+    // The knob and its box stay together at the top however tall the group grows.
+    timeLayout->addStretch(1);
 
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
     auto* ok = new QPushButton(tr("&OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(new QPushButton(tr("&Cancel"), this), QDialogButtonBox::RejectRole);
@@ -261,8 +264,10 @@ void CNewChart::accept()
     m_channel.paramUnits = m_browsedUnits;
     m_channel.alphaMenu = entry.letterMenu;
     m_channel.enabled = entry.address.menu != 0 || entry.address.parameter != 0;
+    // The placeholder of an unset IP address is no address: the channel keeps node "1".
     const QString address = m_address->address().trimmed();
-    if (!address.isEmpty())
+    if (!address.isEmpty() &&
+        !ChannelEntry::IsUnsetIpAddress(address, m_address->unsetIpText(), m_protocolId))
         m_channel.nodeAddr = address;
     m_toDigital = digital;
     m_scopeInfo = m_info->toPlainText();

@@ -69,6 +69,9 @@ void CSplashWnd::HideSplash()
         return;
     }
     m_timer.stop();
+    // Its deletion waits for the event loop it was asked in, and the start-up dialog's own loop
+    // comes first: from now on the keys and clicks are the program's again.
+    qApp->removeEventFilter(this);
     if (m_frame) {
         m_frame->update();
         m_frame->PostStartupHandoff();

@@ -15,6 +15,7 @@
 #include "paramdb/dlgselectmultiple.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
+#include "simulatedchannels.h"
 #include "view/chartrecorderview.h"
 #include "waitfor.h"
 
@@ -50,6 +51,9 @@ std::unique_ptr<CQRLabApp> startApp()
     auto app = std::make_unique<CQRLabApp>(QStringList{QStringLiteral("/nosplash")});
     if (!app->InitInstance())
         return nullptr;
+    // A new scope has no channels; these tests record the simulated drives.
+    if (CChartRecorderDoc* doc = app->mainFrame()->activeDocument())
+        testsupport::bindSimulatedChannels(*doc);
     return app;
 }
 
@@ -470,10 +474,8 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
     for (const char* line : {"Protocol=4", "TcpPort=1502", "TimeoutMs=750", "Device=/dev/ttyUSB3",
                              "RegisterOffset=0", "TcpUnitId=7", "Access32=1", "LowWordFirst=0"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
-    // The new scope's channels have nodes of that protocol: node "1" is no TCP address.
-    const CChannel& first = app->mainFrame()->activeDocument()->engine().channel(ChannelId::analog(0));
-    EXPECT_TRUE(first.enabled);
-    EXPECT_EQ(first.nodeAddr, QString::fromLatin1(kDefaultIpNodeAddress));
+    // The program runs with that protocol.
+    EXPECT_EQ(app->mainFrame()->protocol(), protocolId(Protocol::TcpIp));
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
 

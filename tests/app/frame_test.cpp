@@ -18,6 +18,7 @@
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 #include "qtprinters.h"
+#include "simulatedchannels.h"
 #include "view/chartrecorderview.h"
 #include "waitfor.h"
 
@@ -63,6 +64,9 @@ std::unique_ptr<CQRLabApp> startApp(QStringList arguments = {QStringLiteral("/no
     auto app = std::make_unique<CQRLabApp>(arguments);
     if (!app->InitInstance())
         return nullptr;
+    // A new scope has no channels; these tests record the simulated drives.
+    if (CChartRecorderDoc* doc = app->mainFrame()->activeDocument())
+        testsupport::bindSimulatedChannels(*doc);
     return app;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
+#include "simulatedchannels.h"
 #include "waitfor.h"
 
 #include <QAction>
@@ -156,6 +157,7 @@ TEST(Keeping, NothingRecordedGoesWithoutTheUsersWord)
         using enum AppIds::Command;
 
         QPointer<CChildFrame> scope = frame.activeScope();
+        testsupport::bindSimulatedChannels(*scope->document());
         if (row.state != Untitled) {
             scope = app->OpenScopeFile(fileA);
             ASSERT_TRUE(scope);
@@ -276,6 +278,7 @@ TEST(Keeping, TheDiscardQuestionCanBeToldNotToAskAgain)
     ASSERT_TRUE(app->InitInstance());
     CMainFrame& frame = *app->mainFrame();
     CChartRecorderDoc* doc = frame.activeDocument();
+    testsupport::bindSimulatedChannels(*doc);
     const auto record = [&] {
         frame.commands().action(AppIds::Command::kStartScope)->trigger();
         ASSERT_TRUE(testsupport::waitFor([&] { return doc->channel(ChannelId::analog(0)).heldCount() > 2; }));

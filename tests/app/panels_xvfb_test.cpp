@@ -60,8 +60,9 @@ struct ProgramOnX : ::testing::Test
     QJsonObject map;
 
     // `ownDialogs`: the program's real dialogs, which the test answers by keys; otherwise its
-    // messages go to standard error and its questions are answered No.
-    void start(bool ownDialogs, const QStringList& files = {})
+    // messages go to standard error and its questions are answered No. `asAUserStartsIt`: the
+    // splash and the start-up dialog, rather than straight to an empty scope.
+    void start(bool ownDialogs, const QStringList& files = {}, bool asAUserStartsIt = false)
     {
         ASSERT_TRUE(x.ok()) << "Xvfb is installed by scripts/bootstrap";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -69,8 +70,9 @@ struct ProgramOnX : ::testing::Test
         if (!ownDialogs)
             env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        x.startProgram(QStringLiteral(VARNESK_APP_EXE), QStringList{QStringLiteral("/nosplash")} + files, env,
-                       root + QStringLiteral("/widgets.json"));
+        x.startProgram(QStringLiteral(VARNESK_APP_EXE),
+                       (asAUserStartsIt ? QStringList() : QStringList{QStringLiteral("/nosplash")}) + files,
+                       env, root + QStringLiteral("/widgets.json"));
         map = x.widgetMap();
         ASSERT_FALSE(map.isEmpty());
     }
@@ -123,6 +125,23 @@ struct ProgramOnX : ::testing::Test
         for (int i = 0; i < position; ++i)
             names << QStringLiteral("Right");
         ASSERT_TRUE(keys(names));
+    }
+    // A new scope has no channels: channel 1 takes #05.001 (a sine of 50 through 0) as a user
+    // types it into its panel, and switches itself on.
+    void typeChannel1()
+    {
+        ASSERT_TRUE(click(kAnalog + QStringLiteral("channelButton1")));
+        map = x.widgetMap();
+        ASSERT_TRUE(click(kAnalog + QStringLiteral("parameterBox")));
+        ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(type(QStringLiteral("5.1")));
+        ASSERT_TRUE(keys({QStringLiteral("Tab")}));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                map = x.widgetMap();
+                return x.textOf(map, kAnalog + QStringLiteral("parameterBox")) == QStringLiteral("#05.001");
+            },
+            20000));
     }
     // "Start on:" channel 1 (#05.001, a sine of 50 through 0), rising through `level`.
     void startOnChannel1(const QString& level)
@@ -283,6 +302,7 @@ TEST_F(PanelsUnderXvfb, ParameterTypedIntoChannel4IsScaledByItsKnobAndRecorded)
 TEST_F(PanelsUnderXvfb, TriggeredRecordingArmsRunsStopsAndStartsAtTheEdge)
 {
     start(true);
+    typeChannel1();
     // Armed with a level the sine (50 at most) never reaches, the scope waits, so the test
     // sees it armed whatever the sine's phase; the level can still be changed while armed,
     // and 0.000 starts it at the next rising zero crossing.
@@ -310,6 +330,7 @@ TEST_F(PanelsUnderXvfb, TriggeredRecordingArmsRunsStopsAndStartsAtTheEdge)
 TEST_F(PanelsUnderXvfb, RecordsAtTheSampleRateChosenInTheTimebasePanel)
 {
     start(true);
+    typeChannel1();
     // 50 ms from the timebase panel's list (10 ms is the default), and a stop after 2 s.
     ASSERT_TRUE(click(kTimebase + QStringLiteral("rateList")));
     ASSERT_TRUE(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
@@ -397,6 +418,7 @@ TEST_F(PanelsUnderXvfb, CommsSettingsAreTestedAgainstADriveBeforeTheyAreApplied)
 TEST_F(PanelsUnderXvfb, StartsAgainByItsKeysAfterEachSaveThroughTheFileDialog)
 {
     start(true);
+    typeChannel1();
     const auto hasKeyboard = [&] {
         return testsupport::waitFor(
             [&] {
@@ -510,6 +532,7 @@ TEST_F(PanelsUnderXvfb, SettingsEditedInThePanelsAreSavedByCtrlS)
 TEST_F(PanelsUnderXvfb, ExitAsksAboutTheRecordingAndYesSavesIt)
 {
     start(true);
+    typeChannel1();
     ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
     ASSERT_EQ(statesSeen({"{Running"}), QStringList({"{Running"}));
     ASSERT_TRUE(keys({QStringLiteral("alt+f"), QStringLiteral("x")}));
@@ -538,4 +561,55 @@ TEST_F(PanelsUnderXvfb, ExitAsksAboutTheRecordingAndYesSavesIt)
     const QRegularExpressionMatch samples = QRegularExpression(QStringLiteral("(\\d+) samples")).match(info);
     ASSERT_TRUE(samples.hasMatch()) << info.toStdString();
     EXPECT_GT(samples.captured(1).toInt(), 10) << info.toStdString();
+}
+
+// Started as a user starts it: the splash, then the start-up dialog. A new single-channel scope
+// of #05.003 set up in the New Scope dialog records the simulated drive.
+TEST_F(PanelsUnderXvfb, TheStartupDialogLeadsToANewScopeThatRecords)
+{
+    start(true, {}, true);
+    const auto shows = [&](const QString& key) {
+        return testsupport::waitFor(
+            [&] {
+                map = x.widgetMap();
+                return map.contains(key);
+            },
+            30000);
+    };
+    ASSERT_TRUE(shows(QStringLiteral("newSingleRadio")));
+    EXPECT_EQ(x.textOf(map, QStringLiteral("newSingleRadio")),
+              QStringLiteral("Create a &new single channel scope..."));
+    x.screenshot(root + QStringLiteral("/startup.png"));
+    ASSERT_TRUE(click(QStringLiteral("newSingleRadio")));
+    ASSERT_TRUE(click(QStringLiteral("okButton")));
+
+    ASSERT_TRUE(shows(QStringLiteral("parameterBox")));
+    ASSERT_TRUE(click(QStringLiteral("parameterBox")));
+    ASSERT_TRUE(type(QStringLiteral("5.3")));
+    x.screenshot(root + QStringLiteral("/newscope.png"));
+    ASSERT_TRUE(click(QStringLiteral("okButton")));
+    // The new scope's channel 1, in its panel.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return x.textOf(map, kAnalog + QStringLiteral("parameterBox")) == QStringLiteral("#05.003");
+        },
+        30000))
+        << x.textOf(map, kAnalog + QStringLiteral("parameterBox")).toStdString();
+
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
+    EXPECT_EQ(statesSeen({"{Running"}), QStringList({"{Running"}));
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Stop Scope")));
+    EXPECT_EQ(statesSeen({"{Stopped"}), QStringList({"{Stopped"}));
+    x.screenshot(root + QStringLiteral("/recorded.png"));
+    const auto doc = saveAndRead(QStringLiteral("new.sco"));
+    const CChannel& ch1 = doc->channel(ChannelId::analog(0));
+    EXPECT_EQ(ch1.menu, 5);
+    EXPECT_EQ(ch1.parameter, 3);
+    EXPECT_TRUE(ch1.enabled);
+    EXPECT_GT(ch1.heldCount(), 2u);
+    if (const QByteArray keep = qgetenv("VARNESK_KEEP_SCREENSHOT"); !keep.isEmpty())
+        for (const char* name : {"startup.png", "newscope.png", "recorded.png"})
+            QFile::copy(root + QLatin1Char('/') + QLatin1String(name),
+                        QString::fromLocal8Bit(keep) + QLatin1Char('-') + QLatin1String(name));
 }

@@ -85,8 +85,8 @@ TEST(AutomationProcess, StartsByActivationAndEndsWhenItsLastClientLeaves)
         const uint pid = observer.interface()->servicePid(kService).value();
         ASSERT_NE(pid, 0u);
         proc = QStringLiteral("/proc/%1").arg(pid);
-        // Three starter channels of eight taken.
-        EXPECT_TRUE(waitFor([&] { return readFree().value() == 5; }, 60000)) << bus.errors().toStdString();
+        // A new scope: all eight channels free.
+        EXPECT_TRUE(waitFor([&] { return readFree().value() == 8; }, 60000)) << bus.errors().toStdString();
 
         // A second client comes and goes.
         Gdbus gdbus(bus.address(),
@@ -94,7 +94,7 @@ TEST(AutomationProcess, StartsByActivationAndEndsWhenItsLastClientLeaves)
                      QStringLiteral("/AutoScope"), QStringLiteral("--method"),
                      kService + QStringLiteral(".ReadNoFreeChannels")},
                     60);
-        EXPECT_EQ(gdbus.reply(60000), QStringLiteral("(int16 5,)")) << gdbus.errors().toStdString();
+        EXPECT_EQ(gdbus.reply(60000), QStringLiteral("(int16 8,)")) << gdbus.errors().toStdString();
         // The program stays for the first.
         const QDBusReply<short> again = readFree();
         EXPECT_TRUE(again.isValid()) << again.error().message().toStdString();

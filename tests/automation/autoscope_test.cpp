@@ -465,7 +465,7 @@ TEST(AutoScopeActivationStart, EndsWhenItsLastClientLeavesUnlessUsedByHand)
         if (byHand)
             QTest::keyClick(app.mainFrame(), Qt::Key_Shift);
         // gdbus calls, is answered, and leaves the bus.
-        EXPECT_EQ(call(QStringLiteral("ReadNoFreeChannels")), int16(5));
+        EXPECT_EQ(call(QStringLiteral("ReadNoFreeChannels")), int16(8));
         EXPECT_TRUE(
             waitFor([&] { return server.clients().isEmpty() && !ended.isEmpty() == !byHand; }, 20000));
         EXPECT_EQ(ended.count(), byHand ? 0 : 1) << byHand;
