@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QListWidget;
 
 // "Optional Dialogs": a check-list of the dialogs the user may switch off, each entry
@@ -12,6 +14,13 @@ class CDlgOptionalDlgs : public QDialog
 
 public:
     static constexpr int kTemplate = 177;
+    // The entries, in their order: each a dialog (by its number) shown while ticked.
+    struct Entry
+    {
+        int dialog;
+        const char* text;
+    };
+    static const std::vector<Entry> kEntries;
 
     explicit CDlgOptionalDlgs(QWidget* parent = nullptr);
 
@@ -24,5 +33,6 @@ signals:
 
 private:
     QListWidget* m_list;
-    bool m_startupHiddenAtOpen;
+    // Each entry's hide flag when the dialog opened, in kEntries' order.
+    std::vector<bool> m_hiddenAtOpen;
 };

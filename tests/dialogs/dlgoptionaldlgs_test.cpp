@@ -1,5 +1,6 @@
 #include "dialogs/dlgoptionaldlgs.h"
 #include "dialogs/dlgstartup.h"
+#include "files/chartrecorderdoc.h"
 #include "platform/settingsstore.h"
 
 #include "qtprinters.h"
@@ -42,9 +43,10 @@ TEST(DlgOptionalDlgs, TogglingWritesAtOnceAndCancelPutsTheFlagBack)
             EXPECT_EQ(dialog.windowTitle(), "Optional Dialogs");
             auto* list = dialog.findChild<QListWidget*>(QStringLiteral("optionalList"));
             ASSERT_NE(list, nullptr);
-            ASSERT_EQ(list->count(), 1);
+            ASSERT_EQ(list->count(), 2);
             QListWidgetItem* entry = list->item(0);
             EXPECT_EQ(entry->text(), "Display Startup Dialog");
+            EXPECT_EQ(list->item(1)->text(), "Ask before discarding a recording not saved");
             EXPECT_EQ(entry->checkState(), c.hiddenAtOpen ? Qt::Unchecked : Qt::Checked);
 
             list->setFocus();
@@ -75,4 +77,23 @@ TEST(DlgOptionalDlgs, EscapeRestoresAndHelpAsksForItsTopic)
     EXPECT_FALSE(startupHidden());
     ASSERT_EQ(help.size(), 1);
     EXPECT_EQ(help.value(0).value(0).toInt(), 177);
+}
+
+// The discard question's "Do not ask again" is undone here, by the second entry.
+TEST(DlgOptionalDlgs, TheDiscardQuestionCanBeAskedAgain)
+{
+    SettingsStore::instance().setDialogHidden(CChartRecorderDoc::kDiscardRecordingDialog, true);
+    CDlgOptionalDlgs dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("optionalList"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+        list->setFocus();
+        list->setCurrentRow(1);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_FALSE(SettingsStore::instance().isDialogHidden(CChartRecorderDoc::kDiscardRecordingDialog));
+    EXPECT_FALSE(startupHidden()); // the other entry untouched
 }
