@@ -1,5 +1,7 @@
 #include "dlgoptionaldlgs.h"
 
+#include "dialogbuttons.h"
+
 #include "dlgstartup.h"
 
 #include "files/chartrecorderdoc.h"
@@ -37,20 +39,7 @@ CDlgOptionalDlgs::CDlgOptionalDlgs(QWidget* parent) : QDialog(parent), m_list(ne
                                                       item->checkState() != Qt::Checked);
     });
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* help = new QPushButton(tr("&Help"), this);
-    help->setObjectName(QStringLiteral("helpButton"));
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    buttons->addButton(help, QDialogButtonBox::HelpRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgOptionalDlgs::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgOptionalDlgs::reject);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(kTemplate); });
+    QDialogButtonBox* buttons = OkCancelHelpButtons(*this, [this] { emit helpRequested(kTemplate); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);

@@ -1,5 +1,7 @@
 #include "dlgscopeinfo.h"
 
+#include "dialogbuttons.h"
+
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,19 +37,7 @@ CDlgScopeInfo::CDlgScopeInfo(QWidget* parent) : QDialog(parent), m_edit(new QPla
     m_edit->setTabChangesFocus(true);
     connect(m_edit, &QPlainTextEdit::textChanged, this, &CDlgScopeInfo::cutToLength);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* help = new QPushButton(tr("&Help"), this);
-    help->setObjectName(QStringLiteral("helpButton"));
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    buttons->addButton(help, QDialogButtonBox::HelpRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgScopeInfo::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgScopeInfo::reject);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(kTemplate); });
+    QDialogButtonBox* buttons = OkCancelHelpButtons(*this, [this] { emit helpRequested(kTemplate); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edit, 1);

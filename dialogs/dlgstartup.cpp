@@ -1,5 +1,7 @@
 #include "dlgstartup.h"
 
+#include "dialogbuttons.h"
+
 #include "platform/settingsstore.h"
 
 #include <QButtonGroup>
@@ -102,24 +104,12 @@ CDlgStartup::CDlgStartup(const QStringList& recentFiles, const QString& sidebarP
         accept();
     });
 
-    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
+    QDialogButtonBox* buttons = OkCancelHelpButtons(
+        *this, [this] { emit helpRequested(kTemplate); }, Qt::Vertical);
     auto* browseButton = new QPushButton(tr("&Browse for file..."), this);
     browseButton->setObjectName(QStringLiteral("browseButton"));
-    auto* help = new QPushButton(tr("&Help"), this);
-    help->setObjectName(QStringLiteral("helpButton"));
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     buttons->addButton(browseButton, QDialogButtonBox::ActionRole);
-    buttons->addButton(help, QDialogButtonBox::HelpRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgStartup::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgStartup::reject);
     connect(browseButton, &QPushButton::clicked, this, &CDlgStartup::browse);
-    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested(kTemplate); });
 
     auto* sidebar = new SidebarPicture(sidebarPath, this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
