@@ -3,6 +3,7 @@
 #include "app/framecommands.h"
 #include "app/framepanes.h"
 #include "app/mainframe.h"
+#include "app/newchart.h"
 #include "app/qrlabapp.h"
 #include "app/scopelist.h"
 #include "comms/nodeaddress.h"
@@ -10,6 +11,7 @@
 #include "components/commsserver/commsserver.h"
 #include "components/graph/graph.h"
 #include "dialogs/dlgentersomething.h"
+#include "dialogs/dlgscopeinfo.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "paramdb/dlgselectmultiple.h"
@@ -29,8 +31,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -102,6 +107,90 @@ TEST(AppCommands, SelectMultipleParametersLandsInTheChosenChannel)
     EXPECT_TRUE(first.enabled);
     EXPECT_GE(refresh.count(), 1);
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// File > New: a recording is asked about once (Cancel ends the command there), then the New
+// Scope dialog; OK replaces the scope with a new one of the dialog's channel.
+TEST(AppCommands, NewAsksAboutTheRecordingOnceThenReplacesTheScope)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    QAction* newScope = frame.commands().action(kFileNew);
+    EXPECT_EQ(newScope->text(), QStringLiteral("&New"));
+    EXPECT_EQ(newScope->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    QPointer<CChildFrame> old = frame.activeScope();
+    frame.StartCommand();
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return old->document()->channel(ChannelId::analog(0)).heldCount() > 2; }));
+    frame.StopCommand();
+
+    bool seen = false;
+    prompt.choices = {UserPrompt::Choice::Cancel};
+    whenDialogShows<CNewChart>(seen, [](CNewChart& d) { d.reject(); });
+    newScope->trigger();
+    QCoreApplication::processEvents(); // the dialog's watch runs, and finds no dialog
+    EXPECT_FALSE(seen);
+    EXPECT_EQ(frame.activeScope(), old.data());
+
+    prompt.choices = {UserPrompt::Choice::No};
+    whenDialogShows<CNewChart>(seen, [](CNewChart& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("parameterBox"))->setText(QStringLiteral("5.3"));
+        d.accept();
+    });
+    QSignalSpy refresh(&frame, &CMainFrame::refreshPanels);
+    newScope->trigger();
+    ASSERT_TRUE(seen);
+    // The old scope went; the new one is the only one.
+    EXPECT_EQ(frame.scopeList().count(), 1);
+    EXPECT_NE(frame.activeScope(), old.data());
+    const CChannel& first = frame.activeDocument()->channel(ChannelId::analog(0));
+    EXPECT_EQ(first.menu, 5);
+    EXPECT_EQ(first.parameter, 3);
+    EXPECT_TRUE(first.enabled);
+    EXPECT_FALSE(frame.activeDocument()->channel(ChannelId::analog(1)).enabled);
+    EXPECT_GE(refresh.count(), 1);
+    EXPECT_EQ(prompt.texts(),
+              (QStringList{CChartRecorderDoc::kSaveChangesQuestion, CChartRecorderDoc::kSaveChangesQuestion}))
+        << "one question for each New";
+}
+
+// "Scope Information...": only while stopped; OK with the text untouched changes nothing, an
+// edited text becomes the scope's and marks it changed.
+TEST(AppCommands, ScopeInformationEditsTheNotesOfAStoppedScope)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    CChartRecorderDoc& doc = *frame.activeDocument();
+    QAction* info = frame.commands().action(kScopeInfo);
+    EXPECT_EQ(info->text(), QStringLiteral("Scope &Information..."));
+    frame.StartCommand();
+    frame.UpdateCommandUI();
+    EXPECT_FALSE(info->isEnabled());
+    frame.StopCommand();
+    doc.DiscardChanges();
+    frame.UpdateCommandUI();
+    ASSERT_TRUE(info->isEnabled());
+
+    bool seen = false;
+    whenDialogShows<CDlgScopeInfo>(seen, [](CDlgScopeInfo& d) { d.accept(); });
+    info->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(doc.isModified());
+
+    seen = false;
+    whenDialogShows<CDlgScopeInfo>(seen, [](CDlgScopeInfo& d) {
+        QTest::keyClicks(d.edit(), QStringLiteral("Winder 4, after the gearbox change"));
+        d.accept();
+    });
+    info->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(doc.scopeInfo(), QStringLiteral("Winder 4, after the gearbox change"));
+    EXPECT_TRUE(doc.isModified());
+    doc.DiscardChanges();
 }
 
 TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)

@@ -9,6 +9,7 @@
 #include "app/qrlabapp.h"
 #include "app/scopelist.h"
 #include "app/splashwnd.h"
+#include "dialogs/dlgstartup.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "panels/panelchannels.h"
@@ -496,6 +497,8 @@ TEST(AppStartup, MissingScopeFileIsReported)
 TEST(AppSplash, MissingPictureHandsOverAtOnceAndAKeyHidesTheSplash)
 {
     const QString install = ownInstallFolder();
+    // The hand-off is what is watched here; the start-up dialog it leads to ends at once.
+    SettingsStore::instance().setDialogHidden(CDlgStartup::kTemplate, true);
     {
         auto app = startApp({}); // splash wanted, but there is no picture
         ASSERT_TRUE(app);
