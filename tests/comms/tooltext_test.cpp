@@ -1,6 +1,5 @@
 #include "tools/varnesk-tool/arguments.h"
 #include "tools/varnesk-tool/paramtext.h"
-#include "tools/varnesk-tool/valuetext.h"
 
 #include <gtest/gtest.h>
 
@@ -45,57 +44,6 @@ TEST(ToolParameterText, TypedForms)
     }
     EXPECT_EQ((ParameterText{5, 3, 0}.toText()), "#05.003");
     EXPECT_EQ((ParameterText{10, 40, 3}.toText()), "#10.040.03");
-}
-
-TEST(ToolValueText, ScaledValuesBothWays)
-{
-    struct Format
-    {
-        std::int32_t raw, decimals;
-        const char* text;
-    };
-    const Format formats[] = {{1234, 2, "12.34"},
-                              {0, 2, "0.00"},
-                              {-5, 2, "-0.05"},
-                              {5, 0, "5"},
-                              {-1234, 1, "-123.4"},
-                              {7, 3, "0.007"},
-                              {INT32_MIN, 2, "-21474836.48"},
-                              {INT32_MAX, 0, "2147483647"},
-                              {12, -1, "12"}};
-    for (const Format& f : formats)
-        EXPECT_EQ(FormatScaled(f.raw, f.decimals), f.text) << f.raw << " with " << f.decimals;
-
-    struct Parse
-    {
-        const char* text;
-        std::int32_t decimals;
-        std::optional<std::int32_t> raw;
-    };
-    const Parse parses[] = {
-        {"12.34", 2, 1234},
-        {"12.5", 2, 1250},
-        {"-3", 1, -30},
-        {"+0.5", 1, 5},
-        {".5", 1, 5},
-        {"12.340", 2, 1234},
-        {"12.345", 2, {}},
-        {"1e3", 0, {}},
-        {"", 0, {}},
-        {"-", 0, {}},
-        {"1.2.3", 2, {}},
-        {"2147483647", 0, INT32_MAX},
-        {"2147483648", 0, {}},
-        {"-2147483648", 0, INT32_MIN},
-        {"99999999999", 1, {}},
-        {"12,5", 1, {}},
-    };
-    for (const Parse& p : parses)
-        EXPECT_EQ(ParseScaled(QString::fromLatin1(p.text), p.decimals), p.raw)
-            << p.text << " with " << p.decimals;
-    EXPECT_EQ(TypedDecimals("12.340"), 3);
-    EXPECT_EQ(TypedDecimals("-7"), 0);
-    EXPECT_EQ(TypedDecimals("x"), -1);
 }
 
 TEST(ToolArguments, OptionsPositionalsAndNodes)

@@ -1,8 +1,8 @@
 #include "commands.h"
+#include "drive/valuetext.h"
 #include "interrupt.h"
 #include "paramtext.h"
 #include "session.h"
-#include "valuetext.h"
 
 #include "comms/comms.h"
 #include "components/commsserver/comerror.h"

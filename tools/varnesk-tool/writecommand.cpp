@@ -1,7 +1,7 @@
 #include "commands.h"
+#include "drive/valuetext.h"
 #include "paramtext.h"
 #include "session.h"
-#include "valuetext.h"
 
 #include "components/commsserver/comerror.h"
 

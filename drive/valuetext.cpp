@@ -88,3 +88,17 @@ std::optional<std::int32_t> ParseScaled(const QString& text, std::int32_t decima
         return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
+
+std::optional<TypedValue> ReadTypedValue(const QString& text)
+{
+    QString number = text.trimmed();
+    if (!number.contains(QLatin1Char('.')))
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+    const int decimals = TypedDecimals(number);
+    if (decimals < 0)
+        return std::nullopt;
+    const std::optional<std::int32_t> value = ParseScaled(number, decimals);
+    if (!value)
+        return std::nullopt;
+    return TypedValue{*value, decimals};
+}

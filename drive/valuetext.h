@@ -17,3 +17,13 @@ std::optional<std::int32_t> ParseScaled(const QString& text, std::int32_t decima
 
 // The decimal places the text was typed with ("12.340" -> 3), or -1 when it is not a number.
 int TypedDecimals(const QString& text);
+
+// A value typed with the decimal places it is to be written with: "12.5" is 125 with 1, and
+// a comma stands for the point ("-0,25" is -25 with 2). Nothing for an empty text, one that
+// is no plain decimal number, or one that does not fit 32 bits.
+struct TypedValue
+{
+    std::int32_t value = 0;
+    std::int32_t decimals = 0;
+};
+std::optional<TypedValue> ReadTypedValue(const QString& text);
