@@ -1,6 +1,8 @@
 // The parameter write window against the simulated drives of the real comms server plugin.
 #include "dialogs/writedialog.h"
 
+#include "paramdb/dlgselectparameter.h"
+
 #include "comms/comms.h"
 #include "components/address/addressedit.h"
 #include "components/commsserver/commssettings.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,15 @@ protected:
         CommsSettings settings;
         settings.protocol = protocolId(protocol);
         ASSERT_TRUE(settings.save(profile));
+    }
+
+    // The comms server takes the profile on, as after the comms settings dialog.
+    void ApplyProtocol(Protocol protocol)
+    {
+        UseProtocol(protocol);
+        CComms comms;
+        comms.setSettingsName(profile);
+        ASSERT_TRUE(comms.ApplyNamedSettings());
     }
 
     // Shown and active, so that keys reach it and leaving a box finishes its edit.
@@ -100,6 +112,29 @@ protected:
         address->selectAll();
         QTest::keyClick(address, Qt::Key_Delete);
         QTest::keyClicks(address, node);
+    }
+    // The user types `text` into the selection dialog the row's browse button opens and
+    // presses its OK; gives the description the dialog had for it.
+    static QString Browse(const CWriteDialog& d, int row, const QString& text)
+    {
+        QString description;
+        bool answered = false;
+        QTimer user;
+        user.setInterval(10);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* select = qobject_cast<CDlgSelectParameter*>(QApplication::activeModalWidget());
+            if (!select)
+                return;
+            user.stop();
+            select->parameterEdit()->setText(text);
+            QTest::mouseClick(select->okButton(), Qt::LeftButton);
+            description = select->description();
+            answered = true;
+        });
+        user.start();
+        QTest::mouseClick(Child<QPushButton>(d, QStringLiteral("browseButton%1").arg(row)), Qt::LeftButton);
+        EXPECT_TRUE(answered);
+        return description;
     }
     static std::uint32_t Colour(const CStateButton* b) { return ColourRef(b->colour()); }
 
@@ -200,6 +235,25 @@ TEST_F(WriteDialogTest, ParameterEntryLightsOrRejectsTheRow)
     EXPECT_EQ(dialog.row(3).parameter, 2);
 }
 
+TEST_F(WriteDialogTest, BrowsingPutsTheChosenParameterAndItsSlotInPlace)
+{
+    CWriteDialog dialog(profile);
+    Open(dialog);
+    const QString description = Browse(dialog, 2, QStringLiteral("S1.02.003"));
+    EXPECT_EQ(Box(dialog, "parameterBox", 2)->text(), QStringLiteral("#02.003"));
+    EXPECT_EQ(dialog.addressControl()->slot(), QStringLiteral("1"));
+    EXPECT_EQ(dialog.row(1).menu, 2);
+    EXPECT_EQ(dialog.row(1).parameter, 3);
+    EXPECT_TRUE(Enable(dialog, 2)->isOn());
+    EXPECT_EQ(Child<QLabel>(dialog, QStringLiteral("descriptionText2"))->text(), description);
+
+    const QString speed = Browse(dialog, 3, QStringLiteral("#01.021"));
+    EXPECT_EQ(Child<QLabel>(dialog, QStringLiteral("descriptionText3"))->text(), speed);
+    EXPECT_EQ(dialog.row(2).menu, 1);
+    EXPECT_EQ(dialog.row(2).parameter, 21);
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
 TEST_F(WriteDialogTest, WriteWaitsForACheckThatReachesTheNode)
 {
     // Before the simulated drives are made: node 9 does not answer.
@@ -224,6 +278,15 @@ TEST_F(WriteDialogTest, WriteWaitsForACheckThatReachesTheNode)
     EXPECT_GT(waits.waits, waitsBefore); // the pause went through the wait hook
     for (int row = 1; row <= CWriteDialog::kRows; ++row)
         EXPECT_EQ(Colour(Enable(dialog, row)), kGreen) << row;
+
+    // A comms user that cannot be opened ends the write with the status alone.
+    Type(Box(dialog, "parameterBox", 2), QStringLiteral("1.21"));
+    ApplyProtocol(Protocol::QrNet);
+    Click(dialog, "writeButton");
+    EXPECT_EQ(Status(dialog), QStringLiteral("Invalid parameter found or faulty drive connection."));
+    EXPECT_TRUE(Enable(dialog, 2)->isOn());
+    prompt.shown.clear(); // what the comms server says of the protocol
+    ApplyProtocol(Protocol::Simulated);
 
     // A failing check takes the permission away again.
     SetNode(dialog, QStringLiteral("9"));
@@ -341,6 +404,15 @@ TEST_F(WriteDialogTest, ChannelOneIsTakenOverWhereTheProtocolAllows)
         dialog.TakeOverChannel1(QStringLiteral("5"), true);
         EXPECT_EQ(dialog.nodeAddress(), QStringLiteral("5"));
         EXPECT_TRUE(prompt.shown.empty());
+    }
+
+    {
+        // Modbus RTU: an empty address is node 1.
+        UseProtocol(Protocol::QrRtu);
+        CWriteDialog dialog(profile);
+        dialog.addressControl()->clear();
+        dialog.RefreshComms();
+        EXPECT_EQ(dialog.nodeAddress(), QStringLiteral("1"));
     }
 
     UseProtocol(Protocol::TcpIp);
