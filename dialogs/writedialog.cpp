@@ -52,11 +52,13 @@ constexpr std::int32_t kCheckParameter = 1;
 constexpr std::int64_t kCheckSettleMs = 1000;
 constexpr std::int64_t kWriteSettleMs = 300;
 
+// Gives the node a moment; through the wait hook, so the windows keep painting meanwhile.
 void Pause(std::int64_t ms)
 {
     WaitHook::await([] { return false; }, ms);
 }
 
+// Shown while the rows are written, and taken away however the writing ends.
 struct WaitCursor
 {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
