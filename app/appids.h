@@ -24,6 +24,7 @@ enum class Command
     // Settings menu: comms, recording and themes.
     kCommsSettings,
     kOptionalDialogs,
+    kWriteParameters, // toolbar only
     kAutoEnable,
     kStartScope,
     kStopScope,

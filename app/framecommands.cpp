@@ -9,6 +9,7 @@
 #include "scopestarts.h"
 #include "themes.h"
 
+#include "dialogs/writedialog.h"
 #include "files/chartrecorderdoc.h"
 #include "platform/settingsstore.h"
 #include "view/chartrecorderview.h"
@@ -282,6 +283,11 @@ void CFrameCommands::buildHelpMenu()
 
 void CFrameCommands::buildToolbar()
 {
+    // The write window's button lives on the toolbar alone.
+    QAction* write = add(nullptr, Command::kWriteParameters, tr("Write Parameters"),
+                         tr("Show or hide the parameter write window\nWrite Parameters"));
+    write->setCheckable(true);
+    connect(write, &QAction::triggered, &m_frame, &CMainFrame::OnWriteParameters);
     m_toolbar = m_frame.addToolBar(tr("Toolbar"));
     m_toolbar->setObjectName(QStringLiteral("Toolbar"));
     m_toolbar->setMovable(false);
@@ -304,7 +310,9 @@ void CFrameCommands::buildToolbar()
                                                         {Command::kStopScope, ToolbarGlyph::Stop},
                                                         {Command::kStartScope, ToolbarGlyph::Start},
                                                         {Command::kCount, {}},
-                                                        {Command::kCommsSettings, ToolbarGlyph::Comms}};
+                                                        {Command::kCommsSettings, ToolbarGlyph::Comms},
+                                                        {Command::kCount, {}},
+                                                        {Command::kWriteParameters, ToolbarGlyph::WriteShow}};
     for (const auto& [command, glyph] : buttons) {
         if (command == Command::kCount) {
             m_toolbar->addSeparator();
@@ -365,6 +373,15 @@ void CFrameCommands::Update()
         a->setChecked(anyScope && m_frame.panes().shown(p.id));
     }
     action(Command::kDefaultLayout)->setEnabled(anyScope);
+    // The write window's button: greyed with no scope, checked while the window shows, its
+    // picture and tip saying what a click does.
+    QAction* write = action(Command::kWriteParameters);
+    const bool writeShown = m_frame.writeWindow() && m_frame.writeWindow()->isVisible();
+    write->setEnabled(anyScope);
+    write->setChecked(writeShown);
+    write->setIcon(ToolbarIcon(writeShown ? ToolbarGlyph::WriteHide : ToolbarGlyph::WriteShow));
+    write->setToolTip(writeShown ? tr("Click to hide Write Parameters dialog")
+                                 : tr("Click to show Write Parameters dialog"));
     for (const AppIds::ThemeInfo& t : AppIds::kThemes)
         action(t.command)->setChecked(t.number == m_app.theme());
     action(Command::kAutoEnable)->setChecked(m_app.autoEnable());

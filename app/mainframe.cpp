@@ -17,6 +17,7 @@
 #include "dialogs/dlghelper.h"
 #include "dialogs/dlgoptionaldlgs.h"
 #include "dialogs/dlgscopeinfo.h"
+#include "dialogs/writedialog.h"
 #include "files/chartrecorderdoc.h"
 #include "panels/panelchannels.h"
 #include "panels/panelcursors.h"
@@ -289,6 +290,13 @@ void CMainFrame::connectScope(CChildFrame* frame)
     connect(doc, &CChartRecorderDoc::statusTextChanged, m_statusPanes[PaneStatus], &QLabel::setText);
     connect(doc, &CChartRecorderDoc::protocolLoaded, this, &CMainFrame::protocolChanged);
     connect(doc, &CChartRecorderDoc::scopeFileRead, m_panes, &CFramePanes::ApplyProjectLayout);
+    // A loaded scope's channel 1 node becomes the write window's, without asking.
+    connect(doc, &CChartRecorderDoc::scopeFileRead, this, [this, doc] {
+        if (!m_writeWindow)
+            return;
+        m_writeWindow->RefreshComms();
+        m_writeWindow->TakeOverChannel1(doc->channel(ChannelId::analog(0)).nodeAddr, false);
+    });
     connect(doc, &CChartRecorderDoc::scopeFileWritten, this, [this, frame](const QString& path) {
         m_panes->SaveProjectLayout(path);
         frame->setTitle(QFileInfo(path).fileName());
@@ -472,6 +480,37 @@ void CMainFrame::OnScopeInfo()
     // The scope may have gone while the dialog was open; an unchanged text changes nothing.
     if (activeDocument() == doc)
         doc->setScopeInfo(dialog.text());
+}
+
+void CMainFrame::CreateWriteWindow(const QString& settingsName)
+{
+    m_writeWindow = new CWriteDialog(settingsName, this);
+    m_writeWindow->hide();
+    connect(this, &CMainFrame::protocolChanged, m_writeWindow, &CWriteDialog::RefreshComms);
+}
+
+void CMainFrame::OnWriteParameters()
+{
+    if (!m_writeWindow)
+        return;
+    if (m_writeWindow->isVisible()) {
+        m_writeWindow->hide();
+    } else {
+        m_writeWindow->RefreshComms();
+        if (const CChartRecorderDoc* doc = activeDocument())
+            m_writeWindow->TakeOverChannel1(doc->channel(ChannelId::analog(0)).nodeAddr, true);
+        // First shown over the middle of the window; after that where the user left it.
+        if (!m_writeWindow->property("placed").toBool()) {
+            m_writeWindow->adjustSize();
+            QRect place = m_writeWindow->frameGeometry();
+            place.moveCenter(frameGeometry().center());
+            m_writeWindow->move(place.topLeft());
+            m_writeWindow->setProperty("placed", true);
+        }
+        m_writeWindow->show();
+        m_writeWindow->raise();
+    }
+    UpdateCommandUI();
 }
 
 void CMainFrame::OnOptionalDialogs()

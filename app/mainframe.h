@@ -16,6 +16,7 @@ class CChildFrame;
 class CFrameCommands;
 class CFramePanes;
 class CQRLabApp;
+class CWriteDialog;
 class QLabel;
 class QMdiArea;
 enum class RunState : std::int32_t;
@@ -85,6 +86,11 @@ public:
     void OnScopeInfo();
     // "Optional Dialogs...".
     void OnOptionalDialogs();
+    // The parameter write window: made hidden once the comms settings name exists, shown and
+    // hidden by its toolbar button; refreshed after a comms change or a scope load.
+    void CreateWriteWindow(const QString& settingsName);
+    CWriteDialog* writeWindow() const { return m_writeWindow; }
+    void OnWriteParameters();
 
     bool isReady() const { return m_ready; }
 
@@ -134,6 +140,7 @@ private:
     CFrameCommands* m_commands = nullptr;
     QLabel* m_readyLabel = nullptr;
     QLabel* m_statusPanes[5] = {};
+    CWriteDialog* m_writeWindow = nullptr;
     bool m_ready = false;
     bool m_closing = false;
 };

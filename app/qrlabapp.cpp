@@ -139,6 +139,7 @@ bool CQRLabApp::InitInstance()
         dropFrame();
         return fail(2);
     }
+    m_frame->CreateWriteWindow(m_commsSettingsName);
     startAutomation();
     if (!openFirstScope()) {
         dropFrame();

@@ -224,6 +224,18 @@ QIcon ToolbarIcon(ToolbarGlyph glyph)
         painter.setPen(QPen(QColor(0x20, 0xA0, 0x30), 1.5));
         painter.drawPolyline(QPolygonF({QPointF(5, 11), QPointF(7.5, 7), QPointF(10, 10), QPointF(13, 7)}));
         break;
+    case ToolbarGlyph::WriteShow:
+    case ToolbarGlyph::WriteHide: {
+        // A pen over a sheet; the arrow says which way a click goes.
+        sheet();
+        painter.setPen(QPen(QColor(0x30, 0x50, 0x90), 2));
+        painter.drawLine(QPointF(6, 12), QPointF(12, 6));
+        const bool show = glyph == ToolbarGlyph::WriteShow;
+        painter.setPen(QPen(show ? QColor(0x20, 0xA0, 0x30) : QColor(0xC8, 0x20, 0x20), 1.5));
+        painter.drawLine(QPointF(13, show ? 10 : 14), QPointF(16, show ? 13 : 11));
+        painter.drawLine(QPointF(16, show ? 13 : 11), QPointF(17.5, show ? 9 : 15));
+        break;
+    }
     case ToolbarGlyph::ScopeInfo:
         sheet();
         painter.setPen(QPen(QColor(0x30, 0x50, 0x90), 1));

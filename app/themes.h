@@ -20,7 +20,9 @@ enum class ToolbarGlyph
     Start,
     Stop,
     Comms,
-    ScopeInfo
+    ScopeInfo,
+    WriteShow, // the write window is hidden: a click shows it
+    WriteHide
 };
 // The toolbar's 18 x 16 button pictures, drawn rather than shipped.
 QIcon ToolbarIcon(ToolbarGlyph glyph);

@@ -12,6 +12,7 @@
 #include "components/graph/graph.h"
 #include "dialogs/dlgentersomething.h"
 #include "dialogs/dlgscopeinfo.h"
+#include "dialogs/writedialog.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "paramdb/dlgselectmultiple.h"
@@ -191,6 +192,34 @@ TEST(AppCommands, ScopeInformationEditsTheNotesOfAStoppedScope)
     EXPECT_EQ(doc.scopeInfo(), QStringLiteral("Winder 4, after the gearbox change"));
     EXPECT_TRUE(doc.isModified());
     doc.DiscardChanges();
+}
+
+// The toolbar's Write Parameters button shows and hides the write window, made hidden with the
+// frame; it is checked while the window shows, and its tip says what the next click does.
+TEST(AppCommands, TheWriteParametersButtonShowsAndHidesTheWriteWindow)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    ASSERT_TRUE(frame.writeWindow());
+    EXPECT_FALSE(frame.writeWindow()->isVisible());
+    QAction* write = frame.commands().action(kWriteParameters);
+    frame.UpdateCommandUI();
+    EXPECT_TRUE(write->isEnabled());
+    EXPECT_FALSE(write->isChecked());
+    EXPECT_EQ(write->toolTip(), QStringLiteral("Click to show Write Parameters dialog"));
+    write->trigger();
+    EXPECT_TRUE(frame.writeWindow()->isVisible());
+    EXPECT_TRUE(write->isChecked());
+    EXPECT_EQ(write->toolTip(), QStringLiteral("Click to hide Write Parameters dialog"));
+    // Channel 1's node is the window's; the simulated drives ask nothing.
+    EXPECT_EQ(frame.writeWindow()->nodeAddress(), QStringLiteral("1"));
+    write->trigger();
+    EXPECT_FALSE(frame.writeWindow()->isVisible());
+    EXPECT_FALSE(write->isChecked());
+    EXPECT_EQ(write->toolTip(), QStringLiteral("Click to show Write Parameters dialog"));
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST(AppCommands, SaveAsThenOpenRestoresTheScopeAndFillsTheRecentList)
@@ -659,14 +688,15 @@ TEST(AppCommands, TheToolbarHoldsEveryWorkingCommandInItsGroups)
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
         std::optional<Command> id; // none: an action of no known command
         for (Command candidate : {kFileNew, kFileOpen, kFileSave, kScopeInfo, kDefaultZoom, kZoom, kCursors,
-                                  kPan, kPanBoth, kStopScope, kStartScope, kCommsSettings})
+                                  kPan, kPanBoth, kStopScope, kStartScope, kCommsSettings, kWriteParameters})
             if (frame.commands().action(candidate) == a)
                 id = candidate;
         ids.push_back(id);
     }
     EXPECT_EQ(ids, (std::vector<std::optional<Command>>{
                        kFileNew, kFileOpen, kFileSave, kScopeInfo, kSeparator, kDefaultZoom, kZoom, kCursors,
-                       kPan, kPanBoth, kSeparator, kStopScope, kStartScope, kSeparator, kCommsSettings}));
+                       kPan, kPanBoth, kSeparator, kStopScope, kStartScope, kSeparator, kCommsSettings,
+                       kSeparator, kWriteParameters}));
     // A button is its command: Zoom from the toolbar switches the view to zoom.
     auto* zoomButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(frame.commands().action(kZoom)));
     ASSERT_TRUE(zoomButton);
