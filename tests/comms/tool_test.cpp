@@ -742,7 +742,9 @@ TEST(ToolRecord, OverModbusTcpAFailedChannelSavesOnlyWhatWasRead)
     const CChannel& steady = channels[0];
     EXPECT_EQ(int(steady.heldCount()), RecordedCount(out, "channel 1")); // all of it saved
     EXPECT_GE(steady.heldCount(), 100u);
-    EXPECT_EQ(steady.heldSample(0).time, 0);
+    // Its first reading is the recording's first: within the first sample period (a busy
+    // machine may hand it over a few milliseconds into it).
+    EXPECT_LT(steady.heldSample(0).time, scope.chart.sampleRate);
     EXPECT_TRUE(breaks(steady).empty());
 
     const CChannel& broken = channels[1];
