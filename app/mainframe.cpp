@@ -146,9 +146,7 @@ void CMainFrame::connectPanels()
 
 int CMainFrame::protocol() const
 {
-    CComms comms;
-    comms.setSettingsName(m_app.commsSettingsName());
-    return comms.GetProtocol();
+    return CComms::ProtocolOf(m_app.commsSettingsName());
 }
 
 bool CMainFrame::autoEnable() const
@@ -563,9 +561,7 @@ void CMainFrame::OnCommsSettings()
         if (dialog->ShowCommsSettings(this, m_app.commsSettingsName(), running ? 0x4000 : 0) != 1)
             return;
         m_app.RememberCommsSettings();
-        CComms comms;
-        comms.setSettingsName(m_app.commsSettingsName());
-        const int protocol = comms.GetProtocol();
+        const int protocol = CComms::ProtocolOf(m_app.commsSettingsName());
         // The protocol cannot change while recording, and the channels on the loop keep theirs.
         if (CChartRecorderDoc* now = activeDocument(); now && now->runState() == RunState::Stopped)
             now->ReAddressChannels(protocol);

@@ -13,7 +13,6 @@
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -180,10 +179,7 @@ void CNewChart::OnBrowse()
     dialog.setInitialParameterText(m_parameter->text().trimmed());
     dialog.setProtocolId(m_protocolId);
     connect(&dialog, &CDlgParameterBase::helpRequested, this, &CNewChart::helpRequested);
-    // Reading the drive's parameter database takes a moment.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    dialog.initialise();
-    QApplication::restoreOverrideCursor();
+    dialog.initialise(); // shows the wait cursor while it reads the database
     // The user may pick the drive model the parameter belongs to.
     dialog.targetList()->setEnabled(true);
     if (dialog.exec() != QDialog::Accepted)

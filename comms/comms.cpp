@@ -167,6 +167,13 @@ CommsSettingsRecord CComms::ReadSet()
     return record;
 }
 
+std::int32_t CComms::ProtocolOf(const QString& settingsName)
+{
+    CComms comms;
+    comms.setSettingsName(settingsName);
+    return comms.GetProtocol();
+}
+
 std::int32_t CComms::GetProtocol()
 {
     if (!m_server) {

@@ -55,6 +55,8 @@ public:
     // server the named set's file is read and written here, the default protocol when
     // there is none.
     std::int32_t GetProtocol();
+    // GetProtocol of a comms link made for the named set alone.
+    static std::int32_t ProtocolOf(const QString& settingsName);
     void SetProtocol(std::int32_t id);
 
     // Reads and writes wait for their reply through the installed WaitHook (the GUI keeps

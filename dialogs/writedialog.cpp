@@ -10,9 +10,9 @@
 #include "paramdb/dlgselectparameter.h"
 #include "platform/colourref.h"
 #include "platform/userprompt.h"
+#include "platform/waitcursor.h"
 #include "platform/waithook.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,15 +57,6 @@ void Pause(std::int64_t ms)
 {
     WaitHook::await([] { return false; }, ms);
 }
-
-// Shown while the rows are written, and taken away however the writing ends.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -167,9 +158,7 @@ bool CWriteDialog::writeEnabled() const
 
 std::int32_t CWriteDialog::CurrentProtocol() const
 {
-    CComms comms;
-    comms.setSettingsName(m_settingsName);
-    return comms.GetProtocol();
+    return CComms::ProtocolOf(m_settingsName);
 }
 
 void CWriteDialog::RefreshComms()
@@ -260,10 +249,7 @@ void CWriteDialog::Browse(int index)
     CDlgSelectParameter dialog(this);
     dialog.setInitialParameterText(c.parameter->text());
     dialog.setProtocolId(m_address->protocol());
-    // Reading the drive's parameter database takes a moment.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    dialog.initialise();
-    QApplication::restoreOverrideCursor();
+    dialog.initialise(); // shows the wait cursor while it reads the database
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString picked = dialog.letterFlag() ? dialog.parameterText() : dialog.typedText();

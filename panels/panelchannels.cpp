@@ -15,7 +15,6 @@
 #include "platform/colourref.h"
 #include "platform/userprompt.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -584,10 +583,7 @@ void CPanelChannels::OnBrowse()
     dialog.setInitialParameterText(ChannelEntry::ParameterBoxText(doc->channel(selectedId())));
     dialog.setProtocolId(m_host.protocol());
     connect(&dialog, &CDlgParameterBase::helpRequested, this, [this](int topic) { m_host.showHelp(topic); });
-    // Reading the drive's parameter database takes a moment.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    dialog.initialise();
-    QApplication::restoreOverrideCursor();
+    dialog.initialise(); // shows the wait cursor while it reads the database
     if (dialog.exec() != QDialog::Accepted || !document())
         return;
 

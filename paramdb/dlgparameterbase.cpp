@@ -2,26 +2,15 @@
 
 #include "selectionmemory.h"
 
+#include "platform/waitcursor.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTreeView>
-
-namespace {
-
-// The wait cursor while the file is read.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 CDlgParameterBase::CDlgParameterBase(int helpTopic, QWidget* parent)
     : QDialog(parent), m_helpTopic(helpTopic), m_model(new QStandardItemModel(this)),
