@@ -11,6 +11,7 @@
 
 #include "dialogs/writedialog.h"
 #include "files/chartrecorderdoc.h"
+#include "paramdb/dlgparameterbase.h"
 #include "platform/settingsstore.h"
 #include "view/chartrecorderview.h"
 
@@ -288,6 +289,10 @@ void CFrameCommands::buildToolbar()
                          tr("Show or hide the parameter write window\nWrite Parameters"));
     write->setCheckable(true);
     connect(write, &QAction::triggered, &m_frame, &CMainFrame::OnWriteParameters);
+    // A parameter dialog aimed at a model the write window does not serve hides the button
+    // until a dialog is aimed at one it does.
+    connect(&ParameterDialogNews::instance(), &ParameterDialogNews::writeWindowOffered, write,
+            &QAction::setVisible);
     m_toolbar = m_frame.addToolBar(tr("Toolbar"));
     m_toolbar->setObjectName(QStringLiteral("Toolbar"));
     m_toolbar->setMovable(false);

@@ -12,6 +12,12 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+ParameterDialogNews& ParameterDialogNews::instance()
+{
+    static ParameterDialogNews news;
+    return news;
+}
+
 CDlgParameterBase::CDlgParameterBase(int helpTopic, QWidget* parent)
     : QDialog(parent), m_helpTopic(helpTopic), m_model(new QStandardItemModel(this)),
       m_database(std::make_unique<ParamDatabase>(*m_model)),
@@ -25,6 +31,8 @@ CDlgParameterBase::CDlgParameterBase(int helpTopic, QWidget* parent)
     m_parameter->setObjectName(QStringLiteral("parameter"));
     m_tree->setObjectName(QStringLiteral("tree"));
     m_tree->setModel(m_model);
+    connect(this, &CDlgParameterBase::writeWindowOffered, &ParameterDialogNews::instance(),
+            &ParameterDialogNews::writeWindowOffered);
     m_tree->setHeaderHidden(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_treeCaption->setBuddy(m_tree);

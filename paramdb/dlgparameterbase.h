@@ -12,6 +12,19 @@ class QModelIndex;
 class QStandardItemModel;
 class QTreeView;
 
+// Where the main frame hears every parameter dialog, whichever panel or window opened it.
+class ParameterDialogNews : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ParameterDialogNews& instance();
+
+signals:
+    // Relayed from the dialog whose target model just changed.
+    void writeWindowOffered(bool offered);
+};
+
 // What both parameter selection dialogs share: the drive configuration (Target, Mode),
 // the database version, the database tree and how a selected tree item fills the
 // parameter fields. The dialogs arrange these controls in their own layouts.

@@ -16,6 +16,7 @@
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "paramdb/dlgselectmultiple.h"
+#include "paramdb/dlgselectparameter.h"
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 #include "simulatedchannels.h"
@@ -219,6 +220,23 @@ TEST(AppCommands, TheWriteParametersButtonShowsAndHidesTheWriteWindow)
     EXPECT_FALSE(frame.writeWindow()->isVisible());
     EXPECT_FALSE(write->isChecked());
     EXPECT_EQ(write->toolTip(), QStringLiteral("Click to show Write Parameters dialog"));
+
+    // A parameter dialog aimed at row 19, whichever window opened it, hides the button;
+    // aimed at another model it shows it again.
+    {
+        CDlgSelectParameter dialog(&frame);
+        dialog.initialise();
+        EXPECT_TRUE(write->isVisible());
+        dialog.targetList()->setCurrentIndex(19);
+        EXPECT_FALSE(write->isVisible());
+        dialog.targetList()->setCurrentIndex(5);
+        EXPECT_TRUE(write->isVisible());
+        dialog.targetList()->setCurrentIndex(19);
+    }
+    EXPECT_FALSE(write->isVisible()) << "the choice outlives the dialog";
+    CDlgSelectParameter next(&frame);
+    next.initialise();
+    EXPECT_TRUE(write->isVisible());
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
