@@ -3,6 +3,7 @@
 
 #include "paramdb/dlgselectparameter.h"
 
+#include "capture/recordingengine.h"
 #include "comms/comms.h"
 #include "components/address/addressedit.h"
 #include "components/commsserver/commssettings.h"
@@ -10,16 +11,19 @@
 #include "drive/ipnode.h"
 #include "drive/paramnumber.h"
 #include "drive/protocol.h"
+#include "platform/clock.h"
 #include "platform/colourref.h"
 #include "platform/tempfile.h"
 #include "platform/userprompt.h"
 #include "platform/waithook.h"
 
 #include "qtprinters.h"
+#include "tests/drivesim/drivesimfixture.h"
 #include "waitfor.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +31,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -444,6 +451,152 @@ TEST_F(WriteDialogTest, ChannelOneIsTakenOverWhereTheProtocolAllows)
     dialog.TakeOverChannel1(QStringLiteral("(127.0.0.3)"), true);
     EXPECT_EQ(dialog.nodeAddress(), channel1);
     EXPECT_TRUE(prompt.shown.empty());
+}
+
+// The window against varnesk-drivesim over Modbus TCP on loopback, through the process's one
+// comms server, which a scope's recording shares with it as in the program.
+class WriteDialogOverModbusTcp : public WriteDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        WriteDialogTest::SetUp();
+        qputenv("VARNESK_LOOPBACK_ONLY", "1");
+        const int port = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.2")));
+        ASSERT_NE(port, 0);
+        ASSERT_TRUE(sim.start({QStringLiteral("--tcp"), QStringLiteral("127.0.0.2:%1").arg(port)}));
+        CommsSettings settings;
+        settings.protocol = protocolId(Protocol::TcpIp);
+        settings.tcpPort = port;
+        settings.timeoutMs = 500;
+        ASSERT_TRUE(settings.save(profile));
+        // The server takes them on, as at the program's start.
+        CComms comms;
+        comms.setSettingsName(profile);
+        ASSERT_TRUE(comms.ApplyNamedSettings());
+        node = QStringLiteral("(127.0.0.2:%1)").arg(port);
+    }
+
+    // Check, then write #01.021 = 12.5, #01.022 = 5000 (above its database maximum of 3000,
+    // which the drive refuses) and #01.023 = 7.
+    void CheckAndWriteThree(CWriteDialog& dialog)
+    {
+        SetNode(dialog, node);
+        Click(dialog, "checkButton");
+        ASSERT_EQ(Status(dialog), QString());
+        ASSERT_TRUE(dialog.writeEnabled());
+        const char* const rows[][2] = {{"1.21", "12.5"}, {"1.22", "5000"}, {"1.23", "7"}};
+        for (int i = 0; i < 3; ++i) {
+            Type(Box(dialog, "parameterBox", i + 1), QString::fromLatin1(rows[i][0]));
+            Type(Box(dialog, "valueBox", i + 1), QString::fromLatin1(rows[i][1]));
+        }
+        prompt.shown.clear();
+        Click(dialog, "writeButton");
+    }
+
+    // The drive's raw values of #01.021 to #01.023, read over the link.
+    std::array<std::int32_t, 3> ReadBack()
+    {
+        std::array<std::int32_t, 3> raw{-1, -1, -1};
+        CComms reader;
+        reader.setSettingsName(profile);
+        EXPECT_TRUE(reader.OpenForRequests());
+        const int parameters[] = {21, 22, 23};
+        for (int i = 0; i < 3; ++i) {
+            ObjectRecord record;
+            record.objectType = 1;
+            record.menu = 1;
+            record.parameter = parameters[i];
+            EXPECT_EQ(reader.ReadObject(node, record), 0) << parameters[i];
+            raw[std::size_t(i)] = record.rawValue;
+        }
+        EXPECT_TRUE(reader.Close());
+        return raw;
+    }
+
+    void ExpectTheWritesLanded(const CWriteDialog& dialog)
+    {
+        ASSERT_EQ(prompt.shown.size(), 1u);
+        EXPECT_EQ(prompt.shown[0].text, QString::fromLatin1(CWriteDialog::kWriteFailedText));
+        EXPECT_EQ(Status(dialog), QStringLiteral("Invalid parameter found or faulty drive connection."));
+        const bool good[] = {true, false, true};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ(Enable(dialog, i + 1)->isOn(), good[i]);
+            EXPECT_EQ(Colour(Enable(dialog, i + 1)), good[i] ? kGreen : kRed);
+        }
+        // The refused write left #01.022 at the drive's 10.0.
+        EXPECT_EQ(ReadBack(), (std::array<std::int32_t, 3>{125, 100, 70}));
+    }
+
+    // What a recording of #03.002 on the node at 10 ms showed over 3 s of recording time,
+    // with `during` run once it was under way.
+    struct Recording
+    {
+        std::int64_t dropped = 0;
+        std::uint64_t received = 0;
+        std::int32_t elapsedMs = 0;
+        bool ranThrough = false; // started once and ran until stopped
+    };
+    Recording Record(const char* label, const std::function<void()>& during)
+    {
+        Recording r;
+        RecordingEngine engine(std::make_unique<CComms>(), Clock::system());
+        engine.setSettingsName(profile);
+        engine.chartData().sampleRate = 10;
+        CChannel& channel = engine.channel(ChannelId::analog(0));
+        channel.menu = 3;
+        channel.parameter = 2;
+        channel.nodeAddr = node;
+        channel.enabled = true;
+        int runs = 0;
+        QObject::connect(&engine, &RecordingEngine::runStateChanged,
+                         [&runs](RunState state) { runs += state == RunState::Running ? 1 : 0; });
+        engine.StartCommand();
+        EXPECT_TRUE(testsupport::waitFor([&] { return engine.samplesReceived(ChannelId::analog(0)) >= 10; }));
+        during();
+        EXPECT_TRUE(testsupport::waitFor([&] { return engine.elapsedMs() >= 3000; }, 20000));
+        engine.UpdateDroppedSlots();
+        r.dropped = channel.slotsDropped;
+        r.received = engine.samplesReceived(ChannelId::analog(0));
+        r.elapsedMs = engine.elapsedMs();
+        r.ranThrough = runs == 1 && engine.runState() == RunState::Running;
+        engine.Stop(false);
+        std::printf("Recording %s: %llu samples, %lld slots dropped in %d ms\n", label,
+                    static_cast<unsigned long long>(r.received), static_cast<long long>(r.dropped),
+                    r.elapsedMs);
+        return r;
+    }
+
+    DriveSimProcess sim;
+    QString node;
+};
+
+TEST_F(WriteDialogOverModbusTcp, ChecksTheNodeAndWritesWhatTheDriveTakes)
+{
+    CWriteDialog dialog(profile);
+    Open(dialog);
+    CheckAndWriteThree(dialog);
+    ExpectTheWritesLanded(dialog);
+}
+
+// Writes share the link with a recording of the same node and cost it no sample: it goes on
+// running and loses no more slots than the same recording without writes.
+TEST_F(WriteDialogOverModbusTcp, WritesLandWhileTheNodeIsRecordedAndTheRecordingLosesNothing)
+{
+    const Recording quiet = Record("without writes", [] {});
+    CWriteDialog dialog(profile);
+    Open(dialog);
+    const Recording busy = Record("with writes", [&] { CheckAndWriteThree(dialog); });
+    ExpectTheWritesLanded(dialog);
+
+    EXPECT_TRUE(quiet.ranThrough);
+    EXPECT_TRUE(busy.ranThrough);
+    // Every 10 ms slot was read or counted as dropped, give or take the first read and the
+    // reads still queued at the stop.
+    for (const Recording& r : {quiet, busy})
+        EXPECT_NEAR(double(r.received) + double(r.dropped), r.elapsedMs / 10 + 1, 10);
+    EXPECT_LE(busy.dropped, quiet.dropped);
 }
 
 } // namespace
