@@ -216,9 +216,14 @@ bool CQRLabApp::storeCommsSettings(ICommsServer* server)
         stored = !m_commsSettingsName.isEmpty() && comms.StoreCurrentSettings();
     } catch (const ComError&) {
     }
-    // The settings the user chose in an earlier run are the program's settings again.
+    // The settings the user chose in an earlier run are the program's settings again, and
+    // the comms server's at once: requests outside a recording (the write window's) would
+    // otherwise go to the drives of the server's defaults until the first recording.
+    const bool remembered = QFileInfo::exists(RememberedCommsSettingsPath());
     if (stored)
         stored = RestoreCommsSettings();
+    if (stored && remembered)
+        comms.ApplyNamedSettings();
     if (!stored)
         UserPrompt::current().message(
             QStringLiteral("Unable to store the communication settings in the temporary folder %1.")

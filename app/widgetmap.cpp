@@ -60,7 +60,8 @@ QJsonObject Entry(const QWidget* w, const QString& text)
 {
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
     return {{QStringLiteral("rect"), QJsonArray{at.x(), at.y(), w->width(), w->height()}},
-            {QStringLiteral("text"), text}};
+            {QStringLiteral("text"), text},
+            {QStringLiteral("enabled"), w->isEnabled()}};
 }
 
 } // namespace

@@ -17,8 +17,8 @@ namespace WidgetMap {
 // sits in one ("Pane61440/parameterBox"), the toolbar's buttons as "toolbar/Start Scope" and
 // the window itself as "window" and the scopes' windows as "scope1", ... (their texts the
 // titles):
-// {"rect": [x, y, width, height] on the screen, "text": what it shows}; the window's entry
-// also has "active": whether it is the active window.
+// {"rect": [x, y, width, height] on the screen, "text": what it shows, "enabled": whether it
+// takes clicks}; the window's entry also has "active": whether it is the active window.
 QJsonObject Snapshot(const QWidget& window);
 
 class Writer : public QObject

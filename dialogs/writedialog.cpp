@@ -166,6 +166,10 @@ void CWriteDialog::RefreshComms()
     m_address->setProtocol(CurrentProtocol());
     if (m_address->protocol() == kRtu && m_address->text().isEmpty())
         m_address->setText(QStringLiteral("1"));
+    // Under TCP/IP a node number is no address: the control shows its placeholder for an
+    // unset IP node, as the channel panels do, which channel 1's node may then replace.
+    if (ChannelEntry::IsUnsetIpAddress(m_address->text(), m_address->unsetIpText(), m_address->protocol()))
+        m_address->setText(m_address->unsetIpText());
 }
 
 void CWriteDialog::TakeOverChannel1(const QString& channel1Node, bool ask)

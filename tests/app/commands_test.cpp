@@ -6,9 +6,11 @@
 #include "app/newchart.h"
 #include "app/qrlabapp.h"
 #include "app/scopelist.h"
+#include "comms/comms.h"
 #include "comms/nodeaddress.h"
 #include "components/address/addressbook.h"
 #include "components/commsserver/commsserver.h"
+#include "components/commsserver/commssettings.h"
 #include "components/graph/graph.h"
 #include "dialogs/dlgentersomething.h"
 #include "dialogs/dlgscopeinfo.h"
@@ -601,6 +603,14 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
         ASSERT_TRUE(seen);
     }
     EXPECT_FALSE(QFile::exists(firstProfile)); // the profile itself is still a temporary file
+    {
+        // The comms server of a new process starts on its defaults, the simulated drives.
+        const QString defaults = testsupport::isolatedRoot() + QStringLiteral("/defaults.ini");
+        ASSERT_TRUE(CommsSettings().save(defaults));
+        CComms comms;
+        comms.setSettingsName(defaults);
+        ASSERT_TRUE(comms.ApplyNamedSettings());
+    }
 
     auto app = startApp();
     ASSERT_TRUE(app);
@@ -610,8 +620,13 @@ TEST(AppCommands, CommsSettingsChosenByTheUserAreThereAtTheNextStart)
     for (const char* line : {"Protocol=4", "TcpPort=1502", "TimeoutMs=750", "Device=/dev/ttyUSB3",
                              "RegisterOffset=0", "TcpUnitId=7", "Access32=1", "LowWordFirst=0"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
-    // The program runs with that protocol.
+    // The program runs with that protocol, and so do requests outside a recording.
     EXPECT_EQ(app->mainFrame()->protocol(), protocolId(Protocol::TcpIp));
+    CommsSettingsRecord record;
+    ASSERT_EQ(CommsComponents::createServer()->GetSettings(record), 0);
+    const CommsSettings current = CommsSettings::fromRecord(record);
+    EXPECT_EQ(current.protocol, protocolId(Protocol::TcpIp));
+    EXPECT_EQ(current.tcpUnitId, 7);
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
 

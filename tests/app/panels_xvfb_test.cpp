@@ -1,7 +1,9 @@
 // A user works the panels of the real program on an X display, with real clicks and keys:
 // sets up a channel and records it, records on a trigger, records at a chosen rate, and
-// tries comms settings against a drive before applying them.
+// tries comms settings against a drive before applying them, and writes a drive's parameter.
 #include "comms/comms.h"
+#include "components/commsserver/commssettings.h"
+#include "drive/protocol.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
 #include "platform/clock.h"
@@ -11,6 +13,7 @@
 #include "xsession.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
@@ -612,4 +615,88 @@ TEST_F(PanelsUnderXvfb, TheStartupDialogLeadsToANewScopeThatRecords)
         for (const char* name : {"startup.png", "newscope.png", "recorded.png"})
             QFile::copy(root + QLatin1Char('/') + QLatin1String(name),
                         QString::fromLocal8Bit(keep) + QLatin1Char('-') + QLatin1String(name));
+}
+
+// The write window opened from the toolbar, with real clicks and keys: the node checked and a
+// parameter written over Modbus TCP (remembered from an earlier session) to the drive
+// simulator, where the tool reads it back.
+TEST_F(PanelsUnderXvfb, TheWriteWindowChecksTheNodeAndWritesAParameter)
+{
+    const int port = FreeTcpPort(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_NE(port, 0);
+    DriveSimProcess sim;
+    ASSERT_TRUE(sim.start({QStringLiteral("--tcp"), QStringLiteral("127.0.0.2:%1").arg(port)}));
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Dornwick");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CommsSettings settings;
+    settings.protocol = protocolId(Protocol::TcpIp);
+    settings.tcpPort = port;
+    settings.timeoutMs = 5000; // the answer counts, not how soon a busy machine gives it
+    ASSERT_TRUE(settings.save(folder + QStringLiteral("/Varnesk Comms.ini")));
+    start(false);
+
+    // A click that came while the window was still settling is given again.
+    bool opened = false;
+    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
+        ASSERT_TRUE(click(QStringLiteral("toolbar/Write Parameters")));
+        opened = testsupport::waitFor(
+            [&] {
+                map = x.widgetMap();
+                return map.contains(QStringLiteral("checkButton"));
+            },
+            5000);
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(x.enabledOf(map, QStringLiteral("writeButton")));
+
+    const QString node = QStringLiteral("(127.0.0.2:%1)").arg(port);
+    ASSERT_TRUE(click(QStringLiteral("addressControl")));
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(node));
+    ASSERT_TRUE(click(QStringLiteral("checkButton")));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return x.enabledOf(map, QStringLiteral("writeButton"));
+        },
+        20000))
+        << x.textOf(map, QStringLiteral("statusText")).toStdString();
+    EXPECT_EQ(x.textOf(map, QStringLiteral("addressControl")), node);
+
+    ASSERT_TRUE(click(QStringLiteral("parameterBox1")));
+    ASSERT_TRUE(type(QStringLiteral("1.21")));
+    ASSERT_TRUE(click(QStringLiteral("valueBox1")));
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("12.5")));
+    ASSERT_TRUE(keys({QStringLiteral("Tab")}));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return x.textOf(map, QStringLiteral("parameterBox1")) == QStringLiteral("1.21") &&
+                   x.textOf(map, QStringLiteral("valueBox1")) == QStringLiteral("12.5");
+        },
+        20000))
+        << x.textOf(map, QStringLiteral("parameterBox1")).toStdString() << " = "
+        << x.textOf(map, QStringLiteral("valueBox1")).toStdString();
+    ASSERT_TRUE(click(QStringLiteral("writeButton")));
+
+    // The drive holds the new value: the tool reads it over its own connection.
+    const auto readBack = [&] {
+        QProcess tool;
+        tool.start(QStringLiteral(VARNESK_TOOL_EXE),
+                   {QStringLiteral("read"), QStringLiteral("#01.021"), QStringLiteral("--protocol"),
+                    QStringLiteral("tcp"), QStringLiteral("--node"), node});
+        tool.waitForFinished(20000);
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+    QString value;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            value = readBack();
+            return value == QStringLiteral("12.5\n");
+        },
+        20000))
+        << value.toStdString();
+    map = x.widgetMap();
+    EXPECT_EQ(x.textOf(map, QStringLiteral("statusText")), QString());
 }

@@ -427,7 +427,8 @@ TEST_F(WriteDialogTest, ChannelOneIsTakenOverWhereTheProtocolAllows)
     const QString channel1 = QStringLiteral("(127.0.0.2)");
     CWriteDialog dialog(profile);
     ASSERT_EQ(dialog.addressControl()->protocol(), protocolId(Protocol::TcpIp));
-    dialog.addressControl()->setText(fallback);
+    // A node number is no IP node: the control opens on the placeholder of an unset one.
+    EXPECT_EQ(dialog.nodeAddress(), fallback);
 
     prompt.answers = {false};
     dialog.TakeOverChannel1(channel1, true);

@@ -98,6 +98,11 @@ public:
     {
         return map.value(key).toObject().value(QStringLiteral("text")).toString();
     }
+    // False for a widget that is greyed, and for one the map does not hold.
+    static bool enabledOf(const QJsonObject& map, const QString& key)
+    {
+        return map.value(key).toObject().value(QStringLiteral("enabled")).toBool();
+    }
 
     // xdotool with these arguments on the display; true when it succeeded.
     bool xdotool(const QStringList& arguments) { return xdotoolOutput(arguments).has_value(); }
