@@ -180,7 +180,9 @@ void CWriteDialog::TakeOverChannel1(const QString& channel1Node, bool ask)
     // A node the user typed here under a node-addressed protocol is theirs to keep.
     if (addressed && m_address->text() != fallback)
         return;
-    if (ask && addressed && channel1Node != fallback &&
+    // A channel 1 with no IP node of its own has nothing to offer: no question.
+    const bool channelUnset = ChannelEntry::IsUnsetIpAddress(channel1Node, m_address->unsetIpText(), p);
+    if (ask && addressed && !channelUnset && channel1Node != fallback &&
         !UserPrompt::current().question(tr(kChannel1Question), UserPrompt::Icon::Question))
         return;
     m_address->setProtocol(p);

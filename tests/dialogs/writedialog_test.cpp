@@ -439,9 +439,11 @@ TEST_F(WriteDialogTest, ChannelOneIsTakenOverWhereTheProtocolAllows)
     EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Question);
     EXPECT_EQ(dialog.nodeAddress(), fallback);
 
-    // A channel 1 of "1" means no IP node: the control keeps its text.
-    dialog.TakeOverChannel1(QStringLiteral("1"), false);
+    // A channel 1 of "1" means no IP node: the control keeps its text, and nothing is asked.
+    prompt.shown.clear();
+    dialog.TakeOverChannel1(QStringLiteral("1"), true);
     EXPECT_EQ(dialog.nodeAddress(), fallback);
+    EXPECT_TRUE(prompt.shown.empty());
 
     prompt.answers = {true};
     dialog.TakeOverChannel1(channel1, true);
