@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CChartRecorderView;
+class QPainter;
+class QPrinter;
+
+// How the printout looks, from the "Settings" section of the application settings.
+struct PrintSettings
+{
+    // 0: line styles; 1: colours; other values: line styles only on a printer without colour.
+    int printMode = 0;
+    // Keeps a black chart's screen colours rather than printing it white with inverted colours.
+    bool disableColourInvert = false;
+    int textSize = 10;        // points
+    int headingTextSize = 15; // points
+
+    static PrintSettings Read();
+};
+
+// The printout of one scope on two pages: page 1 the analog graph and channels, page 2 the
+// digital ones, each with the header, the scope information, the timebase figures, the
+// cursor readings while the cursors show, and the footer.
+class CPrintScope
+{
+public:
+    static constexpr int kPageCount = 2;
+
+    // `title`: the scope window's title; `colourPrinter`: whether the printer prints colour.
+    CPrintScope(CChartRecorderView& view, QString title, PrintSettings settings, bool colourPrinter);
+    ~CPrintScope();
+
+    bool lineStyleMode() const { return m_lineStyles; }
+    bool invertsColours() const { return m_invert; }
+
+    // Draws page 1 or 2 with `painter` onto a page of `pageRect` in device units. A page drawn
+    // before is drawn again as it was (print preview).
+    void PrintPage(QPainter& painter, const QRect& pageRect, int page);
+
+private:
+    struct PageState;
+    struct Layout;
+
+    CChartRecorderView& m_view;
+    QString m_title;
+    PrintSettings m_settings;
+    bool m_lineStyles = false;
+    bool m_invert = false;
+    std::vector<std::unique_ptr<PageState>> m_pages;
+};
+
+// Whether the printer prints colour: a colour mode it is set to and supports.
+bool IsColourPrinter(const QPrinter& printer);
+
+// Both pages on the printer (a PDF file included); false when the printer could not begin.
+bool PrintScope(QPrinter& printer, CChartRecorderView& view, const QString& title,
+                const PrintSettings& settings);
