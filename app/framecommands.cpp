@@ -6,6 +6,7 @@
 #include "pictures.h"
 #include "qrlabapp.h"
 #include "scopelist.h"
+#include "scopeoutput.h"
 #include "scopestarts.h"
 #include "themes.h"
 
@@ -91,6 +92,19 @@ void CFrameCommands::buildFileMenu()
                 if (CChildFrame* scope = m_frame.activeScope())
                     scope->close();
             });
+    QAction* copyImage = add(file, Command::kCopyGraphImage, tr("Copy graph &image"),
+                             tr("Copy the graph image to the clipboard."));
+    copyImage->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    connect(copyImage, &QAction::triggered, &m_frame, [this] { m_app.scopeOutput().CopyGraphImage(); });
+    QAction* print = add(file, Command::kFilePrint, tr("&Print..."), tr("Print the active document\nPrint"));
+    print->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    connect(print, &QAction::triggered, &m_frame, [this] { m_app.scopeOutput().Print(); });
+    connect(add(file, Command::kFilePrintPreview, tr("Print Pre&view"),
+                tr("Show the printout's pages as they will print\nPrint Preview")),
+            &QAction::triggered, &m_frame, [this] { m_app.scopeOutput().PrintPreview(); });
+    // Pictures are taken of a scope at rest.
+    m_chartCommands.insert(m_chartCommands.end(),
+                           {Command::kCopyGraphImage, Command::kFilePrint, Command::kFilePrintPreview});
     file->addSeparator();
     connect(add(file, Command::kSelectMultiple, tr("Select Multiple Parameters..."),
                 tr("Select multiple parameters for analog and digital scope channels\nSelect Multiple "
@@ -304,6 +318,7 @@ void CFrameCommands::buildToolbar()
     const std::pair<Command, ToolbarGlyph> buttons[] = {{Command::kFileNew, ToolbarGlyph::New},
                                                         {Command::kFileOpen, ToolbarGlyph::Open},
                                                         {Command::kFileSave, ToolbarGlyph::Save},
+                                                        {Command::kFilePrint, ToolbarGlyph::Print},
                                                         {Command::kScopeInfo, ToolbarGlyph::ScopeInfo},
                                                         {Command::kCount, {}},
                                                         {Command::kDefaultZoom, ToolbarGlyph::DefaultZoom},

@@ -7,6 +7,7 @@
 #include "languagelibrary.h"
 #include "mainframe.h"
 #include "scopelist.h"
+#include "scopeoutput.h"
 #include "scopestarts.h"
 #include "splashwnd.h"
 #include "widgetmap.h"
@@ -127,6 +128,7 @@ bool CQRLabApp::InitInstance()
 
     m_frame = new CMainFrame(*this);
     m_scopeStarts = new CScopeStarts(*this, *m_frame);
+    m_scopeOutput = new CScopeOutput(*m_frame, m_userFolder);
     connect(m_frame, &CMainFrame::startupHandoff, m_scopeStarts, &CScopeStarts::RunStartupDialog);
 
     // A registered automation service follows the program to where it now lies.

@@ -12,6 +12,7 @@
 class AutomationServer;
 class CAutoScope;
 class CChildFrame;
+class CScopeOutput;
 class CScopeStarts;
 class CHelpWindow;
 class CMainFrame;
@@ -65,6 +66,7 @@ public:
     CMainFrame* mainFrame() const { return m_frame; }
     // The New command and the start-up dialog's choice.
     CScopeStarts& scopeStarts() const { return *m_scopeStarts; }
+    CScopeOutput& scopeOutput() const { return *m_scopeOutput; }
     // The automation object, and its place on the session bus (registered() says whether
     // it got one).
     CAutoScope* autoScope() const { return m_autoScope.get(); }
@@ -146,6 +148,7 @@ private:
     std::unique_ptr<QTranslator> m_translator;
     QPointer<CMainFrame> m_frame;
     CScopeStarts* m_scopeStarts = nullptr; // the frame's child
+    CScopeOutput* m_scopeOutput = nullptr; // the frame's child
     std::unique_ptr<CAutoScope> m_autoScope;
     std::unique_ptr<AutomationServer> m_automation;
     QPointer<CHelpWindow> m_help;

@@ -255,6 +255,16 @@ QIcon ToolbarIcon(ToolbarGlyph glyph)
         painter.setBrush(Qt::white);
         painter.drawRect(QRectF(5.5, 1.5, 7, 5));
         break;
+    case ToolbarGlyph::Print:
+        // A printer with a sheet coming out.
+        painter.setPen(QPen(QColor(0x40, 0x40, 0x48), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(5.5, 1.5, 7, 5));
+        painter.setBrush(QColor(0x80, 0x80, 0x90));
+        painter.drawRect(QRectF(1.5, 6.5, 15, 6));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(4.5, 10.5, 9, 4));
+        break;
     case ToolbarGlyph::DefaultZoom:
         magnifier();
         painter.setPen(ink);

@@ -12,6 +12,7 @@ enum class ToolbarGlyph
     New,
     Open,
     Save,
+    Print,
     DefaultZoom,
     Zoom,
     Cursors,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -42,16 +43,41 @@ public:
     // before is drawn again as it was (print preview).
     void PrintPage(QPainter& painter, const QRect& pageRect, int page);
 
+    // Where page `page` started: the stage, the table's next channel and the information text
+    // still to print; nullptr for a page not drawn yet.
+    struct PageState
+    {
+        int stage = 0;
+        int channel = 0;
+        QString pendingInfo;
+        bool infoPending = false; // the previous page left part of the information text
+    };
+    const PageState* pageState(int page) const;
+    // Where the graph went when page `page` was drawn last; empty when it did not fit.
+    QRectF graphArea(int page) const;
+
 private:
-    struct PageState;
-    struct Layout;
+    struct Page;
+
+    // The stages of a page, in order; each returns false when it did not fit and ended the page.
+    bool PrintInfo(Page& p);
+    bool PrintGraph(Page& p);
+    bool PrintTimebase(Page& p);
+    bool PrintTable(Page& p);
+    bool PrintCursors(Page& p);
+    void PrintHeader(Page& p);
+    void PrintFooter(Page& p, int page);
 
     CChartRecorderView& m_view;
     QString m_title;
     PrintSettings m_settings;
     bool m_lineStyles = false;
     bool m_invert = false;
-    std::vector<std::unique_ptr<PageState>> m_pages;
+    std::vector<std::unique_ptr<PageState>> m_pages; // by page number - 1
+    // What the last page drawn left of the information text, for the page after it.
+    QString m_pendingInfo;
+    bool m_infoPending = false;
+    QRectF m_graphAreas[kPageCount];
 };
 
 // Whether the printer prints colour: a colour mode it is set to and supports.

@@ -183,6 +183,7 @@ void CChartRecorderView::SetUpGraphs()
         CGraphPlot* plot = plotOf(id);
         plot->setColor(ColourFromRef(c.colour));
         plot->setVisible(c.enabled);
+        plot->setLineStyle(LineStyleOf(id));
     }
     m_digital->yAxis().setMinMax(0, CChannel::kDigitalAxisMax);
     if (chart.autoscaleY)
@@ -193,6 +194,15 @@ void CChartRecorderView::SetUpGraphs()
     SetInteractionMode(m_interactionMode);
     RememberRanges(true);
     UpdateScrollBars(true);
+}
+
+Qt::PenStyle CChartRecorderView::LineStyleOf(ChannelId id)
+{
+    // Fixed per channel, so a printout without colour tells the traces apart the same way
+    // every time.
+    static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                               Qt::DashDotDotLine};
+    return kStyles[(id.number() - 1) % std::size(kStyles)];
 }
 
 double CChartRecorderView::breakGap() const

@@ -91,6 +91,8 @@ public:
     CursorReadouts analogReadouts() const { return m_analogReadouts; }
     CursorReadouts digitalReadouts() const { return m_digitalReadouts; }
 
+    // The line style a channel's trace takes when printed without colour.
+    static Qt::PenStyle LineStyleOf(ChannelId id);
     // The scope's title without its status; the window title is this plus the status.
     void setBaseTitle(const QString& title);
     QString baseTitle() const { return m_baseTitle; }
