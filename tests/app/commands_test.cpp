@@ -6,6 +6,7 @@
 #include "app/newchart.h"
 #include "app/qrlabapp.h"
 #include "app/scopelist.h"
+#include "app/scopeoutput.h"
 #include "comms/comms.h"
 #include "comms/nodeaddress.h"
 #include "components/address/addressbook.h"
@@ -17,6 +18,7 @@
 #include "dialogs/writedialog.h"
 #include "files/chartrecorderdoc.h"
 #include "isolatedfolders.h"
+#include "output/copyimage.h"
 #include "paramdb/dlgselectmultiple.h"
 #include "paramdb/dlgselectparameter.h"
 #include "platform/settingsstore.h"
@@ -28,15 +30,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -720,16 +732,17 @@ TEST(AppCommands, TheToolbarHoldsEveryWorkingCommandInItsGroups)
         }
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
         std::optional<Command> id; // none: an action of no known command
-        for (Command candidate : {kFileNew, kFileOpen, kFileSave, kScopeInfo, kDefaultZoom, kZoom, kCursors,
-                                  kPan, kPanBoth, kStopScope, kStartScope, kCommsSettings, kWriteParameters})
+        for (Command candidate :
+             {kFileNew, kFileOpen, kFileSave, kFilePrint, kScopeInfo, kDefaultZoom, kZoom, kCursors, kPan,
+              kPanBoth, kStopScope, kStartScope, kCommsSettings, kWriteParameters})
             if (frame.commands().action(candidate) == a)
                 id = candidate;
         ids.push_back(id);
     }
     EXPECT_EQ(ids, (std::vector<std::optional<Command>>{
-                       kFileNew, kFileOpen, kFileSave, kScopeInfo, kSeparator, kDefaultZoom, kZoom, kCursors,
-                       kPan, kPanBoth, kSeparator, kStopScope, kStartScope, kSeparator, kCommsSettings,
-                       kSeparator, kWriteParameters}));
+                       kFileNew, kFileOpen, kFileSave, kFilePrint, kScopeInfo, kSeparator, kDefaultZoom,
+                       kZoom, kCursors, kPan, kPanBoth, kSeparator, kStopScope, kStartScope, kSeparator,
+                       kCommsSettings, kSeparator, kWriteParameters}));
     // A button is its command: Zoom from the toolbar switches the view to zoom.
     auto* zoomButton = qobject_cast<QToolButton*>(toolbar->widgetForAction(frame.commands().action(kZoom)));
     ASSERT_TRUE(zoomButton);
@@ -864,4 +877,111 @@ TEST(AppCommands, DefaultWindowLayoutPutsEveryPaneBack)
         }
         qputenv("VARNESK_INSTALL_DIR", install);
     }
+}
+
+// Print and Print Preview give the active scope's two pages; like the other pictures of a
+// scope, they wait for it to stop.
+TEST(AppCommands, PrintAndPreviewGiveTheScopesTwoPagesOnceItStops)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    testsupport::bindSimulatedChannels(*frame.activeDocument());
+    CScopeOutput& output = app->scopeOutput();
+    const QString pdf = testsupport::isolatedRoot() + QStringLiteral("/printed.pdf");
+    output.choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    int previewPages = 0;
+    output.runPreview = [&](QPrintPreviewDialog& dialog) {
+        dialog.show();
+        auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(pages);
+        ASSERT_TRUE(testsupport::waitFor([&] { return pages->pageCount() > 0; }));
+        previewPages = pages->pageCount();
+        dialog.close();
+    };
+
+    frame.commands().action(kStartScope)->trigger();
+    frame.UpdateCommandUI();
+    for (Command c : {kFilePrint, kFilePrintPreview, kCopyGraphImage})
+        EXPECT_FALSE(frame.commands().action(c)->isEnabled()) << int(c);
+    frame.commands().action(kStopScope)->trigger();
+    frame.UpdateCommandUI();
+    for (Command c : {kFilePrint, kFilePrintPreview, kCopyGraphImage})
+        EXPECT_TRUE(frame.commands().action(c)->isEnabled()) << int(c);
+    EXPECT_EQ(frame.commands().action(kFilePrint)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(frame.commands().action(kCopyGraphImage)->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+
+    frame.commands().action(kFilePrint)->trigger();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+2\\n")));
+    frame.commands().action(kFilePrintPreview)->trigger();
+    EXPECT_EQ(previewPages, 2);
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The copy asks which graph, empties the clipboard and leaves only the new picture there in
+// its three forms; the metafile in the user folder is overwritten by each copy.
+TEST(AppCommands, CopyGraphImageLeavesTheLatestPictureOnTheClipboardAndInTheUserFolder)
+{
+    ScriptedUserPrompt prompt;
+    auto app = startApp();
+    ASSERT_TRUE(app);
+    CMainFrame& frame = *app->mainFrame();
+    testsupport::bindSimulatedChannels(*frame.activeDocument());
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier text"));
+    const auto copy = [&](const char* button) {
+        bool seen = false;
+        whenDialogShows<CCopyImage>(seen, [button](CCopyImage& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Copy  Graph Image to Clipboard"));
+            EXPECT_EQ(
+                d.findChild<QLabel*>(QStringLiteral("copyImageText"))->text(),
+                QStringLiteral("Select graph image to copy to clipboard.\nImage metafile may also be found "
+                               "in user's AppData folder."));
+            d.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        frame.commands().action(kCopyGraphImage)->trigger();
+        EXPECT_TRUE(seen);
+        QCoreApplication::processEvents();
+    };
+    const QString metafile = QDir(app->userFolder()).filePath(QStringLiteral("tanalog.wmf"));
+
+    copy("cancelButton");
+    EXPECT_FALSE(QFile::exists(metafile));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("earlier text"));
+
+    copy("analogButton");
+    QFile first(metafile);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray firstPicture = first.readAll();
+    first.close();
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(),
+              (QStringList{QStringLiteral("image/svg+xml"), QStringLiteral("image/png"),
+                           QStringLiteral("image/x-emf")}));
+
+    // Another look of the graph, copied again: one file, holding the second picture.
+    frame.activeDocument()->engine().chartData().yAxisMax = 400;
+    frame.activeDocument()->engine().chartData().autoscaleY = false;
+    frame.activeView()->ApplyChartData();
+    copy("analogButton");
+    QFile second(metafile);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    const QByteArray secondPicture = second.readAll();
+    EXPECT_FALSE(secondPicture.isEmpty());
+    EXPECT_NE(secondPicture, firstPicture);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/x-emf")), secondPicture);
+    EXPECT_EQ(QDir(app->userFolder()).entryList({QStringLiteral("t*.wmf")}), QStringList{"tanalog.wmf"});
+
+    copy("digitalButton");
+    EXPECT_TRUE(QFile::exists(QDir(app->userFolder()).filePath(QStringLiteral("tdigital.wmf"))));
+    EXPECT_TRUE(QImage::fromData(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")))
+                    .size() == frame.activeView()->digitalGraph().size());
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
 }
