@@ -24,6 +24,7 @@
 #include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 #include "simulatedchannels.h"
+#include "tests/output/emfrecords.h"
 #include "view/chartrecorderview.h"
 #include "waitfor.h"
 
@@ -977,6 +978,11 @@ TEST(AppCommands, CopyGraphImageLeavesTheLatestPictureOnTheClipboardAndInTheUser
     EXPECT_FALSE(secondPicture.isEmpty());
     EXPECT_NE(secondPicture, firstPicture);
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/x-emf")), secondPicture);
+    const emf::File records = emf::parse(secondPicture);
+    ASSERT_TRUE(records.error.isEmpty()) << records.error.toStdString();
+    ASSERT_FALSE(records.records.empty());
+    EXPECT_EQ(emf::header(records.records.front()).description,
+              QStringLiteral("AnalogGraph Data") + QChar() + QChar());
     EXPECT_EQ(QDir(app->userFolder()).entryList({QStringLiteral("t*.wmf")}), QStringList{"tanalog.wmf"});
 
     copy("digitalButton");
