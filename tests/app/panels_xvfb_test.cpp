@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
@@ -699,4 +700,63 @@ TEST_F(PanelsUnderXvfb, TheWriteWindowChecksTheNodeAndWritesAParameter)
         << value.toStdString();
     map = x.widgetMap();
     EXPECT_EQ(x.textOf(map, QStringLiteral("statusText")), QString());
+}
+
+// A report program pastes the graph: Ctrl+C in the program and Analog in its dialog put the
+// picture on the X clipboard as SVG, PNG and EMF, the metafile the same as the one left in the
+// user folder.
+TEST_F(PanelsUnderXvfb, CopyGraphImageReachesTheXClipboard)
+{
+    start(false);
+    const auto paste = [&](const QString& target) {
+        QProcess xclip;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x.display());
+        xclip.setProcessEnvironment(env);
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-o"), QStringLiteral("-t"), target});
+        if (!xclip.waitForFinished(20000) || xclip.exitCode() != 0)
+            return QByteArray();
+        return xclip.readAllStandardOutput();
+    };
+    // The graph has the keyboard, so Ctrl+C is the window's command and no box's copy.
+    bool asked = false;
+    for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
+        ASSERT_TRUE(click(QStringLiteral("analogGraph")));
+        ASSERT_TRUE(keys({QStringLiteral("ctrl+c")}));
+        asked = testsupport::waitFor(
+            [&] {
+                map = x.widgetMap();
+                return map.contains(QStringLiteral("analogButton"));
+            },
+            5000);
+    }
+    ASSERT_TRUE(asked) << "xclip is installed by scripts/bootstrap";
+    const QRect graph = x.rectOf(map, QStringLiteral("analogGraph"));
+    ASSERT_TRUE(click(QStringLiteral("analogButton")));
+
+    QStringList targets;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            targets = QString::fromUtf8(paste(QStringLiteral("TARGETS"))).split(QLatin1Char('\n'));
+            return targets.contains(QStringLiteral("image/x-emf"));
+        },
+        20000))
+        << targets.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(targets.contains(QStringLiteral("image/svg+xml")));
+    EXPECT_TRUE(targets.contains(QStringLiteral("image/png")));
+    EXPECT_FALSE(targets.contains(QStringLiteral("UTF8_STRING"))) << "the clipboard holds the picture alone";
+    EXPECT_EQ(QImage::fromData(paste(QStringLiteral("image/png"))).size(), graph.size());
+    EXPECT_TRUE(paste(QStringLiteral("image/svg+xml")).contains("<svg"));
+
+    const QByteArray metafile = paste(QStringLiteral("image/x-emf"));
+    ASSERT_GE(metafile.size(), 88);
+    EXPECT_EQ(metafile.mid(40, 4), QByteArray(" EMF")); // the header's signature
+    QString left;
+    for (QDirIterator it(root, {QStringLiteral("tanalog.wmf")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        left = it.next();
+    QFile file(left);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no tanalog.wmf under " << root.toStdString();
+    EXPECT_EQ(file.readAll(), metafile);
 }
