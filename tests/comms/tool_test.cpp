@@ -127,9 +127,12 @@ TEST(Tool, HelpDocumentsEveryCommandAndOption)
     EXPECT_EQ(r.exitCode, 0);
     for (const char* word :
          {"read PARAM", "write PARAM VALUE", "poll PARAM...", "--protocol sim|tcp|rtu", "--node ADDR",
-          "--port N", "--device DEV", "--baud N", "--period MS", "--duration S", "#05.003"})
+          "--port N", "--device DEV", "--baud N", "--period MS", "--duration S", "#05.003",
+          "print FILE OUT.pdf [--mode line]", "image FILE OUT [--digital] [--size WxH]"})
         EXPECT_TRUE(r.out.contains(word)) << word;
-    EXPECT_EQ(RunTool({"poll", "--help"}).out, r.out);
+    // The same text from a command of the tool itself and from one of its output module.
+    for (const char* command : {"poll", "print", "image"})
+        EXPECT_EQ(RunTool({command, "--help"}).out, r.out) << command;
 }
 
 TEST(Tool, PollPrintsOneLinePerSampleForTheDuration)

@@ -63,6 +63,17 @@ void expectRunsOnItsOwn(const QString& binDir)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d\\n$")).match(read.out).hasMatch())
         << read.out.toStdString();
 
+    // print finds the tool's output module beside its prefix and draws without a display.
+    const QString preset = QDir::cleanPath(binDir + QStringLiteral("/../" VARNESK_DATA_RELDIR) +
+                                           QStringLiteral("/presets/Motor speed and current.sco"));
+    const QString pdf = testsupport::isolatedRoot() + QStringLiteral("/preset.pdf");
+    QFile::remove(pdf);
+    const ProcessRun print =
+        run(binDir + QStringLiteral("/varnesk-tool"), {QStringLiteral("print"), preset, pdf});
+    EXPECT_EQ(print.exitCode, 0) << print.err.toStdString();
+    QFile printed(pdf);
+    EXPECT_TRUE(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-") << pdf.toStdString();
+
     const ProcessRun shown = run(binDir + QStringLiteral("/varnesk"), {QStringLiteral("--exit-when-shown")});
     EXPECT_TRUE(shown.finished);
     EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
@@ -98,7 +109,8 @@ TEST(Install, InstalledPrefixHasWhatTheProgramNeedsAndRunsWithoutFolderVariables
     for (const QString& file :
          {bin + "/varnesk", bin + "/varnesk-tool", bin + "/varnesk-drivesim",
           plugins + "/libvarnesk_commsserver.so", plugins + "/libvarnesk_modbus.so",
-          plugins + "/libvelquist.so.1", languages + "/libvarnesk_lang_german.so", data + "/Splash.bmp",
+          plugins + "/libvelquist.so.1", languages + "/libvarnesk_lang_german.so",
+          prefix + "/" VARNESK_LIB_RELDIR "/varnesk/varnesk-tool-output.so", data + "/Splash.bmp",
           data + "/PaneIcons.bmp", prefix + "/share/dbus-1/interfaces/Varnesk.AutoScope.xml"})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     for (const QString& folder : {data + "/paramdb/English", data + "/help/english"})
@@ -156,8 +168,8 @@ TEST(RunScript, BuildsOnlyWhatRunningNeedsAndStartsWithoutFolderVariables)
     const QString steps = QString::fromLocal8Bit(plan.readAll());
     for (const char* needed :
          {"-o bin/varnesk", "-o bin/varnesk-tool", "-o bin/varnesk-drivesim", "/libvarnesk_commsserver\\.so",
-          "/libvarnesk_modbus\\.so", "/libvarnesk_lang_german\\.so", "/libvelquist\\.so\\.1\\.0\\.0",
-          "/share/dornwick/varnesk/Splash\\.bmp"})
+          "/libvarnesk_modbus\\.so", "/varnesk-tool-output\\.so", "/libvarnesk_lang_german\\.so",
+          "/libvelquist\\.so\\.1\\.0\\.0", "/share/dornwick/varnesk/Splash\\.bmp"})
         EXPECT_TRUE(steps.contains(QRegularExpression(QLatin1String(needed) + QStringLiteral("(\\s|$)"),
                                                       QRegularExpression::MultilineOption)))
             << needed;

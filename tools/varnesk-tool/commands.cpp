@@ -80,7 +80,7 @@ constexpr const char* kCommandsHelp =
 
 Reads, writes and polls drive parameters through the comms server, with the
 comms settings given on the command line, without the graphical program, and
-reads, converts and exports scope files.
+reads, converts, exports and prints scope files and draws their graphs.
 
 Commands:
   read PARAM            Read a parameter once and print its value with its
@@ -129,6 +129,19 @@ Commands:
                         program's Save does (a scope file the program wrote
                         comes back byte for byte). A data file's sample
                         period becomes the scope's sample rate.
+  print FILE OUT.pdf [--mode line]
+                        Print a scope file's two pages (the analog graph and
+                        channels, then the digital ones) to a PDF file, as the
+                        program prints to a colour printer; --mode line draws
+                        the traces in line styles as for a printer without
+                        colour. Text sizes and colour inversion follow the
+                        program's print settings.
+  image FILE OUT [--digital] [--size WxH]
+                        Write a picture of a scope file's analog graph (the
+                        digital one with --digital) as the scope window shows
+                        it, WxH pixels (default 800x600), in the format OUT's
+                        suffix names: .svg, .png or .emf (.wmf holds an
+                        enhanced metafile too).
   help                  Show this text (so does --help after any command).
 
 )";
