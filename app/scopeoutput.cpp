@@ -7,7 +7,6 @@
 #include "output/printscope.h"
 #include "view/chartrecorderview.h"
 
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -24,14 +23,24 @@ CScopeOutput::CScopeOutput(CMainFrame& frame, QString userFolder)
     runPreview = [](QPrintPreviewDialog& dialog) { dialog.exec(); };
 }
 
+namespace {
+
+// A printer for the scope: colour unless the user picks otherwise, the job named after it.
+void PrepareFor(QPrinter& printer, const CChildFrame& scope)
+{
+    printer.setColorMode(QPrinter::Color);
+    printer.setDocName(scope.title());
+}
+
+} // namespace
+
 void CScopeOutput::Print()
 {
     CChildFrame* scope = m_frame.activeScope();
     if (!scope)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setColorMode(QPrinter::Color);
-    printer.setDocName(scope->title());
+    PrepareFor(printer, *scope);
     if (!choosePrinter(printer))
         return;
     PrintScope(printer, *scope->view(), scope->title(), PrintSettings::Read());
@@ -43,8 +52,7 @@ void CScopeOutput::PrintPreview()
     if (!scope)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setColorMode(QPrinter::Color);
-    printer.setDocName(scope->title());
+    PrepareFor(printer, *scope);
     QPrintPreviewDialog dialog(&printer, &m_frame);
     // One printout while the printer stays as it is: its pages are drawn again as they were
     // whenever the dialog repaints; another printer (colour or not) lays them out anew.
@@ -56,12 +64,7 @@ void CScopeOutput::PrintPreview()
             printout =
                 std::make_unique<CPrintScope>(*scope->view(), scope->title(), PrintSettings::Read(), colour);
         printoutColour = colour;
-        QPainter painter(target);
-        for (int page = 1; page <= CPrintScope::kPageCount; ++page) {
-            if (page > 1)
-                target->newPage();
-            printout->PrintPage(painter, painter.viewport(), page);
-        }
+        PrintPages(*target, *printout);
     });
     runPreview(dialog);
 }

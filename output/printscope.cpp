@@ -458,6 +458,11 @@ bool PrintScope(QPrinter& printer, CChartRecorderView& view, const QString& titl
                 const PrintSettings& settings)
 {
     CPrintScope printout(view, title, settings, IsColourPrinter(printer));
+    return PrintPages(printer, printout);
+}
+
+bool PrintPages(QPrinter& printer, CPrintScope& printout)
+{
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -83,6 +83,10 @@ private:
 // Whether the printer prints colour: a colour mode it is set to and supports.
 bool IsColourPrinter(const QPrinter& printer);
 
+// The printout's pages on the printer, drawn again as they were when it printed before (a
+// preview's repaint); false when the printer could not begin.
+bool PrintPages(QPrinter& printer, CPrintScope& printout);
+
 // Both pages on the printer (a PDF file included); false when the printer could not begin.
 bool PrintScope(QPrinter& printer, CChartRecorderView& view, const QString& title,
                 const PrintSettings& settings);
