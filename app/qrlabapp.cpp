@@ -4,6 +4,7 @@
 #include "childframe.h"
 #include "framepanes.h"
 #include "helpwindow.h"
+#include "instancehandover.h"
 #include "languagelibrary.h"
 #include "mainframe.h"
 #include "scopelist.h"
@@ -124,7 +125,7 @@ bool CQRLabApp::InitInstance()
     if (HandleRegistration(m_arguments, QCoreApplication::applicationFilePath(), registrationCode))
         return fail(registrationCode);
     if (!prepareSession())
-        return fail(1);
+        return fail(m_handedOver ? 0 : 1);
 
     m_frame = new CMainFrame(*this);
     m_scopeStarts = new CScopeStarts(*this, *m_frame);
@@ -176,10 +177,24 @@ bool CQRLabApp::prepareSession()
     m_lock = std::make_unique<StartupRules::InstanceLock>(Folders::runtimeFolder());
     if (!m_lock->acquire()) {
         m_lock.reset(); // not ours: the running instance keeps it
-        UserPrompt::current().message(QString::fromLatin1(StartupRules::kSecondInstanceText),
-                                      UserPrompt::Icon::Error);
+        // A file goes to the running program, as a double-click on it expects.
+        QString why;
+        if (!m_commandLine.fileToOpen.isEmpty()) {
+            why = InstanceHandover::HandOver(m_commandLine.fileToOpen);
+            m_handedOver = why.isEmpty();
+            if (m_handedOver)
+                return false;
+        }
+        QString text = QString::fromLatin1(StartupRules::kSecondInstanceText);
+        if (!why.isEmpty())
+            text += QLatin1Char('\n') + why;
+        UserPrompt::current().message(text, UserPrompt::Icon::Error);
         return false;
     }
+    m_handover = std::make_unique<InstanceHandover>(
+        [this](const QString& path) { OpenHandedFile(path); },
+        [this] { return m_startupComplete && !CSplashWnd::current() && !QApplication::activeModalWidget(); });
+    m_handover->Register();
 
     settings.recentFiles(); // the list is read now; the File menu shows it once files open
     std::setlocale(LC_ALL, "");
@@ -380,6 +395,21 @@ CChildFrame* CQRLabApp::NewEmptyScope()
     auto* frame = new CChildFrame(title, m_commsSettingsName);
     m_frame->AddScope(frame);
     return frame;
+}
+
+bool CQRLabApp::skipStartupDialog() const
+{
+    return m_skipStartupDialog || (m_handover && !m_handover->pending().isEmpty());
+}
+
+void CQRLabApp::OpenHandedFile(const QString& path)
+{
+    if (!OpenScopeFile(path) || !m_frame)
+        return;
+    if (m_frame->isMinimized())
+        m_frame->showNormal();
+    m_frame->raise();
+    m_frame->activateWindow();
 }
 
 CChildFrame* CQRLabApp::OpenScopeFile(const QString& path, bool preset)

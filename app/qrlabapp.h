@@ -13,6 +13,7 @@ class AutomationServer;
 class CAutoScope;
 class CChildFrame;
 class CScopeOutput;
+class InstanceHandover;
 class CScopeStarts;
 class CHelpWindow;
 class CMainFrame;
@@ -85,7 +86,8 @@ public:
     void setAutoEnable(bool on) { m_autoEnable = on; }
     int theme() const { return m_theme; }
     void setTheme(int number) { m_theme = number; }
-    bool skipStartupDialog() const { return m_skipStartupDialog; }
+    // No start-up dialog once a file was given, on the command line or by a later start.
+    bool skipStartupDialog() const;
     bool startupComplete() const { return m_startupComplete; }
 
     // A new empty scope with the next untitled title ("Varnesk1", ...).
@@ -93,6 +95,8 @@ public:
     // Opens a scope file; nullptr when nothing was opened (the reason was shown). A preset
     // keeps the untitled title and stays out of the recent-file list, so saving asks a name.
     CChildFrame* OpenScopeFile(const QString& path, bool preset = false);
+    // A file a later start handed over: opened as File > Open does, the window raised.
+    void OpenHandedFile(const QString& path);
     // Reads a scope file into a new scope; the scope document supplies it. Without a
     // reader no file can be opened and the active scope is left as it is.
     using ScopeReader = std::function<bool(CChildFrame& scope, const QString& path)>;
@@ -144,6 +148,9 @@ private:
     QString m_helpFolder;
     QString m_commsSettingsName;
     std::unique_ptr<StartupRules::InstanceLock> m_lock;
+    // Takes the files later starts hand over; on a second start, whether its file was taken.
+    std::unique_ptr<InstanceHandover> m_handover;
+    bool m_handedOver = false;
     std::unique_ptr<QPluginLoader> m_languageLibrary;
     std::unique_ptr<QTranslator> m_translator;
     QPointer<CMainFrame> m_frame;

@@ -2,6 +2,7 @@
 #include "app/childframe.h"
 #include "app/framecommands.h"
 #include "app/framepanes.h"
+#include "app/instancehandover.h"
 #include "app/mainframe.h"
 #include "app/newchart.h"
 #include "app/qrlabapp.h"
@@ -990,4 +991,22 @@ TEST(AppCommands, CopyGraphImageLeavesTheLatestPictureOnTheClipboardAndInTheUser
     EXPECT_TRUE(QImage::fromData(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")))
                     .size() == frame.activeView()->digitalGraph().size());
     EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// Files handed over by later starts wait while the program starts up or a dialog waits for
+// an answer, and then open one after the other, in the order they came.
+TEST(InstanceHandoverTest, HandedFilesWaitUntilTheProgramIsFreeAndOpenInTurn)
+{
+    bool ready = false;
+    QStringList opened;
+    InstanceHandover handover([&](const QString& path) { opened << path; }, [&] { return ready; });
+    EXPECT_TRUE(handover.Open(QStringLiteral("/data/a.sco")));
+    EXPECT_TRUE(handover.Open(QStringLiteral("/data/b.sco")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(handover.pending().size(), 2);
+    ready = true;
+    ASSERT_TRUE(testsupport::waitFor([&] { return opened.size() == 2; }));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("/data/a.sco"), QStringLiteral("/data/b.sco")}));
+    EXPECT_TRUE(handover.pending().isEmpty());
 }

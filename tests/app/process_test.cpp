@@ -1,7 +1,9 @@
 #include "app/startuprules.h"
 #include "isolatedfolders.h"
+#include "privatebus.h"
 #include "programrun.h"
 #include "qtprinters.h"
+#include "waitfor.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +114,70 @@ TEST(AppProcess, SecondInstanceIsRefusedAndTheFirstRunsOn)
     EXPECT_FALSE(first.waitForFinished(500));
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_TRUE(QFile::exists(lock));
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+// A double-click on a scope file while the program runs: the second start hands the file,
+// named relative to its own folder, to the running program over the session bus and ends with
+// 0, and the running program opens it. Without a bus the second start says why it cannot.
+TEST(AppProcess, ASecondStartHandsItsFileToTheRunningProgram)
+{
+    QProcessEnvironment env = programEnvironment();
+    testsupport::PrivateBus bus(env);
+    ASSERT_TRUE(bus.ok()) << bus.errors().toStdString();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    const QString root = testsupport::isolatedRoot();
+    const QString map = root + QStringLiteral("/widgets.json");
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(VARNESK_APP_EXE),
+                {QStringLiteral("/nosplash"), QStringLiteral("--widget-map"), map});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFile::exists(map); }, 60000))
+        << first.readAllStandardError().toStdString();
+
+    const QString folder = root + QStringLiteral("/reports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VARNESK_INSTALL_DIR") +
+                                QStringLiteral("/presets/Motor speed and current.sco"),
+                            folder + QStringLiteral("/handed.sco")));
+    const auto secondStart = [&](const QProcessEnvironment& secondEnv) {
+        QProcess second;
+        second.setProcessEnvironment(secondEnv);
+        second.setWorkingDirectory(folder);
+        second.start(QStringLiteral(VARNESK_APP_EXE), {QStringLiteral("handed.sco")});
+        EXPECT_TRUE(second.waitForFinished(60000));
+        return std::pair(second.exitCode(), QString::fromLocal8Bit(second.readAllStandardError()));
+    };
+
+    const auto [code, errors] = secondStart(env);
+    EXPECT_EQ(code, 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QString::fromLatin1(StartupRules::kSecondInstanceText)))
+        << errors.toStdString();
+    QString shown;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            QFile::remove(map); // asks the program for a fresh map
+            if (!testsupport::waitFor([&] { return QFile::exists(map); }, 10000))
+                return false;
+            QFile file(map);
+            shown = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            return shown.contains(QStringLiteral("handed.sco"));
+        },
+        60000))
+        << shown.toStdString();
+
+    QProcessEnvironment noBus = env;
+    noBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    const auto [refused, why] = secondStart(noBus);
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(
+        why.contains(QString::fromLatin1(StartupRules::kSecondInstanceText) +
+                     QStringLiteral("\nThe file cannot be handed to it: there is no D-Bus session bus.")))
+        << why.toStdString();
+
+    EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     first.waitForFinished(10000);
 }
