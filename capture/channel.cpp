@@ -197,6 +197,20 @@ void CChannel::Reserve(std::uint32_t count)
 #endif
 }
 
+void CChannel::ReviseValuesFrom(std::int32_t from,
+                                const std::function<std::optional<double>(std::int32_t)>& value)
+{
+    if (m_storeShared) [[unlikely]]
+        Unshare();
+    for (std::uint32_t i = heldCount(); i > 0; --i) {
+        Sample& s = const_cast<Sample&>(heldSample(i - 1));
+        if (s.time < from)
+            break;
+        if (const std::optional<double> v = value(s.time))
+            s.value = *v;
+    }
+}
+
 void CChannel::HoldTo(std::int32_t time)
 {
     // A channel that was never read has no value to hold: its offset is no measurement.

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IniText;
@@ -135,6 +137,9 @@ public:
     // capacity grown by the grow step. False when the ring must wrap; if memory runs out
     // before the capacity is backed, the ring shrinks to what is.
     bool Grow();
+    // Gives the held samples at `from` ms or later the value `value(time)` returns for their
+    // time, where it returns one: values recorded before they were known.
+    void ReviseValuesFrom(std::int32_t from, const std::function<std::optional<double>(std::int32_t)>& value);
     // Extends the trace to `time` with its last value; a channel never read stays empty.
     void HoldTo(std::int32_t time);
     // The samples since the last call; with `hold`, extended to `time` by a hold point

@@ -184,6 +184,10 @@ void RecordingEngine::PrepareRecording()
     }
     m_storeHoldPoints = settings.readInt(kSettings, QStringLiteral("DontBufferPlotValues"), 0) == 0;
     m_elapsedMs = m_triggerElapsedMs = m_sinceTriggerMs = 0;
+    for (auto& kept : m_preSamples)
+        kept.clear();
+    if (m_triggerMarkMs)
+        setTriggerMarkMs(std::nullopt);
     m_received.fill(0);
     m_deferredData = m_plotSuspended = false;
 }
@@ -419,12 +423,23 @@ bool RecordingEngine::CountSample(const QString& address, const ObjectRecord& re
 void RecordingEngine::PushSample(const QString& address, const ObjectRecord& record,
                                  const SampleValue& sample)
 {
+    const bool preTrigger = m_runModes.preTriggerMs > 0 && m_runModes.runMode == RunModes::StartOnTrigger;
     if (m_runState == RunState::Armed) {
-        for (auto& c : m_channels)
-            if (c->enabled && Matches(*c, address, record))
-                c->Push(0, sample.value);
+        for (std::size_t i = 0; i < m_channels.size(); ++i) {
+            CChannel& c = *m_channels[i];
+            if (!c.enabled || !Matches(c, address, record))
+                continue;
+            if (preTrigger)
+                KeepPreTrigger(i, sample.timeStamp, sample.value);
+            else
+                c.Push(0, sample.value);
+        }
         return;
     }
+    if (m_runState == RunState::Paused && preTrigger)
+        for (std::size_t i = 0; i < m_channels.size(); ++i)
+            if (m_channels[i]->enabled && Matches(*m_channels[i], address, record))
+                KeepPreTrigger(i, sample.timeStamp, sample.value);
     if (m_runState != RunState::Running && m_runState != RunState::Paused)
         return;
     std::int32_t time;
@@ -465,16 +480,93 @@ void RecordingEngine::StartTriggerTest(bool fromTriggerChannel, double value, do
         return;
     }
     if (EdgeTriggers(m_runModes.startEdgeType, m_startPrevValue, m_runModes.startValue, value)) {
-        if (m_runState == RunState::Armed) {
+        if (m_runModes.preTriggerMs > 0) {
+            if (m_runState == RunState::Armed)
+                StartWithPreTrigger(timeStamp);
+            else
+                RestorePreTrigger(timeStamp);
+        } else if (m_runState == RunState::Armed) {
             m_timeBase = timeStamp;
             m_timeBaseSet = true;
             m_triggerWallTime = wallNow();
         }
-        m_triggerElapsedMs = m_elapsedMs;
+        // The first edge of a pre-triggered recording is not at time 0: the countdown of a
+        // stop after a duration starts at the edge.
+        m_triggerElapsedMs =
+            m_runState == RunState::Armed && m_triggerMarkMs ? *m_triggerMarkMs : m_elapsedMs;
         m_sinceTriggerMs = 0;
         SetRunState(RunState::Running);
     }
     m_startPrevValue = value;
+}
+
+void RecordingEngine::KeepPreTrigger(std::size_t index, double timeStamp, double value)
+{
+    std::deque<KeptSample>& kept = m_preSamples[index];
+    kept.push_back({timeStamp, value});
+    while (kept.front().timeStamp < timeStamp - m_runModes.preTriggerMs)
+        kept.pop_front();
+}
+
+void RecordingEngine::StartWithPreTrigger(double timeStamp)
+{
+    const double from = timeStamp - m_runModes.preTriggerMs;
+    double first = timeStamp;
+    for (auto& kept : m_preSamples) {
+        while (!kept.empty() && kept.front().timeStamp < from)
+            kept.pop_front();
+        if (!kept.empty())
+            first = std::min(first, kept.front().timeStamp);
+    }
+    m_timeBase = first;
+    m_timeBaseSet = true;
+    // Slots lost before the edge are not counted; the kept window is short beside a recording.
+    TakeDroppedBaseline();
+    const auto mark = static_cast<std::int32_t>(std::trunc(timeStamp - first));
+    m_triggerWallTime = wallNow().addMSecs(-mark);
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        CChannel& c = *m_channels[i];
+        c.Reset();
+        bool firstOfChannel = true;
+        for (const KeptSample& k : m_preSamples[i]) {
+            // Only a channel's first sample may stand at time 0: a later one there would
+            // start the trace again.
+            const auto t = static_cast<std::int32_t>(std::trunc(k.timeStamp - first));
+            c.Push(firstOfChannel ? t : std::max(t, 1), k.value);
+            firstOfChannel = false;
+        }
+        m_preSamples[i].clear();
+    }
+    setTriggerMarkMs(mark);
+}
+
+void RecordingEngine::RestorePreTrigger(double timeStamp)
+{
+    const auto edge = static_cast<std::int32_t>(std::trunc(timeStamp - m_timeBase));
+    const std::int32_t from = edge - m_runModes.preTriggerMs;
+    for (std::size_t i = 0; i < m_channels.size(); ++i) {
+        std::deque<KeptSample>& kept = m_preSamples[i];
+        if (kept.empty())
+            continue;
+        // Each zero of the window takes the real value last read at its time (a hold point
+        // holds the one before it).
+        m_channels[i]->ReviseValuesFrom(std::max(from, 0), [&](std::int32_t time) {
+            std::optional<double> value;
+            for (const KeptSample& k : kept) {
+                if (k.timeStamp - m_timeBase >= time + 1)
+                    break;
+                value = k.value;
+            }
+            return value;
+        });
+        kept.clear();
+    }
+}
+
+void RecordingEngine::setTriggerMarkMs(std::optional<std::int32_t> ms)
+{
+    m_triggerMarkMs = ms;
+    emit triggerMarkChanged(ms);
 }
 
 void RecordingEngine::StopTriggerTest(double value)

@@ -11,8 +11,10 @@
 #include <QStringList>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CComms;
 class Clock;
@@ -107,6 +109,10 @@ public:
     bool timeBaseSet() const { return m_timeBaseSet; }
     double timeBase() const { return m_timeBase; }
     QDateTime triggerWallTime() const { return m_triggerWallTime; }
+    // The start edge's time in ms on the recording's time of a recording that kept samples
+    // from before it (a pre-trigger); nothing otherwise. A loaded file sets it back.
+    std::optional<std::int32_t> triggerMarkMs() const { return m_triggerMarkMs; }
+    void setTriggerMarkMs(std::optional<std::int32_t> ms);
     bool commsOnline() const { return m_commsOnline; }
     bool storeHoldPoints() const { return m_storeHoldPoints; }
     // Loop samples that reached the channel's object since the recording was prepared,
@@ -149,6 +155,8 @@ signals:
     void captionsChanged(bool digital, const QStringList& texts, std::uint32_t colour);
     // A channel's plot is shown (with its colour) or hidden; `cleared` when its data went.
     void plotVisibilityChanged(ChannelId id, bool visible, std::uint32_t colour, bool cleared);
+    // The start edge's marker moved, or went (nothing).
+    void triggerMarkChanged(std::optional<std::int32_t> ms);
     void runStateChanged(RunState state);
     void statusTextChanged(const QString& text);
     // A recording ended: replot everything, remember the zoom, store the settings.
@@ -177,6 +185,15 @@ private:
     // Into the enabled channels it belongs to, as the run state wants it; a stop trigger test.
     inline void PushSample(const QString& address, const ObjectRecord& record, const SampleValue& sample);
     void StartTriggerTest(bool fromTriggerChannel, double value, double timeStamp);
+    // Keeps a sample of the pre-trigger window (stamped on the recording clock); the window
+    // is trimmed to the pre-trigger behind the newest sample.
+    void KeepPreTrigger(std::size_t index, double timeStamp, double value);
+    // At the start edge at `timeStamp` from Armed: time 0 goes to the first kept sample and
+    // the kept samples go into the channels ahead of the edge.
+    void StartWithPreTrigger(double timeStamp);
+    // At the start edge from Paused: the kept samples' real values replace the zeros the
+    // pause recorded over the window.
+    void RestorePreTrigger(double timeStamp);
     void StopTriggerTest(double value);
     void RefreshStatus();
     // Seconds a stop-after-duration recording has left, on the recording clock the stop is
@@ -212,6 +229,15 @@ private:
     std::array<std::int64_t, kScopeChannelCount> m_droppedBefore{};
     bool m_deferredData = false;
     bool m_plotSuspended = false;
+
+    // The last pre-trigger of samples per channel while waiting for the start edge.
+    struct KeptSample
+    {
+        double timeStamp;
+        double value;
+    };
+    std::array<std::deque<KeptSample>, kScopeChannelCount> m_preSamples;
+    std::optional<std::int32_t> m_triggerMarkMs;
 
     // Trigger memory: kept across recordings for the life of the scope.
     double m_startPrevValue = 0.0;

@@ -2,6 +2,8 @@
 
 #include "settingkeys.h"
 
+#include "platform/initext.h"
+
 #include <cmath>
 
 bool RunModes::startConditionsDiffer(const RunModes& o) const
@@ -10,7 +12,8 @@ bool RunModes::startConditionsDiffer(const RunModes& o) const
         return true;
     if (runMode == StartOnTrigger)
         return startTrigChannel != o.startTrigChannel || startValue != o.startValue ||
-               startEdgeType != o.startEdgeType || triggerMode != o.triggerMode;
+               startEdgeType != o.startEdgeType || triggerMode != o.triggerMode ||
+               preTriggerMs != o.preTriggerMs;
     if (runMode == StartAtTime)
         return startTime != o.startTime;
     return false;
@@ -19,6 +22,8 @@ bool RunModes::startConditionsDiffer(const RunModes& o) const
 void RunModes::Save(IniText& file) const
 {
     WriteKeys(file, KeyText(kRunModesSection.name), *this, kRunModesSection.keys);
+    if (preTriggerMs != 0)
+        file.writeInt(KeyText(kRunModesSection.name), KeyText(kPreTriggerKey), preTriggerMs);
 }
 
 namespace {

@@ -43,6 +43,9 @@ struct RunModes
     std::int32_t stopTrigChannel = 0;
     double stopValue = 0.0;
     std::int32_t triggerMode = SingleShot;
+    // Milliseconds of samples before the start edge a start on trigger keeps; 0 keeps none.
+    // Saved only when set, so files without it keep their bytes.
+    std::int32_t preTriggerMs = 0;
 
     // True when switching from `other` to this must re-arm an armed recording.
     bool startConditionsDiffer(const RunModes& other) const;

@@ -116,6 +116,11 @@ inline constexpr SettingKey<RunModes> kRunModesKeys[] = {
     {u"Trigger Mode", SettingKind::Int, &RunModes::triggerMode, std::nullopt, false},
 };
 inline constexpr SettingSection<RunModes> kRunModesSection = {u"RunModes Data", kRunModesKeys};
+// Keys of our own in "RunModes Data", outside the table since they are written only when
+// set (files without them keep their bytes): the pre-trigger in ms, and the time in ms of
+// a pre-triggered recording's start edge.
+inline constexpr QStringView kPreTriggerKey = u"PreTrigger";
+inline constexpr QStringView kTriggerTimeKey = u"TriggerTime";
 
 // A key or section name of these tables as a QString, without a copy: only for static text.
 inline QString KeyText(QStringView name)

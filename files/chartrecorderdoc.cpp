@@ -55,6 +55,7 @@ CChartRecorderDoc::CChartRecorderDoc(std::unique_ptr<CComms> comms, const Clock&
     connect(engine, &RecordingEngine::statusTextChanged, this, &CChartRecorderDoc::recordingStatusChanged);
     connect(engine, &RecordingEngine::runStateChanged, this, &CChartRecorderDoc::runStateChanged);
     connect(engine, &RecordingEngine::plotAppend, this, &CChartRecorderDoc::samplesAppended);
+    connect(engine, &RecordingEngine::triggerMarkChanged, this, &CChartRecorderDoc::triggerMarkChanged);
     // How many channels failed goes to the status bar's pane.
     connect(engine, &RecordingEngine::failureSummaryChanged, this, &CChartRecorderDoc::statusTextChanged);
     // A recording is a change, like a settings edit: from its start the scope's samples are
@@ -183,6 +184,7 @@ ScopeFile::Scope CChartRecorderDoc::scope() const
         s.channels[id.scopeIndex()] = const_cast<CChannel*>(&m_engine->channel(id));
     s.chart = m_engine->chartData();
     s.runModes = m_engine->runModes();
+    s.triggerMarkMs = m_engine->triggerMarkMs();
     s.info = m_info;
     return s;
 }
@@ -403,6 +405,7 @@ bool CChartRecorderDoc::LoadScopeFile(const QString& path)
     }
     m_engine->chartData() = s.chart;
     m_engine->ApplyRunModes(s.runModes);
+    m_engine->setTriggerMarkMs(s.triggerMarkMs);
     m_info = s.info;
     m_fromDat = false;
     m_unsavedSamples = false;

@@ -56,6 +56,8 @@ public:
     const ChartData& chartData() const { return m_engine->chartData(); }
     const RunModes& runModes() const { return m_engine->runModes(); }
     RunState runState() const { return m_engine->runState(); }
+    // Where the start edge of a pre-triggered recording lies, in ms; nothing without one.
+    std::optional<std::int32_t> triggerMarkMs() const { return m_engine->triggerMarkMs(); }
 
     // What an edit command did: applied, or refused with the reason the user is shown.
     struct EditResult
@@ -276,6 +278,7 @@ signals:
     void chartDataChanged();
     void runModesChanged();
     void runStateChanged(RunState state);
+    void triggerMarkChanged(std::optional<std::int32_t> ms);
     void samplesAppended(ChannelId id, const TraceBlock& block);
     void fileStateChanged();
     // The status bar's "Status" pane; empty clears it.

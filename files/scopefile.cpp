@@ -150,6 +150,7 @@ struct ChartFields
 {
     ChartData chart;
     RunModes modes;
+    std::optional<std::int32_t> triggerMarkMs;
     std::int64_t infoLength = 0;
     QByteArray infoHex;
 };
@@ -161,6 +162,14 @@ void ChartKey(Bytes line, ChartFields& f)
             return;
     if (ApplyKey(line, kRunModesSection.keys, f.modes))
         return;
+    if (IsKeyLine(line, kPreTriggerKey)) {
+        f.modes.preTriggerMs = std::max(0, ParseInt32(KeyValue(line, kPreTriggerKey)));
+        return;
+    }
+    if (IsKeyLine(line, kTriggerTimeKey)) {
+        f.triggerMarkMs = ParseInt32(KeyValue(line, kTriggerTimeKey));
+        return;
+    }
     if (IsKeyLine(line, kInfoLengthKey)) {
         f.infoLength = ParseInteger(KeyValue(line, kInfoLengthKey));
     } else if (IsKeyLine(line, kInfoKey)) {
@@ -211,6 +220,8 @@ public:
             m_fields.push_back(*c);
         m_chart.chart = scope.chart;
         m_chart.modes = scope.runModes;
+        // Written only when set: a file without them has neither.
+        m_chart.modes.preTriggerMs = 0;
     }
 
     void line(Bytes raw)
@@ -244,6 +255,7 @@ public:
         if (m_chartSeen) {
             m_scope.chart = m_chart.chart;
             m_scope.runModes = m_chart.modes;
+            m_scope.triggerMarkMs = m_chart.triggerMarkMs;
             m_scope.info = DecodeInfo(m_chart);
         }
         result.chartRead = m_chartSeen;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CChannel;
@@ -38,6 +39,8 @@ struct Scope
     std::array<CChannel*, kScopeChannelCount> channels{}; // in ChannelId::scopeIndex order
     ChartData chart;
     RunModes runModes;
+    // The start edge's time in ms of a recording with a pre-trigger; saved only when set.
+    std::optional<std::int32_t> triggerMarkMs;
     QString info; // the scope information text
 };
 

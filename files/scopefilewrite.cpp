@@ -184,6 +184,8 @@ QByteArray SettingsText(const Scope& scope)
         scope.channels[id.scopeIndex()]->SaveSettings(id, ini);
     scope.chart.Save(ini);
     scope.runModes.Save(ini);
+    if (scope.triggerMarkMs)
+        ini.writeInt(KeyText(kRunModesSection.name), KeyText(kTriggerTimeKey), *scope.triggerMarkMs);
     const QByteArray info = scope.info.toUtf8();
     ini.writeInt(KeyText(kUserDataSection), KeyText(kInfoLengthKey), info.size());
     ini.writeStruct(KeyText(kUserDataSection), KeyText(kInfoKey), info);

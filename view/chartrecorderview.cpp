@@ -70,6 +70,14 @@ CChartRecorderView::CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent)
         if (state != RunState::Stopped)
             m_toolTip->dismiss();
     });
+    // The trigger instant of a pre-triggered recording, in a colour no cursor has by default.
+    const auto showTriggerMark = [this](std::optional<std::int32_t> ms) {
+        const std::optional<double> x = ms ? std::optional<double>(*ms) : std::nullopt;
+        for (CGraph* g : {m_analog, m_digital})
+            g->setMarker(x, QColor(255, 128, 0));
+    };
+    connect(&m_doc, &CChartRecorderDoc::triggerMarkChanged, this, showTriggerMark);
+    showTriggerMark(m_doc.triggerMarkMs());
     connectGraph(*m_analog);
     connectGraph(*m_digital);
     for (QScrollBar* bar : {m_analogBar, m_digitalBar}) {

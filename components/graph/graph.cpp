@@ -134,6 +134,13 @@ const CGraphCaption* CGraph::caption(int index) const
     return index >= 1 && index <= captionCount() ? m_captions[index - 1].get() : nullptr;
 }
 
+void CGraph::setMarker(std::optional<double> x, const QColor& color)
+{
+    m_markerX = x;
+    m_markerColor = color;
+    changed();
+}
+
 void CGraph::setChartLength(qsizetype length)
 {
     m_chartLength = std::max<qsizetype>(length, 0);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -68,6 +69,12 @@ public:
     const CGraphCursor* cursor(int index) const;
     // "Cursor-1", "Cursor-2", ...
     CGraphCursor* cursor(const QString& name);
+
+    // A vertical line of its own at `x` in axis units (a recording's trigger instant), drawn
+    // dashed under the cursors; nothing hides it.
+    std::optional<double> markerX() const { return m_markerX; }
+    QColor markerColor() const { return m_markerColor; }
+    void setMarker(std::optional<double> x, const QColor& color);
 
     int captionCount() const { return int(m_captions.size()); }
     void setCaptionCount(int count);
@@ -165,6 +172,8 @@ private:
     std::vector<std::unique_ptr<CGraphPlot>> m_plots;
     std::vector<std::unique_ptr<CGraphCursor>> m_cursors;
     std::vector<std::unique_ptr<CGraphCaption>> m_captions;
+    std::optional<double> m_markerX;
+    QColor m_markerColor;
     qsizetype m_chartLength = 10000;
     double m_breakGap = 0.0;
     TrackMode m_trackMode = TrackMode::PlotAreaEvents;

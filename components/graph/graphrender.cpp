@@ -205,6 +205,13 @@ void CGraph::renderCursorsAndCaptions(QPainter& painter, const Layout& l, bool i
 {
     const QRectF& area = l.plotArea;
     const AxisMap xm = xMap(area), ym = yMap(area);
+    if (m_markerX) {
+        QPen pen = CosmeticPen(Shown(m_markerColor, invert));
+        pen.setStyle(Qt::DashLine);
+        painter.setPen(pen);
+        const double x = xm.toPixel(*m_markerX);
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    }
     for (const auto& c : m_cursors) {
         if (!c->m_visible)
             continue;

@@ -767,3 +767,142 @@ TEST_F(Engine, FailedChannelsStayShownAfterTheStopUntilTheNextStart)
     engine->Stop(false);
     EXPECT_EQ(summaries.back(), ""); // a healthy recording says nothing more
 }
+
+// A start edge keeps the samples of the pre-trigger before it: time 0 is the first one kept,
+// the edge lies at the kept span, and a stop after a duration counts from the edge.
+TEST_F(Engine, PreTriggerKeepsTheWindowBeforeTheEdge)
+{
+    struct Case
+    {
+        std::int32_t preTriggerMs;
+        std::size_t keptTrigger; // samples of the trigger channel before the edge
+        std::int32_t edgeTime;
+    };
+    const Case cases[] = {
+        {250, 25, 250},    // stamps 770..1010 of 0..1010: 760 is one sample too far back
+        {5000, 102, 1020}, // more than was collected while armed: all of it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preTriggerMs);
+        bind(ChannelId::analog(0), 5, 3);
+        bind(ChannelId::analog(1), 4, 1);
+        RunModes modes;
+        modes.runMode = RunModes::StartOnTrigger;
+        modes.startTrigChannel = 1;
+        modes.startValue = 50;
+        modes.preTriggerMs = c.preTriggerMs;
+        modes.stopMode = RunModes::StopAfterDuration;
+        modes.stopAfterTime = 1;
+        engine->ApplyRunModes(modes);
+        engine->StartCommand();
+        ASSERT_EQ(engine->runState(), RunState::Armed);
+        const double t0 = clock.nowMs() - 1000;
+        for (int t = 0; t < 1000; t += 10) {
+            server.sample("1", 5, 3, t / 10, t0 + t);
+            server.sample("1", 4, 1, 1000 + t, t0 + t + 5);
+        }
+        drain();
+        EXPECT_EQ(engine->runState(), RunState::Armed);
+        EXPECT_EQ(engine->channel(ChannelId::analog(0)).heldCount(), 0u); // nothing before the edge
+        server.sample("1", 5, 3, 60, t0 + 1000); // 99 -> 60 does not rise through 50 ...
+        server.sample("1", 5, 3, 40, t0 + 1010);
+        server.sample("1", 5, 3, 70, t0 + 1020); // ... 40 -> 70 does
+        drain();
+        ASSERT_EQ(engine->runState(), RunState::Running);
+        const std::int32_t edge = c.edgeTime;
+        ASSERT_TRUE(engine->triggerMarkMs());
+        EXPECT_EQ(*engine->triggerMarkMs(), edge);
+
+        const auto trig = samples(ChannelId::analog(0));
+        ASSERT_EQ(trig.size(), c.keptTrigger + 1);
+        EXPECT_EQ(trig.front().time, 0);
+        EXPECT_EQ(trig.front().value, (1020 - c.preTriggerMs > 0 ? 1020 - c.preTriggerMs : 0) / 10);
+        for (std::size_t i = 1; i < trig.size(); ++i)
+            EXPECT_EQ(trig[i].time - trig[i - 1].time, 10);
+        EXPECT_EQ(trig.back().time, edge);
+        EXPECT_EQ(trig.back().value, 70);
+        const auto other = samples(ChannelId::analog(1));
+        EXPECT_EQ(other.front().time, 5);
+        EXPECT_EQ(other.back().time, edge - 25);
+        EXPECT_EQ(engine->timeBase(), t0 + 1020 - edge);
+
+        clock.advanceMs(20 + 999);
+        engine->OnPlotTick();
+        EXPECT_EQ(engine->runState(), RunState::Running);
+        clock.advanceMs(1);
+        engine->OnPlotTick();
+        EXPECT_EQ(engine->runState(), RunState::Stopped);
+        EXPECT_EQ(engine->triggerMarkMs(), edge); // stays with the recording
+    }
+}
+
+// With no pre-trigger a start edge keeps exactly what it always did and sets no marker.
+TEST_F(Engine, NoPreTriggerKeepsOnlyTheLatestArmedValue)
+{
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 4, 1);
+    RunModes modes;
+    modes.runMode = RunModes::StartOnTrigger;
+    modes.startTrigChannel = 1;
+    modes.startValue = 50;
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    const double t0 = clock.nowMs();
+    for (int t = 0; t < 500; t += 10) {
+        server.sample("1", 5, 3, 0, t0 + t);
+        server.sample("1", 4, 1, t, t0 + t + 5);
+    }
+    server.sample("1", 5, 3, 70, t0 + 500);
+    drain();
+    ASSERT_EQ(engine->runState(), RunState::Running);
+    EXPECT_FALSE(engine->triggerMarkMs());
+    EXPECT_EQ(engine->timeBase(), t0 + 500);
+    ASSERT_EQ(samples(ChannelId::analog(0)).size(), 1u);
+    ASSERT_EQ(samples(ChannelId::analog(1)).size(), 1u);
+    EXPECT_EQ(samples(ChannelId::analog(1))[0].time, 0);
+    EXPECT_EQ(samples(ChannelId::analog(1))[0].value, 490);
+}
+
+// Auto reset re-arms with the same pre-trigger: the window before the next edge gets its
+// real values instead of the pause's zeros; time 0 and the marker stay the first edge's.
+TEST_F(Engine, AutoResetRestoresThePreTriggerWindowBeforeEachEdge)
+{
+    bind(ChannelId::analog(0), 5, 3);
+    bind(ChannelId::analog(1), 4, 1);
+    RunModes modes;
+    modes.runMode = RunModes::StartOnTrigger;
+    modes.triggerMode = RunModes::AutoReset;
+    modes.startTrigChannel = 1;
+    modes.startValue = 10;
+    modes.stopMode = RunModes::StopAfterDuration;
+    modes.stopAfterTime = 1;
+    modes.preTriggerMs = 200;
+    engine->ApplyRunModes(modes);
+    engine->StartCommand();
+    const double t0 = clock.nowMs();
+    server.sample("1", 5, 3, 0, t0 - 2);
+    server.sample("1", 5, 3, 20, t0); // edge: the priming sample 2 ms before is kept
+    drain();
+    EXPECT_EQ(engine->triggerMarkMs(), 2);
+    clock.advanceMs(1000);
+    engine->OnPlotTick();
+    ASSERT_EQ(engine->runState(), RunState::Paused);
+
+    for (int t = 1100; t <= 3000; t += 100)
+        server.sample("1", 4, 1, 55, t0 + t);
+    server.sample("1", 5, 3, 0, t0 + 3000);
+    server.sample("1", 5, 3, 20, t0 + 3050); // edge at 3052: the window is 2852..3052
+    drain();
+    ASSERT_EQ(engine->runState(), RunState::Running);
+    int zeros = 0;
+    int restored = 0;
+    for (const Sample& x : samples(ChannelId::analog(1))) {
+        zeros += x.value == 0 ? 1 : 0;
+        restored += x.value == 55 ? 1 : 0;
+        EXPECT_EQ(x.value == 55, x.time >= 2852) << x.time;
+    }
+    EXPECT_EQ(zeros, 18);   // 1102..2802
+    EXPECT_EQ(restored, 2); // 2902, 3002
+    EXPECT_EQ(engine->timeBase(), t0 - 2);
+    EXPECT_EQ(engine->triggerMarkMs(), 2);
+}
