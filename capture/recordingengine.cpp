@@ -115,6 +115,13 @@ int RecordingEngine::plotPeriodMs() const
     return std::max(period, kMinPlotPeriodMs);
 }
 
+std::int32_t RecordingEngine::preTriggerLimitMs() const
+{
+    const int maxSize =
+        SettingsStore::instance().readInt(kSettings, QStringLiteral("ChannelBufferMaxSize"), 2000000);
+    return PreTriggerLimitMs(maxSize, m_chart.sampleRate);
+}
+
 bool RecordingEngine::isTimerActive(Timer timer) const
 {
     switch (timer) {

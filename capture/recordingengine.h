@@ -99,6 +99,9 @@ public:
     // The plot period in ms from "GraphPlotRate" (0: the sample rate, or 100 without a
     // timebase panel), never below 10.
     int plotPeriodMs() const;
+    // The longest pre-trigger the channel buffers hold ("ChannelBufferMaxSize" at the
+    // sample rate).
+    std::int32_t preTriggerLimitMs() const;
     bool isTimerActive(Timer timer) const;
 
     std::int32_t elapsedMs() const { return m_elapsedMs; }

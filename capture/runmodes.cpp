@@ -4,7 +4,9 @@
 
 #include "platform/initext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 bool RunModes::startConditionsDiffer(const RunModes& o) const
 {
@@ -44,6 +46,12 @@ int leadingInt(const QString& text)
 }
 
 } // namespace
+
+std::int32_t PreTriggerLimitMs(std::int64_t maxSamples, std::int32_t rateMs)
+{
+    const double ms = double(std::max<std::int64_t>(maxSamples, 0)) * std::max(rateMs, 10);
+    return static_cast<std::int32_t>(std::min(ms, double(std::numeric_limits<std::int32_t>::max())));
+}
 
 std::optional<ChannelId> TriggerSourceChannel(std::int32_t source)
 {

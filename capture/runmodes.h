@@ -54,6 +54,10 @@ struct RunModes
     bool operator==(const RunModes&) const = default;
 };
 
+// The longest pre-trigger a channel buffer of `maxSamples` holds at `rateMs` (at least
+// 10 ms, as the buffer's estimated time counts it), in ms and within 32 bits.
+std::int32_t PreTriggerLimitMs(std::int64_t maxSamples, std::int32_t rateMs);
+
 // The channel a stored trigger source names: 1..8 analog channels 1..8, 9..12 digital
 // channels 1..4 (a channel's place among the twelve plus one); nothing for 0 or any other.
 std::optional<ChannelId> TriggerSourceChannel(std::int32_t source);

@@ -424,7 +424,10 @@ void CChartRecorderDoc::setCursorsVisible(bool visible)
 void CChartRecorderDoc::ApplyRunModes(const RunModes& modes)
 {
     const RunModes before = runModes();
-    m_engine->ApplyRunModes(modes);
+    RunModes limited = modes;
+    // The buffers cannot hold more before the edge than they hold at all.
+    limited.preTriggerMs = std::clamp(modes.preTriggerMs, 0, m_engine->preTriggerLimitMs());
+    m_engine->ApplyRunModes(limited);
     if (!(runModes() == before))
         markChanged(ScopePart::RunModes);
     emit runModesChanged();

@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -55,7 +56,7 @@ CPanelTriggers::~CPanelTriggers()
 {
     // The controls go after this object: a box committing as it loses the focus on the way
     // must not reach it.
-    for (CNumEdit* box : {m_startTime, m_stopDuration, m_startValue, m_stopValue})
+    for (CNumEdit* box : {m_startTime, m_stopDuration, m_startValue, m_stopValue, m_preTrigger})
         box->setInvalidEntryHandler([](const QString&) {});
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
@@ -67,8 +68,13 @@ void CPanelTriggers::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(6);
-    layout->addWidget(buildGroup(QStringLiteral("Start"), "startGroup", m_startMode, m_startTime,
-                                 m_startSource, m_startValue, m_startEdge));
+    QGroupBox* start = buildGroup(QStringLiteral("Start"), "startGroup", m_startMode, m_startTime,
+                                  m_startSource, m_startValue, m_startEdge);
+    auto* startGrid = static_cast<QGridLayout*>(start->layout());
+    const int preRow = startGrid->rowCount();
+    startGrid->addWidget(PanelLook::Caption(QStringLiteral("Pre-trigger (s):"), start), preRow, 0);
+    startGrid->addWidget(m_preTrigger, preRow, 1, Qt::AlignLeft);
+    layout->addWidget(start);
     layout->addWidget(buildGroup(QStringLiteral("Stop"), "stopGroup", m_stopMode, m_stopDuration,
                                  m_stopSource, m_stopValue, m_stopEdge));
     layout->addWidget(m_triggerMode, 0, Qt::AlignHCenter);
@@ -134,6 +140,14 @@ void CPanelTriggers::createControls()
     m_stopSource = sourceBox("stopSource");
     m_stopValue = valueBox("stopValueBox");
     m_stopEdge = edgeSwitch("stopEdgeSwitch");
+    m_preTrigger = new CNumEdit(this);
+    m_preTrigger->setObjectName(QStringLiteral("preTriggerBox"));
+    m_preTrigger->setTextColour(Qt::white);
+    m_preTrigger->setBackgroundColour(Qt::black);
+    m_preTrigger->setDecimals(3);
+    m_preTrigger->setRange(0, 0);
+    m_preTrigger->setFixedWidth(m_preTrigger->fontMetrics().horizontalAdvance(QStringLiteral("0000000.000")) +
+                                14);
     m_triggerMode = new CSwitch(QStringLiteral("Single shot"), QStringLiteral("Auto reset"), this);
     m_triggerMode->setObjectName(QStringLiteral("triggerModeSwitch"));
     m_triggerMode->setOrientation(Qt::Horizontal);
@@ -181,6 +195,9 @@ void CPanelTriggers::connectControls()
             [this](double v) { edit([&](RunModes& m) { m.startValue = v; }); });
     connect(m_stopValue, &CNumEdit::valueChanged, this,
             [this](double v) { edit([&](RunModes& m) { m.stopValue = v; }); });
+    connect(m_preTrigger, &CNumEdit::valueChanged, this, [this](double seconds) {
+        edit([&](RunModes& m) { m.preTriggerMs = static_cast<std::int32_t>(std::lround(seconds * 1000.0)); });
+    });
     connect(m_startTime, &CNumEdit::valueChanged, this, &CPanelTriggers::onStartTime);
     connect(m_stopDuration, &CNumEdit::valueChanged, this, &CPanelTriggers::onStopDuration);
     // activated: only the user's choice, never the panel's own selecting.
@@ -236,6 +253,9 @@ void CPanelTriggers::fillControls()
     }
     m_startValue->setValue(m_modes.startValue);
     m_stopValue->setValue(m_modes.stopValue);
+    const CChartRecorderDoc* doc = document();
+    m_preTrigger->setRange(0, doc ? doc->engine().preTriggerLimitMs() / 1000.0 : 0.0);
+    m_preTrigger->setValue(m_modes.preTriggerMs / 1000.0);
 }
 
 void CPanelTriggers::rebuildSources()
@@ -300,7 +320,7 @@ void CPanelTriggers::OnRunState(RunState state)
         return;
     const bool open = state == RunState::Stopped;
     for (QWidget* w : std::initializer_list<QWidget*>{m_startMode, m_startSource, m_startTime, m_startEdge,
-                                                      m_startValue, m_stopValue})
+                                                      m_startValue, m_stopValue, m_preTrigger})
         w->setEnabled(open);
 }
 

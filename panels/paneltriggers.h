@@ -78,6 +78,8 @@ private:
         *this, [this](CChartRecorderDoc& doc) {
             connect(&doc, &CChartRecorderDoc::runModesChanged, this, &CPanelTriggers::onScopeChanged);
             connect(&doc, &CChartRecorderDoc::scopeReloaded, this, &CPanelTriggers::Refresh);
+            // The sample rate sets how much pre-trigger the buffers hold.
+            connect(&doc, &CChartRecorderDoc::chartDataChanged, this, &CPanelTriggers::Refresh);
             connect(&doc, &CChartRecorderDoc::channelSettingsChanged, this,
                     [this, &doc](ChannelId id) { OnChannelChanged(id, doc.channel(id).enabled); });
             m_follower.onRunState(doc, [this](RunState state) { OnRunState(state); });
@@ -99,4 +101,5 @@ private:
     CNumEdit* m_stopValue = nullptr;
     CSwitch* m_stopEdge = nullptr;
     CSwitch* m_triggerMode = nullptr;
+    CNumEdit* m_preTrigger = nullptr; // seconds kept before the start edge
 };

@@ -798,13 +798,13 @@ TEST_F(Engine, PreTriggerKeepsTheWindowBeforeTheEdge)
         ASSERT_EQ(engine->runState(), RunState::Armed);
         const double t0 = clock.nowMs() - 1000;
         for (int t = 0; t < 1000; t += 10) {
-            server.sample("1", 5, 3, t / 10, t0 + t);
+            server.sample("1", 5, 3, t / 10 % 40, t0 + t); // never up to the level
             server.sample("1", 4, 1, 1000 + t, t0 + t + 5);
         }
         drain();
         EXPECT_EQ(engine->runState(), RunState::Armed);
         EXPECT_EQ(engine->channel(ChannelId::analog(0)).heldCount(), 0u); // nothing before the edge
-        server.sample("1", 5, 3, 60, t0 + 1000); // 99 -> 60 does not rise through 50 ...
+        server.sample("1", 5, 3, 45, t0 + 1000); // 19 -> 45 does not rise through 50 ...
         server.sample("1", 5, 3, 40, t0 + 1010);
         server.sample("1", 5, 3, 70, t0 + 1020); // ... 40 -> 70 does
         drain();
@@ -816,7 +816,7 @@ TEST_F(Engine, PreTriggerKeepsTheWindowBeforeTheEdge)
         const auto trig = samples(ChannelId::analog(0));
         ASSERT_EQ(trig.size(), c.keptTrigger + 1);
         EXPECT_EQ(trig.front().time, 0);
-        EXPECT_EQ(trig.front().value, (1020 - c.preTriggerMs > 0 ? 1020 - c.preTriggerMs : 0) / 10);
+        EXPECT_EQ(trig.front().value, (1020 - c.preTriggerMs > 0 ? 1020 - c.preTriggerMs : 0) / 10 % 40);
         for (std::size_t i = 1; i < trig.size(); ++i)
             EXPECT_EQ(trig[i].time - trig[i - 1].time, 10);
         EXPECT_EQ(trig.back().time, edge);

@@ -521,3 +521,38 @@ TEST_F(ScopeFileTest, AFailedSaveLeavesThePreviousFileAndNoTemporaryFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().endsWith("</Addresses>\n</Scope>"));
 }
+
+// The pre-trigger and the trigger instant are keys of our own, written only when set: a
+// scope without them writes "RunModes Data" exactly as before, one with them round-trips.
+TEST_F(ScopeFileTest, PreTriggerKeysAreWrittenOnlyWhenSetAndRoundTrip)
+{
+    OverrideDecimalSeparator(".");
+    const QByteArray plainRunModes = "[RunModes Data]\r\nRun Mode=0\r\nStart Edge Type=0\r\n"
+                                     "Start Time=00:00:00\r\nStart Trig Channel=0\r\nStart Value=0.000000\r\n"
+                                     "Stop Mode=0\r\nStop Edge Type=0\r\nStop After Time=0\r\n"
+                                     "Stop Trig Channel=0\r\nStop Value=0.000000\r\nTrigger Mode=0\r\n"
+                                     "[User Data]\r\n";
+    Channels plain;
+    EXPECT_TRUE(ScopeFile::SettingsText(plain.scope).contains(plainRunModes));
+
+    Channels ch;
+    ch[0].enabled = true;
+    for (int k = 0; k < 100; ++k)
+        ch[0].Push(k * 10, k);
+    ch.scope.runModes.runMode = RunModes::StartOnTrigger;
+    ch.scope.runModes.preTriggerMs = 500;
+    ch.scope.triggerMarkMs = 520;
+    const QByteArray first = Write(ch.scope, {}, true);
+    EXPECT_TRUE(first.contains("Trigger Mode=0\r\nPreTrigger=500\r\nTriggerTime=520\r\n[User Data]"));
+
+    Channels again;
+    ASSERT_TRUE(Read(first, again.scope).ok);
+    EXPECT_EQ(again.scope.runModes.preTriggerMs, 500);
+    EXPECT_EQ(again.scope.triggerMarkMs, 520);
+    EXPECT_EQ(Write(again.scope, {}, true), first);
+
+    // A file without them clears what the scope had.
+    ASSERT_TRUE(Read(Write(plain.scope, {}, true), again.scope).ok);
+    EXPECT_EQ(again.scope.runModes.preTriggerMs, 0);
+    EXPECT_FALSE(again.scope.triggerMarkMs);
+}

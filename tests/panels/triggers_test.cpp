@@ -9,6 +9,7 @@
 #include "components/controls/switch.h"
 #include "files/chartrecorderdoc.h"
 #include "platform/clock.h"
+#include "platform/settingsstore.h"
 #include "platform/userprompt.h"
 
 #include <QAbstractItemView>
@@ -409,4 +410,30 @@ TEST_F(TriggersPanel, TheTriggerModeSwitchIsOffAfterAScopeFileIsLoaded)
     open();
     EXPECT_FALSE(find<CSwitch>("triggerModeSwitch")->isOn());
     EXPECT_EQ(find<CKnob>("startModeKnob")->position(), RunModes::StartOnTrigger); // the rest is read back
+}
+
+// The pre-trigger box edits the run modes in seconds, within what the buffers hold at the
+// sample rate (ChannelBufferMaxSize samples); the scope's edit command keeps to it too.
+TEST_F(TriggersPanel, ThePreTriggerBoxIsKeptToTheBuffersDuration)
+{
+    SettingsStore::instance().writeInt(QStringLiteral("Settings"), QStringLiteral("ChannelBufferMaxSize"),
+                                       100);
+    ASSERT_EQ(doc->chartData().sampleRate, 10); // 100 samples: one second
+    open();
+    doc->setModified(false);
+    CNumEdit* box = find<CNumEdit>("preTriggerBox");
+    enter(box, QStringLiteral("0.5"));
+    EXPECT_EQ(modes().preTriggerMs, 500);
+    EXPECT_TRUE(doc->isModified());
+    enter(box, QStringLiteral("1.5")); // more than the buffers hold: refused
+    EXPECT_EQ(modes().preTriggerMs, 500);
+
+    ASSERT_TRUE(doc->setSampleRate(100).applied()); // now ten seconds
+    enter(box, QStringLiteral("1.5"));
+    EXPECT_EQ(modes().preTriggerMs, 1500);
+    RunModes wanted = modes();
+    wanted.preTriggerMs = 60000;
+    doc->ApplyRunModes(wanted);
+    EXPECT_EQ(modes().preTriggerMs, 10000);
+    EXPECT_EQ(box->value(), 10.0);
 }
