@@ -795,3 +795,31 @@ TEST(ToolRecord, OverModbusTcpASlowNodeSlowsNoOther)
     ExpectHealthyNodesUnhurt(r, 2 * static_cast<int>(slow.lastTime / 50 + 1));
 }
 #endif
+
+// --pre-trigger keeps up to that much from before the start edge: the saved file starts at
+// the first kept sample and marks the edge at the span kept.
+TEST(ToolRecord, PreTriggerKeepsTheSamplesBeforeTheEdgeInTheFile)
+{
+    const QString sco = testsupport::isolatedRoot() + "/pre-trigger.sco";
+    const ToolRun r = RunTool({"record", "--channel", "1=#05.001", "--start", "rising:1:0", "--pre-trigger",
+                               "0.5", "--stop", "after:1", "--out", sco});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile file(sco);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("PreTrigger=500\r\n"));
+    const auto mark = QRegularExpression("TriggerTime=(\\d+)\r\n").match(text);
+    ASSERT_TRUE(mark.hasMatch());
+    const int edge = mark.captured(1).toInt();
+    EXPECT_GT(edge, 0);
+    EXPECT_LE(edge, 510); // never more than asked (a sample's ms truncated on top)
+    QList<int> times;
+    for (const auto& m : QRegularExpression("<E\\d+ X=\"(\\d+)\"").globalMatch(text))
+        times << m.captured(1).toInt();
+    ASSERT_FALSE(times.isEmpty());
+    EXPECT_EQ(times.front(), 0);
+    int before = 0;
+    for (int t : times)
+        before += t < edge ? 1 : 0;
+    EXPECT_GE(before, edge / 10 / 2); // 10 ms sampling: the span before the edge holds samples
+}

@@ -185,6 +185,9 @@ Record options:
                         after:SECONDS (counted from the start trigger).
   --auto-reset          With a start trigger: a stop condition pauses (values
                         recorded as 0) until the next start trigger.
+  --pre-trigger SECONDS With a start trigger: keep up to SECONDS of samples from
+                        before it (default 0, at most what the buffers hold);
+                        the file marks the trigger instant.
 
 )";
 

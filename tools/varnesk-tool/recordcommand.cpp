@@ -24,6 +24,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct Binding
@@ -155,6 +158,7 @@ int SaveRecording(const QString& path, RecordingEngine& engine, const CommsOptio
         scope.channels[id.scopeIndex()] = &engine.channel(id);
     scope.chart = engine.chartData();
     scope.runModes = engine.runModes();
+    scope.triggerMarkMs = engine.triggerMarkMs();
 
     const QString addresses = CreateKeptTempFile();
     std::set<int> keys;
@@ -271,6 +275,15 @@ std::optional<int> ParseRunModes(const Arguments& args, RunModes& modes)
                               .arg(stop));
     if (args.has(QStringLiteral("auto-reset")))
         modes.triggerMode = RunModes::AutoReset;
+    if (args.has(QStringLiteral("pre-trigger"))) {
+        const double seconds = args.number(QStringLiteral("pre-trigger"), 0.0, 0.0, 86400.0 * 24);
+        if (!args.ok())
+            return UsageError(args.error());
+        if (modes.runMode != RunModes::StartOnTrigger && seconds > 0)
+            return UsageError(
+                QStringLiteral("--pre-trigger goes with --start rising:CH:LEVEL or falling:CH:LEVEL."));
+        modes.preTriggerMs = static_cast<std::int32_t>(std::lround(seconds * 1000.0));
+    }
     return std::nullopt;
 }
 
@@ -278,7 +291,7 @@ std::optional<int> ParseRunModes(const Arguments& args, RunModes& modes)
 std::optional<int> ParseRecordRequest(const QStringList& argList, RecordRequest& request)
 {
     std::set<QString> names = CommsOptionNames();
-    for (const char* n : {"channel", "digital", "sample-rate", "start", "stop", "out"})
+    for (const char* n : {"channel", "digital", "sample-rate", "start", "stop", "pre-trigger", "out"})
         names.insert(QLatin1String(n));
     Arguments args(argList, names, {QStringLiteral("auto-reset"), QStringLiteral("no-samples")});
     if (const auto end = BeginCommand(args, request.comms))
@@ -309,7 +322,10 @@ void Configure(RecordingEngine& engine, const RecordRequest& request)
         c.nodeAddr = b.node;
         c.enabled = true;
     }
-    engine.ApplyRunModes(request.modes);
+    // As the scope's edit command does: no more before the edge than the buffers hold.
+    RunModes modes = request.modes;
+    modes.preTriggerMs = std::min(modes.preTriggerMs, engine.preTriggerLimitMs());
+    engine.ApplyRunModes(modes);
 }
 
 // Records until the run ends or `interrupt` stops it, printing the run states and the
