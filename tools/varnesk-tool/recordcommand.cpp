@@ -261,7 +261,7 @@ std::optional<int> ParseBindings(const Arguments& args, RecordRequest& request)
 }
 
 // --start, --stop and --auto-reset, as the triggers panel sets them.
-std::optional<int> ParseRunModes(const Arguments& args, RunModes& modes)
+std::optional<int> ParseRunModes(Arguments& args, RunModes& modes)
 {
     const QString start = args.value(QStringLiteral("start"), QStringLiteral("continuous"));
     if (!ParseStart(start, modes))
