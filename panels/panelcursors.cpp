@@ -133,8 +133,8 @@ void CPanelCursors::ShowMeasurements(const CursorMeasurements& m)
             QTableWidgetItem* item = table->item(r, c);
             if (!item) {
                 item = new QTableWidgetItem;
-                item->setTextAlignment(c == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter)
-                                              : int(Qt::AlignRight | Qt::AlignVCenter));
+                item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                              : Qt::AlignRight | Qt::AlignVCenter);
                 table->setItem(r, c, item);
             }
             item->setText(cells[c]);

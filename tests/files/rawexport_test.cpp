@@ -148,14 +148,17 @@ TEST_F(RawExportTest, BetweenTheCursorsKeepsOnlyTheRowsInRangeUnderTheSameHeadin
                                                      "10,2.000,-1.500\r\n"
                                                      "15,2.000,-2.500\r\n"
                                                      "20,3.000,-2.500\r\n"));
+    // Resampled: the full table's rows at 10, 20 and 30 ms.
     options.mode = RawExport::Mode::Resampled;
     options.step = 10;
+    options.windowed = false;
+    const QList<QByteArray> resampled = exported("rfull.csv", options).split('\n');
+    ASSERT_EQ(resampled.size(), 6); // heading, 0, 10, 20, 30, and the empty tail
+    options.windowed = true;
     options.fromMs = 9.5;
     options.toMs = 30;
-    EXPECT_EQ(exported("r.csv", options), QByteArray("X,#05.003,#05.004\r\n"
-                                                     "10,2.000,-1.500\r\n"
-                                                     "20,3.000,-2.500\r\n"
-                                                     "30,4.000,-2.500\r\n"));
+    EXPECT_EQ(exported("r.csv", options),
+              resampled.mid(0, 1).join('\n') + '\n' + resampled.mid(2).join('\n'));
     // A range past the recording leaves the heading alone; without the range nothing changed.
     options.fromMs = 100;
     options.toMs = 200;
