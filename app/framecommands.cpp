@@ -86,7 +86,16 @@ void CFrameCommands::buildFileMenu()
             &QAction::triggered, &m_frame, onDocument(&CChartRecorderDoc::OnFileSaveAs));
     connect(add(file, Command::kFileSaveRawData, tr("Save &Raw Data..."),
                 tr("Export the scope data to a text file\nExport Raw Data")),
-            &QAction::triggered, &m_frame, onDocument(&CChartRecorderDoc::OnFileSaveRawData));
+            &QAction::triggered, &m_frame, [this] {
+                CChartRecorderDoc* doc = m_frame.activeDocument();
+                if (!doc)
+                    return;
+                // The analog cursors' times, when shown, offer an export between them.
+                std::optional<std::pair<double, double>> cursors;
+                if (CChartRecorderView* v = m_frame.activeView(); v && doc->chartData().cursorsVisible)
+                    cursors.emplace(v->analogGraph().cursor(1)->x(), v->analogGraph().cursor(2)->x());
+                doc->OnFileSaveRawData(cursors);
+            });
     connect(add(file, Command::kFileClose, tr("&Close"), tr("Close the active scope\nClose")),
             &QAction::triggered, &m_frame, [this] {
                 if (CChildFrame* scope = m_frame.activeScope())

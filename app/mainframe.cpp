@@ -280,6 +280,11 @@ void CMainFrame::connectScope(CChildFrame* frame)
                 if (CPanelCursors* cursors = m_panes->cursorsPanel(); cursors && view == activeView())
                     cursors->ShowReadouts(digital, readouts);
             });
+    connect(view, &CChartRecorderView::cursorMeasurementsChanged, this,
+            [this, view](const CursorMeasurements& measurements) {
+                if (CPanelCursors* cursors = m_panes->cursorsPanel(); cursors && view == activeView())
+                    cursors->ShowMeasurements(measurements);
+            });
     connect(view, &CChartRecorderView::cursorsPanelWanted, this, [this] {
         if (!m_panes->shown(AppIds::kPaneCursors))
             m_panes->Show(AppIds::kPaneCursors);

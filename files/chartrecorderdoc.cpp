@@ -493,7 +493,7 @@ void CChartRecorderDoc::KeepSettingsFile()
         file.write(ScopeFile::SettingsText(scope()));
 }
 
-bool CChartRecorderDoc::OnFileSaveRawData()
+bool CChartRecorderDoc::OnFileSaveRawData(std::optional<std::pair<double, double>> cursorsMs)
 {
     SettingsStore& settings = SettingsStore::instance();
     UserPrompt::FileRequest request;
@@ -504,19 +504,28 @@ bool CChartRecorderDoc::OnFileSaveRawData()
     request.checkBoxes = {{QStringLiteral("Save with column &headings"),
                            settings.readInt(kSettings, QStringLiteral("HeadingsInRawOutput"), 0) != 0},
                           {QStringLiteral("Save raw digital data"), true}};
+    if (cursorsMs)
+        request.checkBoxes.push_back({QStringLiteral("Only between the &cursors"), false});
     const UserPrompt::FileAnswer answer = UserPrompt::current().saveFile(request);
     if (answer.path.isEmpty())
         return false;
     const bool headings = answer.isChecked(0);
-    const bool ok = SaveRawData(answer.path, headings, answer.isChecked(1));
+    const bool ok = SaveRawData(answer.path, headings, answer.isChecked(1),
+                                cursorsMs && answer.isChecked(2) ? cursorsMs : std::nullopt);
     settings.writeInt(kSettings, QStringLiteral("HeadingsInRawOutput"), headings ? 1 : 0);
     return ok;
 }
 
-bool CChartRecorderDoc::SaveRawData(const QString& path, bool headings, bool digital)
+bool CChartRecorderDoc::SaveRawData(const QString& path, bool headings, bool digital,
+                                    std::optional<std::pair<double, double>> window)
 {
     RawExport::Options options;
     options.headings = headings;
+    if (window) {
+        options.windowed = true;
+        options.fromMs = window->first;
+        options.toMs = window->second;
+    }
     options.mode = SettingsStore::instance().readInt(kSettings, QStringLiteral("DataExportMode"), 0) == 0
                        ? RawExport::Mode::Merged
                        : RawExport::Mode::Resampled;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CComms;
 class Clock;
@@ -248,9 +249,12 @@ public:
     void ReAddressChannels(int protocol);
 
     // The Save Raw Data command: the file dialog, then the analog table and the digital one.
-    bool OnFileSaveRawData();
-    // The export itself, as the dialog's answers say.
-    bool SaveRawData(const QString& path, bool headings, bool digital);
+    // With the cursors' times (the cursors shown), the dialog offers to save only the rows
+    // between them.
+    bool OnFileSaveRawData(std::optional<std::pair<double, double>> cursorsMs = std::nullopt);
+    // The export itself, as the dialog's answers say; `window` keeps the rows between its times.
+    bool SaveRawData(const QString& path, bool headings, bool digital,
+                     std::optional<std::pair<double, double>> window = std::nullopt);
 
     // The name Save As proposes: the path, with ".dat" turned into ".sco".
     static QString ProposedSaveName(const QString& path);

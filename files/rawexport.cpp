@@ -149,6 +149,9 @@ bool WriteTable(std::FILE* file, const std::vector<const CChannel*>& set, QChar 
         return ok;
 
     LineWriter writer(file, separator);
+    const double lo = options.windowed ? std::min(options.fromMs, options.toMs) : 0;
+    const double hi = options.windowed ? std::max(options.fromMs, options.toMs) : 0;
+    const auto inWindow = [&](std::int64_t time) { return !options.windowed || (time >= lo && time <= hi); };
     if (options.mode == Mode::Resampled) {
         const std::int32_t step = std::max(options.step, 1);
         std::vector<std::vector<double>> columns;
@@ -156,6 +159,8 @@ bool WriteTable(std::FILE* file, const std::vector<const CChannel*>& set, QChar 
             columns.push_back(c->Resample(span, step));
         std::vector<double> values(enabled.size());
         for (std::int64_t j = 0; j * step <= span && ok; ++j) {
+            if (!inWindow(j * step))
+                continue;
             for (std::size_t i = 0; i < columns.size(); ++i)
                 values[i] = columns[i][static_cast<std::size_t>(j)];
             ok = writer.write(static_cast<std::int32_t>(j * step), values.data(), values.size());
@@ -163,7 +168,8 @@ bool WriteTable(std::FILE* file, const std::vector<const CChannel*>& set, QChar 
         return ok;
     }
     MergedRows(set, [&](std::int32_t time, const double* values) {
-        ok = writer.write(time, values, enabled.size()) && ok;
+        if (inWindow(time))
+            ok = writer.write(time, values, enabled.size()) && ok;
     });
     return ok;
 }

@@ -26,6 +26,9 @@ struct Options
     bool append = false; // the digital table goes after the analog one in the same file
     Mode mode = Mode::Merged;
     std::int32_t step = 10; // the sample period in ms, for the resampled table
+    // Only the rows with fromMs <= time <= toMs (either order); the heading as ever.
+    bool windowed = false;
+    double fromMs = 0, toMs = 0;
 };
 
 struct Result

@@ -9,16 +9,25 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kMargin = 5;
+
+// Blank when the channel had no samples between the cursors.
+QString Figure(bool any, double value)
+{
+    return any ? PanelText::ReadoutText(value) : QString();
+}
 
 } // namespace
 
@@ -63,7 +72,92 @@ CPanelCursors::CPanelCursors(PanelHost& host, QWidget* parent) : QWidget(parent)
         m_analogGroups[i]->move(places[i]);
     for (int r = 0; r < ReadoutCount; ++r)
         m_readouts[r]->setText(PanelText::ReadoutText(0));
+
+    m_measurements = new QGroupBox(tr("Between the Cursors"), this);
+    m_measurements->setObjectName(QStringLiteral("cursorMeasurements"));
+    auto* column = new QVBoxLayout(m_measurements);
+    const QStringList headings[2] = {
+        {tr("Channel"), tr("Minimum"), tr("Maximum"), tr("Peak to peak"), tr("Mean"), tr("RMS"),
+         tr("Time of minimum (s)"), tr("Time of maximum (s)")},
+        {tr("Channel"), tr("Rising edges"), tr("Falling edges"), tr("Time high (%)")}};
+    const char* tableNames[] = {"analogMeasurementsTable", "digitalMeasurementsTable"};
+    const char* spanNames[] = {"analogMeasureSpan", "digitalMeasureSpan"};
+    for (int set = 0; set < 2; ++set) {
+        m_spans[set] = new QLabel(m_measurements);
+        m_spans[set]->setObjectName(QLatin1String(spanNames[set]));
+        auto* table = new QTableWidget(0, int(headings[set].size()), m_measurements);
+        table->setObjectName(QLatin1String(tableNames[set]));
+        table->setHorizontalHeaderLabels(headings[set]);
+        table->verticalHeader()->hide();
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setFocusPolicy(Qt::NoFocus);
+        table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_tables[set] = table;
+        column->addWidget(m_spans[set]);
+        column->addWidget(table);
+        m_spans[set]->hide();
+        table->hide();
+    }
+    m_measurements->hide();
     Refresh();
+}
+
+void CPanelCursors::ShowMeasurements(const CursorMeasurements& m)
+{
+    const int set = m.digital ? 1 : 0;
+    QTableWidget* table = m_tables[set];
+    const double span = m.spanSeconds();
+    m_spans[set]->setText(tr("%1: \u0394t = %2 s, 1/\u0394t = %3 Hz")
+                              .arg(m.digital ? tr("Digital") : tr("Analog"), PanelText::ReadoutText(span),
+                                   span > 0 ? PanelText::ReadoutText(1.0 / span) : QStringLiteral("\u2014")));
+    table->setRowCount(int(m.rows.size()));
+    for (int r = 0; r < int(m.rows.size()); ++r) {
+        const CursorMeasurements::Row& row = m.rows[std::size_t(r)];
+        QStringList cells{row.label};
+        if (m.digital) {
+            const DigitalMeasurement& d = row.digital;
+            const bool any = d.count > 0;
+            cells << (any ? QString::number(d.rising) : QString())
+                  << (any ? QString::number(d.falling) : QString())
+                  << (any ? QString::number(d.highShare * 100, 'f', 1) : QString());
+        } else {
+            const AnalogMeasurement& a = row.analog;
+            const bool any = a.count > 0;
+            cells << Figure(any, a.minimum) << Figure(any, a.maximum) << Figure(any, a.peakToPeak)
+                  << Figure(any, a.mean) << Figure(any, a.rms) << Figure(any, a.minimumTimeMs / 1000)
+                  << Figure(any, a.maximumTimeMs / 1000);
+        }
+        for (int c = 0; c < cells.size(); ++c) {
+            QTableWidgetItem* item = table->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                              : Qt::AlignRight | Qt::AlignVCenter);
+                table->setItem(r, c, item);
+            }
+            item->setText(cells[c]);
+        }
+    }
+    const bool shown = m.shown && !m.rows.empty();
+    m_spans[set]->setVisible(m.shown);
+    table->setVisible(shown);
+    if (shown)
+        table->resizeColumnsToContents();
+    m_measurements->setVisible(m_spans[0]->isVisibleTo(m_measurements) ||
+                               m_spans[1]->isVisibleTo(m_measurements));
+    placeMeasurements();
+}
+
+void CPanelCursors::placeMeasurements()
+{
+    QRect above = m_digital->geometry();
+    for (QGroupBox* g : m_analogGroups)
+        above |= g->geometry();
+    m_measurements->adjustSize();
+    m_measurements->move(kMargin, above.bottom() + 1 + kMargin);
+    updateGeometry();
 }
 
 QLineEdit* CPanelCursors::addReadout(Readout which, QGroupBox* group, int row, const QString& caption,
@@ -179,7 +273,7 @@ void CPanelCursors::arrange()
         {m_analogGroups[0]->size(), m_analogGroups[1]->size(), m_analogGroups[2]->size()});
     for (int i = 0; i < 3; ++i)
         m_analogGroups[i]->move(places[i]);
-    updateGeometry();
+    placeMeasurements();
 }
 
 QSize CPanelCursors::sizeHint() const
@@ -187,6 +281,8 @@ QSize CPanelCursors::sizeHint() const
     QRect all = m_digital->geometry();
     for (QGroupBox* g : m_analogGroups)
         all |= g->geometry();
+    if (m_measurements->isVisibleTo(this))
+        all |= m_measurements->geometry();
     return {all.right() + 1 + kMargin, all.bottom() + 1 + kMargin};
 }
 

@@ -2,6 +2,7 @@
 
 #include "documentfollower.h"
 
+#include "capture/measurements.h"
 #include "view/viewarithmetic.h"
 
 #include <QWidget>
@@ -11,8 +12,10 @@
 class CChartRecorderDoc;
 class PanelHost;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 
 // The "Cursors" panel: the readouts of the active scope's two measurement cursors, which
 // the view hands it, and the cursor colours. Its four groups arrange themselves in one to
@@ -31,6 +34,9 @@ public:
     void Bind(CChartRecorderDoc* doc) { m_follower.follow(doc); }
     // The view's readouts: X in seconds, Y in display units.
     void ShowReadouts(bool digital, const CursorReadouts& readouts);
+    // The view's figures of one set between its cursors: a table below the readouts, shown
+    // while the cursors are.
+    void ShowMeasurements(const CursorMeasurements& measurements);
     int columns() const { return m_columns; }
 
     QSize sizeHint() const override;
@@ -62,6 +68,8 @@ private:
     void chooseColour(int cursor);
     void showColour(int cursor, std::uint32_t colour);
     void arrange();
+    // The measurements go below the readout groups, wherever these stand.
+    void placeMeasurements();
 
     PanelHost& m_host;
     DocumentFollower m_follower{
@@ -73,5 +81,8 @@ private:
     std::array<QGroupBox*, 3> m_analogGroups{}; // cursor 1, cursor 2, measurements
     std::array<QLineEdit*, ReadoutCount> m_readouts{};
     std::array<QPushButton*, 2> m_colourButtons{};
+    QGroupBox* m_measurements;
+    std::array<QLabel*, 2> m_spans{};        // analog, digital: the span and its frequency
+    std::array<QTableWidget*, 2> m_tables{}; // analog, digital
     int m_columns = 1;
 };

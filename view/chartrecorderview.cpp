@@ -67,8 +67,10 @@ CChartRecorderView::CChartRecorderView(CChartRecorderDoc& doc, QWidget* parent)
     connect(&m_doc, &CChartRecorderDoc::recordingStatusChanged, this, &CChartRecorderView::onStatus);
     connect(&m_doc, &CChartRecorderDoc::recordingStopped, this, &CChartRecorderView::onStopped);
     connect(&m_doc, &CChartRecorderDoc::runStateChanged, this, [this](RunState state) {
-        if (state != RunState::Stopped)
+        if (state != RunState::Stopped) {
             m_toolTip->dismiss();
+            m_measurer.Drop();
+        }
     });
     // The trigger instant of a pre-triggered recording, in a colour no cursor has by default.
     const auto showTriggerMark = [this](std::optional<std::int32_t> ms) {
@@ -107,6 +109,17 @@ void CChartRecorderView::setCursorReadouts(bool digital, const CursorReadouts& r
 {
     (digital ? m_digitalReadouts : m_analogReadouts) = readouts;
     emit cursorReadoutsChanged(digital, readouts);
+    // Only a stopped scope is measured: the index holds the samples, and a recording's next
+    // push would have to copy them.
+    CursorMeasurements measurements;
+    measurements.digital = digital;
+    if (m_engine.chartData().cursorsVisible && m_engine.runState() == RunState::Stopped) {
+        const CGraph& g = digital ? *m_digital : *m_analog;
+        measurements =
+            m_measurer.Measure(digital, g.cursor(1)->x(), g.cursor(2)->x(),
+                               [this](ChannelId id) -> const CChannel& { return m_engine.channel(id); });
+    }
+    emit cursorMeasurementsChanged(measurements);
 }
 
 void CChartRecorderView::connectGraph(CGraph& graph)

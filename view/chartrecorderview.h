@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/measurements.h"
 #include "capture/recordingengine.h"
 #include "viewarithmetic.h"
 
@@ -102,6 +103,9 @@ signals:
     void cursorsPanelWanted();
     // The cursors moved or were shown or hidden (the cursors panel shows the readouts).
     void cursorReadoutsChanged(bool digital, const CursorReadouts& readouts);
+    // With the readouts: one set's figures between its cursors (not shown when hidden or
+    // while recording).
+    void cursorMeasurementsChanged(const CursorMeasurements& measurements);
     // What a drag does now (the status bar's mode panes follow it).
     void interactionModeChanged(InteractionMode mode);
     // A right click on a graph asks for the view's context menu at this global position.
@@ -189,4 +193,6 @@ private:
     };
     std::array<DrawnTransform, kScopeChannelCount> m_drawn{};
     bool m_replotting = false;
+    // Built on the stopped samples when the cursors first measure them.
+    ScopeMeasurer m_measurer;
 };

@@ -306,6 +306,18 @@ TEST_F(DocTest, SaveRawDataAsksForTheFileAndKeepsTheHeadingsChoice)
     EXPECT_TRUE(prompt.fileRequests[1].checkBoxes[0].checked);
     EXPECT_EQ(ReadAll(dir.filePath("raw.csv")), analog);
 
+    // With the cursors shown the dialog offers the rows between them, and leaves the full
+    // export as it was when not chosen.
+    prompt.files.push_back({dir.filePath("raw.csv"), {true, false, false}});
+    EXPECT_TRUE(doc.OnFileSaveRawData(std::pair(10.0, 5.0)));
+    ASSERT_EQ(prompt.fileRequests[2].checkBoxes.size(), 3u);
+    EXPECT_EQ(prompt.fileRequests[2].checkBoxes[2].text, QStringLiteral("Only between the &cursors"));
+    EXPECT_FALSE(prompt.fileRequests[2].checkBoxes[2].checked);
+    EXPECT_EQ(ReadAll(dir.filePath("raw.csv")), analog);
+    prompt.files.push_back({dir.filePath("raw.csv"), {true, true, true}});
+    EXPECT_TRUE(doc.OnFileSaveRawData(std::pair(10.0, 5.0)));
+    EXPECT_EQ(ReadAll(dir.filePath("raw.csv")), QByteArray("X,#05.003\r\n10,2.000\r\nX\r\n10,0.000\r\n"));
+
     EXPECT_FALSE(doc.SaveRawData(dir.filePath("no/raw.csv"), false, true));
     EXPECT_EQ(prompt.texts().size(), 2); // analog and digital tables each report it
 }

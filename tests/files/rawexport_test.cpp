@@ -132,3 +132,39 @@ TEST_F(RawExportTest, TheDigitalTableIsAppendedAndAnUnopenableFileIsReported)
     EXPECT_EQ(r.error,
               QStringLiteral("Unable to open '%1' for writing.\n\nNo such file or directory").arg(bad));
 }
+
+TEST_F(RawExportTest, BetweenTheCursorsKeepsOnlyTheRowsInRangeUnderTheSameHeading)
+{
+    bind(0, 5, 3, "1", {{0, 1}, {10, 2}, {20, 3}, {30, 4}});
+    bind(1, 5, 4, "1", {{5, -1.5}, {15, -2.5}});
+    RawExport::Options options;
+    options.headings = true;
+    const QByteArray full = exported("full.csv", options);
+    options.windowed = true;
+    options.fromMs = 20; // the cursors swapped: the same range
+    options.toMs = 10;
+    // The rows keep the values held from before the range.
+    EXPECT_EQ(exported("w.csv", options), QByteArray("X,#05.003,#05.004\r\n"
+                                                     "10,2.000,-1.500\r\n"
+                                                     "15,2.000,-2.500\r\n"
+                                                     "20,3.000,-2.500\r\n"));
+    // Resampled: the full table's rows at 10, 20 and 30 ms.
+    options.mode = RawExport::Mode::Resampled;
+    options.step = 10;
+    options.windowed = false;
+    const QList<QByteArray> resampled = exported("rfull.csv", options).split('\n');
+    ASSERT_EQ(resampled.size(), 6); // heading, 0, 10, 20, 30, and the empty tail
+    options.windowed = true;
+    options.fromMs = 9.5;
+    options.toMs = 30;
+    EXPECT_EQ(exported("r.csv", options),
+              resampled.mid(0, 1).join('\n') + '\n' + resampled.mid(2).join('\n'));
+    // A range past the recording leaves the heading alone; without the range nothing changed.
+    options.fromMs = 100;
+    options.toMs = 200;
+    EXPECT_EQ(exported("none.csv", options), QByteArray("X,#05.003,#05.004\r\n"));
+    options = {};
+    options.headings = true;
+    EXPECT_EQ(exported("again.csv", options), full);
+    EXPECT_EQ(full.count("\r\n"), 7);
+}
