@@ -13,7 +13,6 @@ set(CPACK_PACKAGE_NAME varnesk)
 set(CPACK_PACKAGE_VENDOR "Dornwick")
 set(CPACK_PACKAGE_CONTACT "Dornwick Varnesk developers <varnesk@dornwick.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "software oscilloscope and chart recorder for industrial drives")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -34,29 +33,32 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/${CMAKE_INST
 
 set(CPACK_DEBIAN_VARNESK_PACKAGE_NAME varnesk)
 set(CPACK_DEBIAN_VARNESK_PACKAGE_SECTION electronics)
-set(CPACK_COMPONENT_VARNESK_DESCRIPTION
+# A description's first line is the package's summary.
+set(CPACK_DEBIAN_VARNESK_DESCRIPTION
   "software oscilloscope and chart recorder for industrial drives
- Varnesk records drive parameters as scope traces over Modbus TCP, Modbus RTU or
- simulated drives, and saves, prints and exports the recordings. The package
- holds the program with its menu entry, the headless tool varnesk-tool and the
- drive simulator varnesk-drivesim.")
+Varnesk records drive parameters as scope traces over Modbus TCP, Modbus RTU or
+simulated drives, and saves, prints and exports the recordings. The package
+holds the program with its menu entry, the headless tool varnesk-tool and the
+drive simulator varnesk-drivesim.")
 
 set(CPACK_DEBIAN_VELQUIST_PACKAGE_NAME libvelquist1)
 set(CPACK_DEBIAN_VELQUIST_PACKAGE_SECTION libs)
+# A shlibs file lets dpkg-shlibdeps of other programs' packages name libvelquist1; CPack then
+# also adds the usual ldconfig calls as its only maintainer scripts.
 set(CPACK_DEBIAN_VELQUIST_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_COMPONENT_VELQUIST_DESCRIPTION
+set(CPACK_DEBIAN_VELQUIST_DESCRIPTION
   "Velquist decimal entry box for Qt 6 (library)
- DecText, a one-line box that edits a fixed-point decimal number, with
- optional spin buttons.")
+DecText, a one-line box that edits a fixed-point decimal number, with
+optional spin buttons.")
 
 set(CPACK_DEBIAN_VELQUIST-DEV_PACKAGE_NAME libvelquist-dev)
 set(CPACK_DEBIAN_VELQUIST-DEV_PACKAGE_SECTION libdevel)
 # Building against the CMake package needs Qt's own development files.
 set(CPACK_DEBIAN_VELQUIST-DEV_PACKAGE_DEPENDS qt6-base-dev)
-set(CPACK_COMPONENT_VELQUIST-DEV_DESCRIPTION
+set(CPACK_DEBIAN_VELQUIST-DEV_DESCRIPTION
   "Velquist decimal entry box for Qt 6 (development files)
- Headers, the CMake package (find_package(Velquist)) and the Qt Designer plugin
- of the DecText box.")
+Headers, the CMake package (find_package(Velquist)) and the Qt Designer plugin
+of the DecText box.")
 
 include(CPack)
