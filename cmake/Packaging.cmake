@@ -43,9 +43,10 @@ drive simulator varnesk-drivesim.")
 
 set(CPACK_DEBIAN_VELQUIST_PACKAGE_NAME libvelquist1)
 set(CPACK_DEBIAN_VELQUIST_PACKAGE_SECTION libs)
-# A shlibs file lets dpkg-shlibdeps of other programs' packages name libvelquist1; CPack then
-# also adds the usual ldconfig calls as its only maintainer scripts.
-set(CPACK_DEBIAN_VELQUIST_PACKAGE_GENERATE_SHLIBS ON)
+# A shlibs file lets dpkg-shlibdeps of other programs' packages name libvelquist1 (the only
+# library with a soname); CPack then adds the usual ldconfig calls to that package, its only
+# maintainer scripts.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_VELQUIST_DESCRIPTION
   "Velquist decimal entry box for Qt 6 (library)

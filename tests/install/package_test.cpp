@@ -88,6 +88,7 @@ TEST(Package, DebianPackagesInstallWhatRunsWithComputedDependencies)
                     << script << ": " << line.toStdString();
         }
         const QString own = root + QStringLiteral("/") + package;
+        ASSERT_TRUE(QDir().mkpath(own) && QDir().mkpath(root + QStringLiteral("/all")));
         ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, own}, env).exitCode, 0);
         ASSERT_EQ(
             run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root + QStringLiteral("/all")}, env)
@@ -130,7 +131,10 @@ TEST(Package, DebianPackagesInstallWhatRunsWithComputedDependencies)
              {QStringLiteral("libvelquist-dev"), lib + QStringLiteral("/cmake/Velquist/VelquistConfig.cmake"),
               true},
              {QStringLiteral("libvelquist-dev"), QStringLiteral("/usr/bin"), false}})
-        EXPECT_EQ(QFileInfo::exists(root + QLatin1Char('/') + package + file), present)
+        // A link to another package's file dangles in a tree of its own package alone.
+        EXPECT_EQ(QFileInfo(root + QLatin1Char('/') + package + file).isSymLink() ||
+                      QFileInfo::exists(root + QLatin1Char('/') + package + file),
+                  present)
             << package.toStdString() << file.toStdString();
 
     // Unpacked together, the packages are a prefix that runs as it is.
