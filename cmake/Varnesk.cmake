@@ -1,8 +1,8 @@
-# varnesk_add_test(NAME SOURCES ... LIBS ... [GUI] [SERIAL] [TIMEOUT s])
+# varnesk_add_test(NAME SOURCES ... LIBS ... [GUI] [SERIAL] [TIMEOUT s] [LABELS label...])
 # One GoogleTest executable per call; each test case runs in its own process with
 # fresh settings, user, common, runtime and temporary folders (tests/support).
 function(varnesk_add_test name)
-  cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE varnesk_test_main_gui)
@@ -16,11 +16,14 @@ function(varnesk_add_test name)
   # SERIAL: tests that type into the real program on an X display run alone, so that the
   # tests beside them cannot starve them of the processor. Timing rules are tested on the
   # manual clock, and recordings on the real clock check only what holds on a busy machine.
+  set(properties TIMEOUT ${T_TIMEOUT})
   if(T_SERIAL)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} RUN_SERIAL TRUE)
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # varnesk_add_bench(NAME SOURCES ... LIBS ... [QT_MAIN] [GUI_MAIN])

@@ -45,10 +45,14 @@ TEST(VelquistPackage, AnOutsideProjectBuildsAgainstTheInstalledPackage)
     const QString build = work.filePath(QStringLiteral("build"));
     const QString cmake = QStringLiteral(VARNESK_CMAKE_COMMAND);
 
-    const ProcessRun install =
-        run(cmake, {"--install", VARNESK_BUILD_TREE, "--prefix", prefix, "--component", "velquist"});
-    ASSERT_EQ(install.exitCode, 0) << install.log.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/include/velquist/dectext.h")));
+    // The library, then what building against it needs, as the two Debian packages hold them.
+    for (const char* component : {"velquist", "velquist-dev"}) {
+        const ProcessRun install =
+            run(cmake, {"--install", VARNESK_BUILD_TREE, "--prefix", prefix, "--component", component});
+        ASSERT_EQ(install.exitCode, 0) << install.log.toStdString();
+        const bool headers = QFileInfo::exists(prefix + QStringLiteral("/include/velquist/dectext.h"));
+        EXPECT_EQ(headers, QByteArray(component) == "velquist-dev") << component;
+    }
     // Only the library's own files: the program's files belong to another component.
     EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/bin")));
 

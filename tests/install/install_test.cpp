@@ -2,6 +2,7 @@
 // beside their own executable, in the build tree and after `cmake --install` to any
 // prefix. VARNESK_PLUGIN_DIR and VARNESK_INSTALL_DIR are taken out of each child's
 // environment only; this process keeps them.
+#include "desktopchecks.h"
 #include "isolatedfolders.h"
 #include "qtprinters.h"
 
@@ -78,6 +79,8 @@ void expectRunsOnItsOwn(const QString& binDir)
     EXPECT_TRUE(shown.finished);
     EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     EXPECT_EQ(shown.out, QStringLiteral("shown\n")) << shown.err.toStdString();
+
+    desktopchecks::expectProgramHelp(binDir, withoutFolderVariables());
 }
 
 QString languageUserFolder(const QString& language)
@@ -119,6 +122,15 @@ TEST(Install, InstalledPrefixHasWhatTheProgramNeedsAndRunsWithoutFolderVariables
     EXPECT_FALSE(QFileInfo::exists(data + "/CMakeLists.txt"));
 
     expectRunsOnItsOwn(bin);
+
+    // The menu entry, icon, file types and manual pages, checked against a shipped preset.
+    const QString share = prefix + QStringLiteral("/" VARNESK_DATAROOT_RELDIR);
+    desktopchecks::expectDesktopEntry(share, bin);
+    desktopchecks::expectIcons(share);
+    desktopchecks::expectMimeTypes(share, data + QStringLiteral("/presets/Motor speed and current.sco"));
+    desktopchecks::expectManPages(share);
+    // Velquist's headers come with it (libvelquist-dev in the packages).
+    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/include/velquist/dectext.h")));
 
     // A language library put into the installed install folder is the one the program picks.
     ASSERT_TRUE(QFile::copy(languages + "/libvarnesk_lang_german.so", data + "/german.so"));
