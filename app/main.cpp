@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 
 #include <cstdio>
 #include <memory>
@@ -53,6 +56,27 @@ Files:
 
 } // namespace
 
+namespace {
+
+// The menu entry's picture, drawn here from the built-in copy of its SVG: an icon made from
+// the file itself would have Qt load its image plugins at every start.
+QIcon WindowIcon()
+{
+    QSvgRenderer svg(QStringLiteral(":/varnesk/varnesk.svg"));
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        svg.render(&painter);
+        painter.end();
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // The help and the registration switches are answered before any window system is needed.
@@ -74,10 +98,9 @@ int main(int argc, char** argv)
     AutomationServer::KeepToExistingBus();
     QApplication application(argc, argv);
     // The desktop entry's name ties the windows to the menu entry (Wayland's app id, and
-    // startup notification); the installed theme icon wins over the built-in copy.
+    // startup notification).
     QGuiApplication::setDesktopFileName(QStringLiteral("varnesk"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("varnesk"), QIcon(QStringLiteral(":/varnesk/varnesk.svg"))));
+    QApplication::setWindowIcon(WindowIcon());
     // Tests and scripts run the program headless: every message then goes to standard
     // error and each question is answered No, so that no box waits for a click.
     std::unique_ptr<UserPrompt> prompt;

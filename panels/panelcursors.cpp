@@ -288,5 +288,10 @@ QSize CPanelCursors::sizeHint() const
 
 QSize CPanelCursors::minimumSizeHint() const
 {
-    return {m_digital->width() + 2 * kMargin, m_digital->height() + 2 * kMargin};
+    QSize least(m_digital->width() + 2 * kMargin, m_digital->height() + 2 * kMargin);
+    // The measurements are read whole: a pane narrower than their table scrolls to them.
+    if (m_measurements->isVisibleTo(this))
+        least = least.expandedTo({m_measurements->geometry().right() + 1 + kMargin,
+                                  m_measurements->geometry().bottom() + 1 + kMargin});
+    return least;
 }

@@ -760,3 +760,49 @@ TEST_F(PanelsUnderXvfb, CopyGraphImageReachesTheXClipboard)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no tanalog.wmf under " << root.toStdString();
     EXPECT_EQ(file.readAll(), metafile);
 }
+
+// A fault hunt: armed with a pre-trigger of 1 s, the scope keeps the second before the edge;
+// once stopped, the cursors show the measurements between them, and the saved file carries
+// the trigger instant after the kept second.
+TEST_F(PanelsUnderXvfb, APreTriggerKeepsTheSecondBeforeTheEdgeAndTheCursorsMeasureIt)
+{
+    start(true); // the save dialog is the program's own
+    typeChannel1();
+    // Half a second a division: the whole recording and its marker fit on the graph.
+    showPane(QStringLiteral("Timebase & Scaling"));
+    ASSERT_TRUE(click(kTimebase + QStringLiteral("timeDivBox")));
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("0.5")));
+    ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    startOnChannel1(QStringLiteral("0"));
+    ASSERT_TRUE(click(kTriggers + QStringLiteral("preTriggerBox")));
+    ASSERT_TRUE(keys({QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(type(QStringLiteral("1")));
+    ASSERT_TRUE(keys({QStringLiteral("Return")}));
+    stopAfterTwoSeconds();
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Start Scope")));
+    EXPECT_EQ(statesSeen({"Armed", "Running", "Stopped"}), (QStringList{"Armed", "Running", "Stopped"}));
+
+    // The whole recording, the trigger marker within it, and the cursors over it.
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Default Zoom")));
+    ASSERT_TRUE(click(QStringLiteral("toolbar/Cursors")));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            map = x.widgetMap();
+            return map.contains(QStringLiteral("Pane61441/cursorMeasurements"));
+        },
+        20000));
+    x.screenshot(root + QStringLiteral("/pre-trigger.png"));
+
+    const std::unique_ptr<CChartRecorderDoc> doc = saveAndRead(QStringLiteral("pre-trigger.sco"));
+    ASSERT_TRUE(doc->triggerMarkMs().has_value());
+    // At most a second was kept before the edge (less when the edge came sooner after arming),
+    // and time 0 is the first kept sample.
+    const std::int32_t mark = *doc->triggerMarkMs();
+    EXPECT_GT(mark, 0);
+    EXPECT_LE(mark, 1000);
+    const CChannel& channel = doc->engine().channel(ChannelId::analog(0));
+    ASSERT_GT(channel.heldCount(), 0u);
+    EXPECT_EQ(channel.heldSample(0).time, 0);
+    EXPECT_EQ(doc->runModes().preTriggerMs, 1000);
+}
