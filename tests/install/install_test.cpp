@@ -16,13 +16,7 @@
 
 namespace {
 
-struct ProcessRun
-{
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using desktopchecks::ProcessRun;
 
 QProcessEnvironment withoutFolderVariables()
 {
@@ -38,19 +32,7 @@ QProcessEnvironment withoutFolderVariables()
 
 ProcessRun run(const QString& program, const QStringList& arguments, int timeoutMs = 120000)
 {
-    QProcess p;
-    p.setProcessEnvironment(withoutFolderVariables());
-    p.start(program, arguments);
-    ProcessRun r;
-    r.finished = p.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    return desktopchecks::run(program, arguments, withoutFolderVariables(), timeoutMs);
 }
 
 // The tool reads a parameter of a simulated drive (comms server plugin, parameter
