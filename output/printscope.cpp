@@ -280,7 +280,9 @@ bool CPrintScope::PrintGraph(Page& p)
     const QPaintDevice* device = p.painter.device();
     const double height =
         (p.digital ? kDigitalGraphHeightInches : kAnalogGraphHeightInches) * device->logicalDpiY();
-    const QRectF target(p.left, p.y, kGraphWidthInches * device->logicalDpiX(), height);
+    // 7.5 inches fill Letter between the margins; narrower paper (A4) keeps the graph inside them.
+    const QRectF target(p.left, p.y, std::min<double>(kGraphWidthInches * device->logicalDpiX(), p.width()),
+                        height);
     if (target.bottom() >= p.bottom)
         return false;
     // Drawn as vectors at the printer's resolution rather than through a screen-sized bitmap:
