@@ -91,6 +91,18 @@ QStringList entryList(const QMap<QString, QString>& entry, const QString& key)
 
 } // namespace
 
+QProcessEnvironment withoutFolderVariables()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("VARNESK_PLUGIN_DIR"));
+    env.remove(QStringLiteral("VARNESK_INSTALL_DIR"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
+    // The program's own leak report is not what these tests check.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return env;
+}
+
 ProcessRun run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
                int timeoutMs)
 {

@@ -20,6 +20,10 @@ struct ProcessRun
 ProcessRun run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
                int timeoutMs = 120000);
 
+// The environment a user's start has: no folder variables, so an installed tree finds its own
+// plugins and data; offscreen, with messages on standard error.
+QProcessEnvironment withoutFolderVariables();
+
 // `share` is the tree's share folder, `bin` the folder of its programs.
 void expectDesktopEntry(const QString& share, const QString& bin);
 void expectIcons(const QString& share);

@@ -15,16 +15,6 @@ using desktopchecks::run;
 
 namespace {
 
-QProcessEnvironment childEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("VARNESK_PLUGIN_DIR"));
-    env.remove(QStringLiteral("VARNESK_INSTALL_DIR"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VARNESK_PROMPT"), QStringLiteral("stderr"));
-    return env;
-}
-
 QString debField(const QString& info, const QString& field)
 {
     const QRegularExpression line(QStringLiteral("^ ") + field + QStringLiteral(": (.*)$"),
@@ -37,7 +27,7 @@ QString debField(const QString& info, const QString& field)
 TEST(Package, DebianPackagesInstallWhatRunsWithComputedDependencies)
 {
     // The Release tree stays in the test tree, so that a second run builds only what changed.
-    QProcessEnvironment env = childEnvironment();
+    QProcessEnvironment env = desktopchecks::withoutFolderVariables();
     env.insert(QStringLiteral("VARNESK_PACKAGE_BUILD"), QStringLiteral(VARNESK_PACKAGE_TREE));
     if (!env.contains(QStringLiteral("CMAKE_CXX_COMPILER_LAUNCHER")) &&
         !QString(VARNESK_CXX_LAUNCHER).isEmpty())
